@@ -1,0 +1,15 @@
+// The still picture as held by the view: bottom-up rows of blue, green, red,
+// unpadded. The readers return top-down red-green-blue blocks; SwapRedBlue and
+// FlipRows turn one layout into the other.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+using PixelBlock = std::unique_ptr<std::uint8_t[]>;
+
+bool SwapRedBlue(std::uint8_t* buffer, int width, int height);
+bool FlipRows(std::uint8_t* buffer, int rowBytes, int rows);
+// Copy with rows padded to stride = ((width * 24 + 31) / 32) * 4; stride is
+// written only on success. Null for a null buffer or a failed allocation.
+PixelBlock MakeAlignedCopy(const std::uint8_t* buffer, int width, int height, int& stride);
