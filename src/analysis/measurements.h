@@ -66,6 +66,12 @@ struct DistanceResult {
     double r = 0.0;           // length
     bool scaleFallback = false;  // the 1:1 fallback was taken: show "Escala 1:1"
 };
+// A click while measuring a distance ("Dis": set 0, "Dis1": set 1): stores
+// the point at m_distClickCount, counts it and copies the reference in use
+// from the set. Returns the new count. Does nothing and returns the count
+// when two points are already stored.
+int StoreDistanceClick(AnalysisState& state, int set, Point p);
+
 // Distance of m_measurePoints with the reference in use; writes
 // m_lastDistX / m_lastDistY (and the reference in use on fallback).
 DistanceResult EvaluateDistance(AnalysisState& state);
@@ -80,5 +86,7 @@ struct PolyFitResult {
     bool missingPivot = false;        // "No existe solución Unica" for this pass
 };
 // Power sums, normal matrix and Gauss-Jordan elimination exactly as the
-// flight fit's steps 5 to 7 describe. `count` is 0..25.
+// flight fit's steps 5 to 7 describe. `count` is 0..25 (the caller refuses
+// fewer than 3); `degree` is 0..2, any other degree gives missingPivot and
+// zero coefficients.
 PolyFitResult FitPolynomial(const double* xs, const double* ys, int count, int degree);

@@ -1,0 +1,77 @@
+// Pixel-to-real conversion against the calibration references. Each axis has
+// its own signed scale: real length over the signed pixel difference
+// (second point minus first), so the click order decides the sign.
+#include "measurements.h"
+
+#include <cmath>
+
+namespace {
+
+struct AxisFields {
+    std::array<Point, 2>* points;
+    double* length;
+    int* scaleSet;
+};
+
+struct SetFields {
+    AxisFields x;
+    AxisFields y;
+};
+
+SetFields FieldsOf(AnalysisState& s, ReferenceAxis axis) {
+    if (axis == ReferenceAxis::X || axis == ReferenceAxis::Y) {
+        return {{&s.m_refPointsX, &s.m_refLengthX, &s.m_scaleSetX},
+                {&s.m_refPointsY, &s.m_refLengthY, &s.m_scaleSetY}};
+    }
+    return {{&s.m_refPointsX1, &s.m_refLengthX1, &s.m_scaleSetX1},
+            {&s.m_refPointsY1, &s.m_refLengthY1, &s.m_scaleSetY1}};
+}
+
+bool IsXAxis(ReferenceAxis axis) { return axis == ReferenceAxis::X || axis == ReferenceAxis::X1; }
+
+}  // namespace
+
+RealPoint RealCoordinates(const AnalysisState& state, Point p) {
+    const double dx0 = static_cast<double>(state.m_refPointsX[1].x - state.m_refPointsX[0].x);
+    const double dy0 = static_cast<double>(state.m_refPointsY[1].y - state.m_refPointsY[0].y);
+    RealPoint r;
+    r.x = static_cast<double>(p.x - state.m_origin.x) * state.m_refLengthX / dx0;
+    r.y = static_cast<double>(p.y - state.m_origin.y) * state.m_refLengthY / dy0;
+    return r;
+}
+
+RealPoint PointerReadout(const AnalysisState& state, Point p) {
+    const RealPoint r = RealCoordinates(state, p);
+    return {std::fabs(r.x), std::fabs(r.y)};
+}
+
+void AcceptScaleLength(AnalysisState& state, ReferenceAxis axis, double length) {
+    SetFields set = FieldsOf(state, axis);
+    AxisFields own = IsXAxis(axis) ? set.x : set.y;
+    AxisFields other = IsXAxis(axis) ? set.y : set.x;
+    *own.points = {Point{0, 0}, Point{1, 1}};
+    *own.scaleSet = 1;
+    *own.length = length;
+    if (*other.scaleSet == 0) *other.length = length;
+    state.m_refClickCount = 0;
+}
+
+int StoreReferenceClick(AnalysisState& state, ReferenceAxis axis, Point p) {
+    const int count = state.m_refClickCount;
+    if (count < 0 || count >= 2) return count;
+    SetFields set = FieldsOf(state, axis);
+    if (IsXAxis(axis)) {
+        (*set.x.points)[count] = p;
+        // Only X has a length: the Y reference mirrors it, same scale both ways.
+        if (*set.y.scaleSet == 0) {
+            for (int i = 0; i < 2; ++i) (*set.y.points)[i].y = (*set.x.points)[i].x;
+        }
+    } else {
+        (*set.y.points)[count] = p;
+        if (*set.x.scaleSet == 0) {
+            for (int i = 0; i < 2; ++i) (*set.x.points)[i].x = (*set.y.points)[i].y;
+        }
+    }
+    state.m_refClickCount = count + 1;
+    return state.m_refClickCount;
+}
