@@ -1,0 +1,4 @@
+// replaced by the pictures/files/printing work
+#include "view.h"
+
+void CVorView::OnSaveResults() { FullRedraw(); }

@@ -1,0 +1,138 @@
+// CVorView: the one view of the program and the controller of the analysis.
+// It is the AnalysisState (handlers use the field names directly) plus the
+// picture source, the two result panels and the Platform through which it
+// reaches the window system. Handlers live in files by concern: view.cpp
+// (construction, command routing), capture.cpp, editing.cpp, flight.cpp,
+// paint.cpp, printing.cpp, pictures.cpp, coordinates.cpp, export.cpp.
+//
+// The one thing to know: a handler only stores and requests a repaint; the
+// paint that follows (OnDraw) completes capture cycles (references end,
+// distances and angles are evaluated and logged there).
+#pragma once
+
+#include <string>
+
+#include "../analysis/analysis_state.h"
+#include "../analysis/measurements.h"
+#include "../image/canvas.h"
+#include "../image/dib_image.h"
+#include "commands.h"
+#include "dialogs.h"
+#include "platform.h"
+
+class CVorView : public AnalysisState {
+public:
+    explicit CVorView(Platform& platform);
+    ~CVorView();
+    CVorView(const CVorView&) = delete;
+    CVorView& operator=(const CVorView&) = delete;
+
+    // ---- picture source (declared right after the analysis state) ----
+    int m_sourceKind = 10;  // 10 none, -1 AVI film, 0 JPEG, 1 BMP
+    int m_videoFrame = 0;
+    std::string m_imagePath;
+    PixelBlock m_pixels;  // bottom-up blue-green-red rows, unpadded
+    int m_imageWidth = 0;
+    int m_imageHeight = 0;
+
+    // ---- result panels (live as long as the view) ----
+    CMeasureResultsDlg m_resultsPanel;
+    CTakeoffDataDlg m_takeoffPanel;
+
+    // ---- window system ----
+    Platform& m_platform;
+    Platform& GetPlatform() { return m_platform; }
+
+    // ---- repaint requests ----
+    // m_redrawImage = 1, then m_screenRect invalidated (with or without erase).
+    void FullRedraw(bool erase = true);
+    // The square (x - 2, y - 2)-(x + 2, y + 2) invalidated with erase.
+    void PointRepaint(Point p);
+
+    // ---- command routing (menu, toolbar, accelerators) ----
+    // Runs the handler of `id`; ids without a handler do nothing.
+    void OnCommand(int id);
+    // The command-UI update rule: false only for an armed mode's own command.
+    bool IsCommandEnabled(int id) const;
+
+    // ---- mouse ----
+    void OnLButtonDown(unsigned keyFlags, Point p);
+    void OnLButtonUp(unsigned keyFlags, Point p);
+    void OnRButtonDown(unsigned keyFlags, Point p);
+    void OnMouseMove(unsigned keyFlags, Point p);
+
+    // ---- painting and printing ----
+    void OnDraw(Canvas& canvas);
+    // Document change notification: whole client area, erase, no picture.
+    void OnUpdate();
+    // The results page on `page` (twips, y up); `printableWidthMm` is the
+    // printable width the printer reports, in whole millimetres.
+    void OnPrint(Canvas& page, int printableWidthMm);
+    // The private window message 0x4CA: answered with 1.
+    long OnPrivateMessage() { return 1; }
+
+    // ---- mode commands (capture.cpp) ----
+    void OnViewCg();          // 32768 "Ver CG"
+    void OnScaleX();          // 32769 "Escala x"
+    void OnScaleY();          // 32770 "Escala y"
+    void OnDistance();        // 32771 "Dis"
+    void OnAngleRef();        // 32772 "Ref"
+    void OnAngle2();          // 32773 "Ang2"
+    void OnAngle3();          // 32774 "Ang3"
+    void OnDigitize21();      // 32775 "Cg 21"
+    void OnDigitize13();      // 32776 "Cg 13"
+    void OnScaleX1();         // 32777 "Escala x1"
+    void OnScaleY1();         // 32778 "Escala y1"
+    void OnDistance1();       // 32779 "Dis1"
+    void OnMarkTrajectory();  // 32780 "Marcar"
+    void OnFixedPoint();      // 32787 Ctrl+Alt+P "Punto Fijo"
+    void OnOrigin();          // 32793 "Origen"
+
+    // ---- editing keys, deletes, resets, dialogs (editing.cpp) ----
+    void OnNextLandmark();        // 106 Right
+    void OnPreviousLandmark();    // 107 Left
+    void OnTrajectoryForward();   // 32784 Down
+    void OnTrajectoryBack();      // 32785 Up
+    void OnNextTrajectory();      // 32789 Ctrl+T
+    void OnPreviousTrajectory();  // 32832 Ctrl+R
+    void OnDeleteFigure();        // 32788 "Borrar anterior"
+    void OnResetReferences();     // 32790 "IniRef"
+    void OnResetData();           // 32791 "IniDat"
+    void OnFigureVisibility();    // 117 "Vision Monos"
+    void OnFrameRate();           // 32792 "N Frames"
+    void OnSettings();            // 32794 "Configuracion"
+    void OnTakeoffPanel();        // 32797 F1
+    void OnHelp();                // 57669 "Ayuda"
+    void OnBackgroundColor();     // 32802 "Color de Fondo"
+    void OnAppAbout();            // 57664 "informacion"
+
+    // ---- flight fit (flight.cpp) ----
+    void OnTrayCubic();  // 32782 "Tray Cubic"
+
+    // ---- pictures and films (pictures.cpp) ----
+    void OnOpenGraphic();    // 32804
+    void OnCloseGraphic();   // 32805
+    void OnNextImage();      // 32799 "Avance", Space
+    void OnPreviousImage();  // 32800 "Retroceso"
+    void LoadBmpPicture(const std::string& path);
+    void LoadJpegPicture();
+
+    // ---- files (coordinates.cpp, export.cpp) ----
+    void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)
+    void OnLoadCoordinates();  // 104 "Recuperar"
+    void OnSaveResults();      // 32781 "Grabar" (Trayectorias)
+
+private:
+    // Paint steps (paint.cpp).
+    void PaintStatusTexts();
+    void PaintTrajectories(Canvas& canvas);
+    void PaintLastClickMarkers(Canvas& canvas);
+    void PaintCompletions(Canvas& canvas);
+    void PaintFigures(Canvas& canvas);
+    void PaintStillPicture(Canvas& canvas);
+    // Capture helpers (capture.cpp).
+    void SetModesIdle(const int* keep, bool includeCgHidden);
+    void ScaleCommand(ReferenceAxis axis);
+    void CaptureFigureClick(Point p, bool reduced);
+    bool CaptureArmed() const { return m_idleDigitize21 == 0 || m_idleDigitize13 == 0; }
+};
