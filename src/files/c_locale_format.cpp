@@ -1,0 +1,71 @@
+#include "c_locale_format.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <locale.h>
+#include <vector>
+
+namespace {
+
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// Switches the calling thread to the "C" locale for its lifetime.
+class ScopedCLocale {
+public:
+    ScopedCLocale() {
+        if (CLocale() != static_cast<locale_t>(nullptr)) {
+            m_previous = uselocale(CLocale());
+        }
+    }
+    ~ScopedCLocale() {
+        if (m_previous != static_cast<locale_t>(nullptr)) {
+            uselocale(m_previous);
+        }
+    }
+    ScopedCLocale(const ScopedCLocale&) = delete;
+    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+private:
+    locale_t m_previous = static_cast<locale_t>(nullptr);
+};
+
+void AppendFormatV(std::string& out, const char* format, va_list args) {
+    ScopedCLocale cLocale;
+    char buffer[256];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
+    va_end(copy);
+    if (n < 0) {
+        return;
+    }
+    if (static_cast<size_t>(n) < sizeof buffer) {
+        out.append(buffer, static_cast<size_t>(n));
+        return;
+    }
+    std::vector<char> big(static_cast<size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    out.append(big.data(), static_cast<size_t>(n));
+}
+
+}  // namespace
+
+void AppendFormatC(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendFormatV(out, format, args);
+    va_end(args);
+}
+
+std::string FormatC(const char* format, ...) {
+    std::string out;
+    va_list args;
+    va_start(args, format);
+    AppendFormatV(out, format, args);
+    va_end(args);
+    return out;
+}

@@ -1,0 +1,46 @@
+// Writes a file so that a failed write never destroys what was there: the
+// text goes to a temporary file beside the target (same folder, unique name)
+// which is renamed over the target only when every write, the flush, the
+// sync and the close succeeded. Lines are written exactly as given (bare
+// "\n").
+//
+// Existing targets keep their permission bits. A target that exists and is
+// not a regular file (a device, a pipe) is written in place, as a plain open
+// would. A symbolic link is followed: its destination is replaced.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class SafeFileWriter {
+public:
+    SafeFileWriter() = default;
+    ~SafeFileWriter();  // an uncommitted write is discarded
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Prepares the write of `target`. False when it cannot be written (empty
+    // path, missing or read-only folder, read-only file, a folder as target):
+    // nothing was touched.
+    bool Open(const std::string& target);
+    // Queues text; false once any write failed.
+    bool Write(const std::string& text);
+    // Flushes, syncs, closes and puts the file in place. False when anything
+    // failed; the target is then as it was before Open.
+    bool Commit();
+
+private:
+    void Discard();
+
+    FILE* m_file = nullptr;
+    std::string m_target;   // the file that is finally replaced or written
+    std::string m_tempPath; // empty when writing in place
+    bool m_failed = false;
+};
+
+// Writes the whole text to an open stream and closes it, checking the write,
+// the flush and the close. The stream is closed in every case.
+bool WriteAllAndClose(FILE* file, const std::string& text, bool sync);
+
+// Convenience: Open, Write, Commit.
+bool WriteFileSafely(const std::string& target, const std::string& text);
