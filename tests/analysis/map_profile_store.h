@@ -1,0 +1,31 @@
+// A ProfileStore held in memory, for tests: keys are "section/key".
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "profile_store.h"
+
+class MapProfileStore : public ProfileStore {
+public:
+    int GetProfileInt(const std::string& section, const std::string& key,
+                      int defaultValue) override {
+        auto it = ints.find(section + "/" + key);
+        return it == ints.end() ? defaultValue : it->second;
+    }
+    void WriteProfileInt(const std::string& section, const std::string& key, int value) override {
+        ints[section + "/" + key] = value;
+    }
+    std::string GetProfileString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) override {
+        auto it = strings.find(section + "/" + key);
+        return it == strings.end() ? defaultValue : it->second;
+    }
+    void WriteProfileString(const std::string& section, const std::string& key,
+                            const std::string& value) override {
+        strings[section + "/" + key] = value;
+    }
+
+    std::map<std::string, int> ints;
+    std::map<std::string, std::string> strings;
+};
