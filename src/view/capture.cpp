@@ -1,0 +1,272 @@
+// Mode commands and point capture. A mode is armed by setting its flag to 0
+// (every other flag goes back to 1); left clicks store points for the armed
+// mode, and the paint that follows ends the cycle (see paint.cpp).
+//
+// Counters stay within their arrays: a click that arrives while a cycle is
+// complete but not yet painted (two reference or distance points, two or
+// three angle points) is ignored, so nothing is stored past the fixed slots.
+#include <array>
+
+#include "c_locale.h"
+#include "view.h"
+
+namespace {
+
+constexpr const char* kPromptTwoPoints = " Marca dos ptos";
+constexpr const char* kPromptThreePoints = " Marca tres ptos";
+constexpr const char* kPromptAngleRef = " Marcar Referencia Angular";
+constexpr const char* kPromptDistance = " Marca dos ptos para medir";
+constexpr const char* kPromptOrigin = " Marca el origen";
+constexpr const char* kPromptFixedPoint = " Punto Fijo";
+
+}  // namespace
+
+// Every flag of the block and m_idleTrajectory to 1, except `keep` and,
+// unless `includeCgHidden`, m_cgHidden.
+void CVorView::SetModesIdle(const int* keep, bool includeCgHidden) {
+    int* const flags[] = {&m_idleScaleX,    &m_idleScaleY,   &m_cgHidden,       &m_idleAngle2,
+                          &m_idleAngle3,    &m_idleDigitize21, &m_idleDigitize13, &m_idleDistance,
+                          &m_idleAngleRef,  &m_idleScaleX1,  &m_idleScaleY1,    &m_idleDistance1,
+                          &m_idleTrajectory};
+    for (int* f : flags) {
+        if (f == keep) continue;
+        if (f == &m_cgHidden && !includeCgHidden) continue;
+        *f = 1;
+    }
+}
+
+void CVorView::OnAngle2() {
+    SetModesIdle(&m_idleAngle2, false);
+    m_idleAngle2 = 0;
+    m_angleClickCount = 0;
+    m_anglePoints.fill(Point{-1, -1});
+    m_platform.SetPaneText(0, kPromptTwoPoints);
+    m_platform.SetPaneText(2, "");
+    FullRedraw();
+}
+
+void CVorView::OnAngle3() {
+    SetModesIdle(&m_idleAngle3, false);
+    m_idleAngle3 = 0;
+    m_angleClickCount = 0;
+    m_anglePoints.fill(Point{-1, -1});
+    m_platform.SetPaneText(0, kPromptThreePoints);
+    m_platform.SetPaneText(2, "");
+    FullRedraw();
+}
+
+void CVorView::OnAngleRef() {
+    SetModesIdle(&m_idleAngleRef, true);
+    m_idleAngleRef = 0;
+    m_angleRef = {Point{0, 0}, Point{1, 0}};
+    m_angleRefClickCount = 0;
+    m_platform.SetPaneText(0, kPromptAngleRef);
+    FullRedraw();
+}
+
+void CVorView::OnDigitize21() {
+    SetModesIdle(&m_idleDigitize21, false);
+    m_idleDigitize21 = 0;
+    FullRedraw();
+}
+
+void CVorView::OnDigitize13() {
+    SetModesIdle(&m_idleDigitize13, false);
+    m_idleDigitize13 = 0;
+    FullRedraw();
+}
+
+void CVorView::OnDistance() {
+    SetModesIdle(&m_idleDistance, false);
+    m_idleDistance = 0;
+    m_platform.SetPaneText(0, kPromptDistance);
+    m_platform.SetPaneText(2, "");
+    FullRedraw();
+}
+
+void CVorView::OnDistance1() {
+    SetModesIdle(&m_idleDistance1, false);
+    m_idleDistance1 = 0;
+    m_platform.SetPaneText(0, kPromptDistance);
+    m_platform.SetPaneText(2, "");
+    FullRedraw();
+}
+
+void CVorView::OnMarkTrajectory() {
+    SetModesIdle(&m_idleTrajectory, false);
+    m_idleTrajectory = 0;
+    FullRedraw();
+}
+
+void CVorView::ScaleCommand(ReferenceAxis axis) {
+    int* own = nullptr;
+    const char* prompt = "";
+    switch (axis) {
+        case ReferenceAxis::X: own = &m_idleScaleX; prompt = " Marcar Referencia Horizontal"; break;
+        case ReferenceAxis::Y: own = &m_idleScaleY; prompt = " Marcar Referencia Vertical"; break;
+        case ReferenceAxis::X1: own = &m_idleScaleX1; prompt = " Marcar Referencia Horizontal 1"; break;
+        case ReferenceAxis::Y1: own = &m_idleScaleY1; prompt = " Marcar Referencia Vertical 1"; break;
+    }
+    SetModesIdle(own, true);
+    CScaleDlg dlg;
+    if (m_platform.DoModal(dlg) != DialogResult::Ok) return;
+    AcceptScaleLength(*this, axis, CAtof(dlg.m_valueText));
+    *own = 0;
+    FullRedraw(false);
+    m_platform.SetPaneText(0, prompt);
+}
+
+void CVorView::OnScaleX() { ScaleCommand(ReferenceAxis::X); }
+void CVorView::OnScaleY() { ScaleCommand(ReferenceAxis::Y); }
+void CVorView::OnScaleX1() { ScaleCommand(ReferenceAxis::X1); }
+void CVorView::OnScaleY1() { ScaleCommand(ReferenceAxis::Y1); }
+
+void CVorView::OnOrigin() {
+    m_markOrigin = m_markOrigin == 0 ? 1 : 0;
+    SetModesIdle(nullptr, true);
+    m_platform.SetPaneText(0, kPromptOrigin);
+    m_platform.SetPaneText(2, "");
+    FullRedraw();
+}
+
+void CVorView::OnFixedPoint() {
+    m_fixedPoint = m_fixedPoint == 0 ? 1 : 0;
+    m_platform.SetPaneText(0, kPromptFixedPoint);
+}
+
+void CVorView::OnViewCg() {
+    m_cgHidden = m_cgHidden == 0 ? 1 : 0;
+    for (int* f : {&m_idleScaleX, &m_idleScaleY, &m_idleAngle2, &m_idleAngle3, &m_idleDistance,
+                   &m_idleAngleRef, &m_idleScaleX1, &m_idleScaleY1, &m_idleDistance1}) {
+        *f = 1;
+    }
+    for (int n = 1; n <= kMaxFigures; ++n) ComputeFigureCg(*this, n);
+    FullRedraw();
+}
+
+// ---- mouse ----
+
+void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
+    m_platform.SetCrossCursor();
+
+    if (m_markOrigin == 1) {
+        m_origin = p;
+        PointRepaint(p);
+        m_markOrigin = 0;
+        return;
+    }
+
+    if (m_idleTrajectory == 0) {
+        const int t = m_activeTrajectory;
+        const int k = m_trajectoryCount[t];
+        m_trajectories[t][k] = p;
+        m_trajectoryCount[t] = k + 1;
+        if (m_trajectoryCount[t] >= kTrajectoryCountLimit) {
+            m_trajectoryCount[t] = kTrajectoryCountLimit;
+            m_platform.MessageBox("El numero maximo de puntos en cada tray. es 300");
+        }
+        if (m_trajectoryCount[t] > m_trajectoryMax[t]) m_trajectoryMax[t] = m_trajectoryCount[t];
+        PointRepaint(p);
+        // No other mode can be armed with it; the rules below find nothing.
+    }
+
+    auto referenceClick = [&](ReferenceAxis axis) {
+        if (m_refClickCount < 0 || m_refClickCount >= 2) return;  // completion pending
+        if (StoreReferenceClick(*this, axis, p) == 2) {
+            FullRedraw();
+        } else {
+            PointRepaint(p);
+        }
+    };
+    auto distanceClick = [&](bool set1) {
+        if (m_distClickCount < 0 || m_distClickCount >= 2) return;  // completion pending
+        m_measurePoints[m_distClickCount] = p;
+        ++m_distClickCount;
+        const auto& rx = set1 ? m_refPointsX1 : m_refPointsX;
+        const auto& ry = set1 ? m_refPointsY1 : m_refPointsY;
+        m_measureRefX0 = rx[0].x;
+        m_measureRefX1 = rx[1].x;
+        m_measureRefY0 = ry[0].y;
+        m_measureRefY1 = ry[1].y;
+        m_measureLengthY = set1 ? m_refLengthY1 : m_refLengthY;
+        m_measureLengthX = set1 ? m_refLengthX1 : m_refLengthX;
+        FullRedraw();
+    };
+
+    if (m_idleScaleX == 0) {
+        referenceClick(ReferenceAxis::X);
+    } else if (m_idleScaleY == 0) {
+        referenceClick(ReferenceAxis::Y);
+    } else if (m_idleDistance == 0) {
+        distanceClick(false);
+    } else if (m_idleScaleX1 == 0) {
+        referenceClick(ReferenceAxis::X1);
+    } else if (m_idleScaleY1 == 0) {
+        referenceClick(ReferenceAxis::Y1);
+    } else if (m_idleDistance1 == 0) {
+        distanceClick(true);
+    } else if (m_idleAngleRef == 0) {
+        if (m_angleRefClickCount < 0 || m_angleRefClickCount >= 2) return;
+        m_angleRef[m_angleRefClickCount] = p;
+        ++m_angleRefClickCount;
+        if (m_angleRefClickCount == 2) {
+            FullRedraw();
+        } else {
+            PointRepaint(p);
+        }
+    } else if (m_idleAngle2 == 0) {
+        if (m_angleClickCount < 0 || m_angleClickCount >= 2) return;
+        m_anglePoints[m_angleClickCount] = p;
+        ++m_angleClickCount;
+        FullRedraw();
+    } else if (m_idleAngle3 == 0) {
+        if (m_angleClickCount < 0 || m_angleClickCount >= 3) return;
+        m_anglePoints[m_angleClickCount] = p;
+        ++m_angleClickCount;
+        if (m_angleClickCount == 2) {
+            PointRepaint(p);
+        } else {
+            FullRedraw();
+        }
+    } else if (m_idleDigitize21 == 0) {
+        CaptureFigureClick(p, false);
+    } else if (m_idleDigitize13 == 0) {
+        CaptureFigureClick(p, true);
+    }
+}
+
+void CVorView::CaptureFigureClick(Point p, bool reduced) {
+    const int a = m_activeFigure;
+    int n = m_nextLandmark;
+    if (a < 0 || a >= kMaxFigures || n < 0 || n >= kLandmarkCount) return;
+    m_figures[a][n] = p;
+    ++n;
+    if (reduced && n == kLeftToe) {
+        // The right hand was just stored: the left side copies the right one.
+        for (int i = 0; i <= kRightHand; ++i) m_figures[a][kLeftToe + i] = m_figures[a][i];
+        n = kSuprasternal;
+    }
+    m_nextLandmark = n;
+    if (n > kVertex) {
+        m_nextLandmark = 0;
+        if (a != kMaxFigures - 1) m_activeFigure = a + 1;
+        ComputeFigureCg(*this, a + 1);
+        FullRedraw();
+    }
+    if (m_activeFigure > 0) m_figureVisible[m_activeFigure - 1] = 0;
+    m_figureVisible[m_activeFigure] = 1;
+    PointRepaint(p);
+}
+
+void CVorView::OnLButtonUp(unsigned /*keyFlags*/, Point /*p*/) { m_platform.SetCrossCursor(); }
+
+void CVorView::OnRButtonDown(unsigned /*keyFlags*/, Point /*p*/) { FullRedraw(); }
+
+void CVorView::OnMouseMove(unsigned /*keyFlags*/, Point p) {
+    m_platform.SetCrossCursor();
+    const RealPoint r = PointerReadout(*this, p);
+    m_lastDistX = r.x;
+    m_lastDistY = r.y;
+    m_platform.SetPaneText(1, FormatC("  P:%04d,%04d   R:%5.2f,%5.2f", p.x - m_origin.x,
+                                      m_origin.y - p.y, m_lastDistX, m_lastDistY));
+}

@@ -1,0 +1,276 @@
+// OnDraw: the paint of the view. It is not a pure drawing of the state: it
+// also ends capture cycles (a completed reference disarms its mode, a
+// distance or angle is evaluated, shown in pane 2 and logged), recomputes the
+// CG of the figure before the active one and creates the hidden results
+// panel at the first paint. The order of the steps is behaviour; keep it.
+#include <cmath>
+
+#include "../image/avi_source.h"
+#include "c_locale.h"
+#include "palette.h"
+#include "view.h"
+
+namespace {
+
+const Pen kDefaultPen{1, MakeRgb(0, 0, 0)};
+const Pen kRedPen{2, MakeRgb(255, 0, 0)};
+const Pen kGreenPen{2, MakeRgb(0, 255, 0)};
+const Pen kBluePen{2, MakeRgb(0, 0, 255)};
+constexpr ColorRef kDefaultBrush = MakeRgb(255, 255, 255);
+constexpr const char* kPaneBlanks19 = "                   ";
+constexpr const char* kPaneBlanks11 = "           ";
+
+// The canvas with the pen it holds, so that a step can put back the pen it
+// replaced (the device context's SelectObject).
+class PenTracker {
+public:
+    explicit PenTracker(Canvas& canvas) : m_canvas(canvas) {}
+    Pen Select(const Pen& pen) {
+        const Pen previous = m_current;
+        m_canvas.SetPen(pen);
+        m_current = pen;
+        return previous;
+    }
+    const Pen& Current() const { return m_current; }
+
+private:
+    Canvas& m_canvas;
+    Pen m_current = kDefaultPen;
+};
+
+void Marker(Canvas& canvas, Point p, int r) {
+    canvas.Ellipse(Rect{p.x - r, p.y - r, p.x + r, p.y + r});
+}
+
+}  // namespace
+
+void CVorView::OnDraw(Canvas& canvas) {
+    PenTracker pens(canvas);
+
+    // 1-2. Background.
+    canvas.SetBrush(m_backgroundColor);
+    canvas.FillRect(Rect{0, 0, m_screenRect.Width(), m_screenRect.Height()}, m_backgroundColor);
+
+    // 3. Film frame, at every paint.
+    if (m_sourceKind == -1) AviPaint(canvas, m_platform.ClientRect(), m_videoFrame);
+
+    // 4. Still picture, only when a redraw of it was requested.
+    if (m_redrawImage == 1) {
+        PaintStillPicture(canvas);
+        m_redrawImage = 0;
+    }
+
+    // 5-6. Pens are constants here; the mode texts of the status bar.
+    PaintStatusTexts();
+
+    // 7. The results panel exists from the first paint on, hidden.
+    if (!m_platform.PanelExists(m_resultsPanel)) {
+        m_platform.CreatePanel(m_resultsPanel);
+        m_platform.ShowPanel(m_resultsPanel, false);
+    }
+
+    // 8. Trajectories as lines.
+    for (int k = 0; k < kMaxTrajectories; ++k) {
+        if (m_trajectoryVisible[k] == 0) continue;
+        const Pen previous = pens.Select(Pen{1, FigurePaletteColor(k)});
+        if (m_trajectoryMax[k] > 0) canvas.Polyline(m_trajectories[k].data(), m_trajectoryMax[k]);
+        pens.Select(previous);
+    }
+
+    // 9. Markers of the active trajectory, and the slot the next click fills.
+    {
+        const int a = m_activeTrajectory;
+        for (int i = 0; i < m_trajectoryMax[a] && i < kTrajectorySlots; ++i) {
+            Marker(canvas, m_trajectories[a][i], 2);
+        }
+        const int next = m_trajectoryCount[a];
+        if (next >= 0 && next < kTrajectorySlots) Marker(canvas, m_trajectories[a][next], 2);
+    }
+
+    // 10. Origin.
+    if (m_origin.x != 0) {
+        pens.Select(kBluePen);
+        Marker(canvas, m_origin, 2);
+        pens.Select(kDefaultPen);
+    }
+
+    // 11-12. Last-click markers, then the completions.
+    PaintLastClickMarkers(canvas);
+    PaintCompletions(canvas);
+
+    // 13. Figures.
+    PaintFigures(canvas);
+
+    // 14. CG of the figure before the active one.
+    ComputeFigureCg(*this, m_activeFigure);
+
+    // 15. CG markers.
+    pens.Select(kRedPen);
+    if (m_cgHidden == 0 || m_idleDistance == 0) {
+        ComputeFigureCg(*this, m_activeFigure);
+        for (int k = 0; k < kMaxFigures; ++k) {
+            if (m_figureVisible[k] != 0) Marker(canvas, m_figureCg[k], 3);
+        }
+    }
+
+    // 16. The log is nearly full.
+    if (m_logEnabled != 0 && m_logCount == kLogWarningCount) {
+        m_platform.MessageBox("Debes de grabar el fichero log \n antes de continuar");
+    }
+
+    // 17. Idle: pane 0 blank.
+    if (m_idleAngleRef == 1 && m_idleDigitize21 == 1 && m_idleDigitize13 == 1 &&
+        m_idleTrajectory == 1 && m_idleDistance == 1 && m_idleDistance1 == 1 &&
+        m_idleScaleX == 1 && m_idleScaleY == 1 && m_markOrigin == 0) {
+        m_platform.SetPaneText(0, kPaneBlanks19);
+    }
+
+    // 18. Back to the device context's own pen and brush.
+    canvas.SetPen(kDefaultPen);
+    canvas.SetBrush(kDefaultBrush);
+}
+
+void CVorView::PaintStillPicture(Canvas& canvas) {
+    if (!m_pixels) return;
+    const Rect client = m_platform.ClientRect();
+    int x = (client.right - m_imageWidth - client.left) / 2;
+    int y = (client.bottom - m_imageHeight - client.top) / 2;
+    if (x < client.left) x = client.left;
+    if (y < client.top) y = client.top;
+    int stride = 0;
+    const PixelBlock copy = MakeAlignedCopy(m_pixels.get(), m_imageWidth, m_imageHeight, stride);
+    if (!copy) return;
+    canvas.DrawPicture(x, y, m_imageWidth, m_imageHeight, copy.get(), stride);
+}
+
+void CVorView::PaintStatusTexts() {
+    if (m_sourceKind == -1) {
+        m_platform.SetPaneText(5, FormatC("...%s : %3d", LastChars(m_imagePath, 15).c_str(),
+                                          m_videoFrame));
+    }
+    if (m_sourceKind == 0 || m_sourceKind == 1) {
+        m_platform.SetPaneText(5, FormatC("...%s", LastChars(m_imagePath, 15).c_str()));
+    }
+    if (CaptureArmed() && m_markOrigin == 0) {
+        m_platform.SetPaneText(0, FormatC(" Cuerpo: %d ", m_activeFigure + 1));
+        const int n = (m_nextLandmark >= 0 && m_nextLandmark < kFigureSlots) ? m_nextLandmark : 0;
+        m_platform.SetPaneText(2, FormatC("  %s ", LabelForDisplay(kBodyPointLabels[n]).c_str()));
+    }
+    if (m_idleTrajectory == 0 && m_markOrigin == 0) {
+        m_platform.SetPaneText(0, FormatC(" Trayectoria %d ", m_activeTrajectory + 1));
+        m_platform.SetPaneText(
+            2, FormatC("  Fotograma: %d ", m_trajectoryCount[m_activeTrajectory] + 1));
+    }
+    if ((m_idleDistance == 0 || m_idleDistance1 == 0) && m_fixedPoint == 0 && m_markOrigin == 0) {
+        m_platform.SetPaneText(1, kPaneBlanks11);
+    }
+    if (m_logEnabled != 0) m_platform.SetPaneText(4, FormatC(" Log %d ", m_logCount));
+    m_platform.SetPaneText(3, m_cgSex != 0 ? " Hombre" : " Mujer");
+}
+
+void CVorView::PaintLastClickMarkers(Canvas& canvas) {
+    if ((m_idleDistance == 0 || m_idleDistance1 == 0) && m_distClickCount >= 1 &&
+        m_distClickCount <= 2) {
+        Marker(canvas, m_measurePoints[m_distClickCount - 1], 2);
+    }
+    if (m_idleScaleX == 0 && m_refClickCount >= 1 && m_refClickCount <= 2) {
+        Marker(canvas, m_refPointsX[m_refClickCount - 1], 2);
+    }
+    if (m_idleScaleY == 0 && m_refClickCount >= 1 && m_refClickCount <= 2) {
+        Marker(canvas, m_refPointsY[m_refClickCount - 1], 2);
+    }
+    if (m_idleAngleRef == 0 && m_angleRefClickCount >= 1 && m_angleRefClickCount <= 2) {
+        Marker(canvas, m_angleRef[m_angleRefClickCount - 1], 2);
+    }
+    if ((m_idleAngle2 == 0 || m_idleAngle3 == 0) && m_angleClickCount >= 1 &&
+        m_angleClickCount <= kAnglePointSlots) {
+        Marker(canvas, m_anglePoints[m_angleClickCount - 1], 2);
+    }
+}
+
+void CVorView::PaintCompletions(Canvas& canvas) {
+    if (m_idleScaleX == 0 && m_refClickCount == 2) {
+        canvas.Polyline(m_refPointsX.data(), 2);
+        m_idleScaleX = 1;
+    }
+    if (m_idleScaleX1 == 0 && m_refClickCount == 2) {
+        canvas.Polyline(m_refPointsX1.data(), 2);
+        m_idleScaleX1 = 1;
+    }
+    if (m_idleScaleY == 0 && m_refClickCount == 2) {
+        canvas.Polyline(m_refPointsY.data(), 2);
+        m_idleScaleY = 1;
+    }
+    if (m_idleScaleY1 == 0 && m_refClickCount == 2) {
+        canvas.Polyline(m_refPointsY1.data(), 2);
+        m_idleScaleY1 = 1;
+    }
+    if (m_idleAngleRef == 0 && m_angleRefClickCount == 2) {
+        canvas.Polyline(m_angleRef.data(), 2);
+        m_idleAngleRef = 1;
+    }
+    if ((m_idleDistance == 0 || m_idleDistance1 == 0) && m_distClickCount == 2) {
+        canvas.Polyline(m_measurePoints.data(), 2);
+        if (EvaluateDistance(*this).scaleFallback) m_platform.MessageBox("Escala 1:1");
+        const double r = std::sqrt(m_lastDistX * m_lastDistX + m_lastDistY * m_lastDistY);
+        m_platform.SetPaneText(2, FormatC(" X=%5.2f Y=%5.2f R=%5.2f", m_lastDistX, m_lastDistY, r));
+        if (m_logEnabled != 0) AppendLogEntry(FormatC("D  %5.2f m.", r));
+        m_distClickCount = m_fixedPoint != 0 ? 1 : 0;
+    }
+    auto angleDone = [&](int points) {
+        canvas.Polyline(m_anglePoints.data(), points);
+        m_platform.SetPaneText(2, FormatC(" A=%5.2f", MeasureAngle(*this)));
+        if (m_logEnabled != 0) AppendLogEntry(FormatC("A %3.0f grados", MeasureAngle(*this)));
+        m_angleClickCount = 0;
+        for (Point& p : m_anglePoints) p.x = -1;
+    };
+    if (m_idleAngle2 == 0 && m_angleClickCount == 2) angleDone(2);
+    if (m_idleAngle3 == 0 && m_angleClickCount == 3) angleDone(3);
+}
+
+void CVorView::PaintFigures(Canvas& canvas) {
+    // The pen state continues from the steps before: the default pen. The
+    // green pen that marks the next landmark stays selected, so the pen each
+    // figure puts back (and draws its landmark markers with) is the default
+    // pen for the first figure drawn and the green pen for the later ones.
+    Pen current = kDefaultPen;
+    for (int k = 0; k < kMaxFigures; ++k) {
+        if (m_figureVisible[k] == 0) continue;
+        const Figure& P = m_figures[k];
+        const Pen remembered = current;
+        canvas.SetPen(Pen{1, FigurePaletteColor(k)});
+        for (int row = 0; row < 24; ++row) {
+            const SegmentPair s = kFigureSegments[row];
+            if (P[s.b].x != 0) {
+                canvas.MoveTo(P[s.a]);
+                canvas.LineTo(P[s.b]);
+            }
+        }
+        if (P[kVertex].x != 0) {
+            const double dx = P[kVertex].x - P[kGonion].x;
+            const double dy = P[kVertex].y - P[kGonion].y;
+            const double L = std::sqrt(dx * dx + dy * dy);
+            auto& outline = m_headOutline[k];
+            for (int j = 0; j < kHeadOutlineVertices; ++j) {
+                const double angle = j * 0.3142;
+                outline[j].x = static_cast<int>(std::cos(angle) * L * 0.4 +
+                                                (static_cast<double>(P[kGonion].x) + P[kVertex].x) * 0.5);
+                outline[j].y = static_cast<int>(std::sin(angle) * L * 0.4 +
+                                                (static_cast<double>(P[kGonion].y) + P[kVertex].y) * 0.5);
+            }
+            canvas.MoveTo(outline[0]);
+            for (int j = 1; j < kHeadOutlineVertices; ++j) canvas.LineTo(outline[j]);
+            canvas.LineTo(outline[0]);
+        }
+        canvas.SetPen(remembered);
+        for (int i = 0; i < kLandmarkCount; ++i) {
+            if (P[i].x != 0) Marker(canvas, P[i], 2);
+        }
+        canvas.SetPen(kGreenPen);
+        current = kGreenPen;
+        if (m_activeFigure >= 0 && m_activeFigure < kMaxFigures && m_nextLandmark >= 0 &&
+            m_nextLandmark < kFigureSlots) {
+            Marker(canvas, m_figures[m_activeFigure][m_nextLandmark], 2);
+        }
+    }
+}
