@@ -1,4 +1,142 @@
-// replaced by the pictures/files/printing work
+// The results page: header, date, results block, authors line and the
+// picture frame with trajectories, figures and centres of gravity, drawn in
+// twips with y growing upwards (points further down have more negative y).
+// The frame's contents sit 2000 twips lower through the window origin.
+#include "printing.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "c_locale.h"
+#include "palette.h"
 #include "view.h"
 
-void CVorView::OnPrint(Canvas&, int) { FullRedraw(); }
+namespace {
+
+constexpr ColorRef kBlack = MakeRgb(0, 0, 0);
+constexpr ColorRef kWhite = MakeRgb(255, 255, 255);
+constexpr ColorRef kRed = MakeRgb(255, 0, 0);
+constexpr double kRadiansToDegrees = 57.29577951308239;
+
+const FontSpec kFontA{"Courier New", 200, 400};
+const FontSpec kFontB{"Courier New", 100, 400};
+const FontSpec kFontC{"Courier New", 180, 400};
+
+}  // namespace
+
+int PrintPictureScale(int printableWidthMm) {
+    const int scaled = static_cast<int>(printableWidthMm * 14.3);
+    return scaled / 203;
+}
+
+std::string FormatPrintDate(const std::tm& when) {
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    char text[128];
+    const std::size_t n = strftime_l(text, sizeof text, "%d, %B  %Y", &when, c);
+    return std::string(text, n);
+}
+
+void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
+    const int w = PrintPictureScale(printableWidthMm);
+    const Pen defaultPen{1, kBlack};
+    page.SetPen(defaultPen);
+    page.SetBrush(kWhite);
+
+    page.SetFont(kFontA);
+    page.DrawTextWordBreak(Rect{500, -400, 799 * w, -1990}, m_printHeader);
+    page.Rectangle(Rect{100, -10700, 800 * w, -14000});
+
+    const std::string date = FormatPrintDate(m_platform.LocalTime());
+    const int maxChar = page.MaxCharWidth();
+    page.TextOut(Point{800 * w - static_cast<int>(date.size()) * maxChar, -1700}, date);
+
+    if (m_printDefaultResults != 0) {
+        const double vx = m_horizontalCoef[1];
+        const double vy = m_figureTime[0] * 9.81 + m_verticalCoef[1];
+        const double angle = std::atan2(vy, vx) * kRadiansToDegrees;
+        page.TextOut(Point{500, -10900}, "Resultados");
+        page.SetFont(kFontC);
+        page.TextOut(Point{500, -11300},
+                     FormatC("Distancias (X, Y, R) %5.2f %5.2f  %5.2f", m_lastDistX, m_lastDistY,
+                             std::sqrt(m_lastDistX * m_lastDistX + m_lastDistY * m_lastDistY)));
+        page.TextOut(Point{500, -11600}, FormatC("Angulo:  %3.0f", MeasureAngle(*this)));
+        page.TextOut(Point{500, -11900},
+                     FormatC("Velocidad (Vx, Vy, Ang) %5.2f %5.2f %5.2f ", vx, vy, angle));
+        page.TextOut(Point{500, -12200}, "Ecuaciones de movimiento");
+        page.TextOut(Point{600, -12500},
+                     FormatC("Y = (%5.2f)  X`2 + (%5.2f) X + (%5.2f)", m_flightPathCoef[2],
+                             m_flightPathCoef[1], m_flightPathCoef[0]));
+        page.TextOut(Point{600, -12800}, FormatC("Y = (-1/2\xC2\xB7" "9.81) T`2 + (%5.2f) T + (%5.2f)",
+                                                 m_verticalCoef[1], m_verticalCoef[0]));
+        page.TextOut(Point{600, -13100},
+                     FormatC("X = (%5.2f) T + (%5.2f)", m_horizontalCoef[1], m_horizontalCoef[0]));
+    }
+
+    page.SetFont(kFontB);
+    page.TextOut(Point{100, -15000}, "Autores: Orvendel, Tamsiru.");
+    page.SetFont(FontSpec{});
+
+    page.SetWindowOrigin(Point{0, 2000});
+    page.Rectangle(Rect{100, 0, 800 * w, -600 * w});
+
+    auto toPage = [w](Point p) { return Point{p.x * w + 100, -p.y * w}; };
+
+    // Trajectories: lines of the visible ones, circles of every marked one.
+    static Point scratch[kTrajectorySlots];
+    for (int k = 0; k < kMaxTrajectories; ++k) {
+        const int count = std::min(m_trajectoryMax[k], kTrajectorySlots);
+        if (count <= 0 || m_trajectoryVisible[k] == 0) continue;
+        for (int i = 0; i < count; ++i) scratch[i] = toPage(m_trajectories[k][i]);
+        page.SetPen(Pen{1, FigurePaletteColor(k)});
+        page.Polyline(scratch, count);
+        page.SetPen(defaultPen);
+    }
+    for (int k = 0; k < kMaxTrajectories; ++k) {
+        const int count = std::min(m_trajectoryMax[k], kTrajectorySlots);
+        for (int i = 0; i < count; ++i) {
+            const Point p = toPage(m_trajectories[k][i]);
+            page.Ellipse(Rect{p.x - 30, p.y - 30, p.x + 30, p.y + 30});
+        }
+    }
+
+    // Figures with their head outlines, CG squares and landmark circles.
+    for (int k = 0; k < kMaxFigures; ++k) {
+        if (m_figureVisible[k] == 0) continue;
+        const Figure& f = m_figures[k];
+        page.SetPen(Pen{1, FigurePaletteColor(k)});
+        for (int row = 0; row < 24; ++row) {
+            const SegmentPair s = kFigureSegments[row];
+            if (f[s.b].x != 0) {
+                page.MoveTo(toPage(f[s.a]));
+                page.LineTo(toPage(f[s.b]));
+            }
+        }
+        if (f[kVertex].x != 0) {
+            const double dx = f[kVertex].x - f[kGonion].x;
+            const double dy = f[kVertex].y - f[kGonion].y;
+            const double length = std::sqrt(dx * dx + dy * dy);
+            const double cx = (static_cast<double>(f[kGonion].x) + f[kVertex].x) * 0.5;
+            const double cy = (static_cast<double>(f[kGonion].y) + f[kVertex].y) * 0.5;
+            const float step = 0.3142f;
+            for (int j = 0; j < kHeadOutlineVertices; ++j) {
+                const float a = static_cast<float>(j) * step;
+                const double angle = static_cast<double>(a);
+                m_headOutline[k][j] = Point{static_cast<int>(std::cos(angle) * length * 0.4 + cx),
+                                            static_cast<int>(std::sin(angle) * length * 0.4 + cy)};
+            }
+            page.MoveTo(toPage(m_headOutline[k][0]));
+            for (int j = 1; j < kHeadOutlineVertices; ++j) page.LineTo(toPage(m_headOutline[k][j]));
+            page.LineTo(toPage(m_headOutline[k][0]));
+        }
+        page.SetPen(defaultPen);
+        const Point c = toPage(m_figureCg[k]);
+        page.FillRect(Rect{c.x - 30, c.y - 30, c.x + 30, c.y + 30}, kRed);
+        for (int i = 0; i < kLandmarkCount; ++i) {
+            if (f[i].x == 0) continue;
+            const Point p = toPage(f[i]);
+            page.Ellipse(Rect{p.x - 30, p.y - 30, p.x + 30, p.y + 30});
+        }
+    }
+}
