@@ -1,0 +1,267 @@
+// FFmpeg behind FilmReader: demuxing with the AVI demuxer only, decoding of
+// stream 0, conversion to bottom-up BGR with swscale, and a small cache of
+// recently decoded pictures for stepping back.
+#include "film_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+FilmReader::~FilmReader() {
+    for (CacheEntry& e : m_cache) av_frame_free(&e.raw);
+    sws_freeContext(m_scaler);
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+    avcodec_free_context(&m_decoder);
+    avformat_close_input(&m_format);
+}
+
+bool FilmReader::Open(const std::string& path) {
+    av_log_set_level(AV_LOG_QUIET);
+    const AVInputFormat* avi = av_find_input_format("avi");
+    if (avi == nullptr) return false;
+    if (avformat_open_input(&m_format, path.c_str(), avi, nullptr) < 0) {
+        m_format = nullptr;
+        return false;
+    }
+    if (avformat_find_stream_info(m_format, nullptr) < 0) {
+        // Streams are still known from the header; decoding may yet work.
+    }
+    return true;
+}
+
+int FilmReader::StreamCount() const {
+    return m_format == nullptr ? 0 : static_cast<int>(m_format->nb_streams);
+}
+
+int FilmReader::DeclaredWidth() const {
+    return StreamCount() > 0 ? m_format->streams[0]->codecpar->width : 0;
+}
+
+int FilmReader::DeclaredHeight() const {
+    return StreamCount() > 0 ? m_format->streams[0]->codecpar->height : 0;
+}
+
+bool FilmReader::PrepareFirstStream() {
+    if (StreamCount() < 1) return false;
+    AVStream* stream = m_format->streams[0];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return false;
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) return false;
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    if (decoder == nullptr) return false;
+    if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
+        avcodec_open2(decoder, codec, nullptr) < 0) {
+        avcodec_free_context(&decoder);
+        return false;
+    }
+    m_decoder = decoder;
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    if (m_packet == nullptr || m_frame == nullptr) {
+        avcodec_free_context(&m_decoder);
+        return false;
+    }
+    // Other streams are never decoded: let the demuxer drop their packets.
+    for (unsigned i = 1; i < m_format->nb_streams; ++i) {
+        m_format->streams[i]->discard = AVDISCARD_ALL;
+    }
+
+    const int entries = avformat_index_get_entries_count(stream);
+    if (entries > 0) {
+        m_packetCount = entries;
+        m_firstTimestamp = avformat_index_get_entry(stream, 0)->timestamp;
+        std::int64_t previousKey = -1;
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            if ((entry->flags & AVINDEX_KEYFRAME) == 0) continue;
+            if (previousKey >= 0) {
+                m_maxKeyGap = static_cast<int>(
+                    std::max<std::int64_t>(m_maxKeyGap, entry->timestamp - previousKey));
+            }
+            previousKey = entry->timestamp;
+            m_keyTimestamps.push_back(entry->timestamp);
+        }
+    }
+    m_nextNumber = 0;  // the demuxer stands at the start of the film
+    m_fromStart = true;
+    return true;
+}
+
+int FilmReader::KeyIndexAtOrBefore(std::int64_t timestamp) const {
+    auto it = std::upper_bound(m_keyTimestamps.begin(), m_keyTimestamps.end(), timestamp);
+    return static_cast<int>(it - m_keyTimestamps.begin()) - 1;
+}
+
+FilmReader::CacheEntry* FilmReader::FindCached(int number) {
+    for (CacheEntry& e : m_cache) {
+        if (e.number == number) return &e;
+    }
+    return nullptr;
+}
+
+FilmReader::CacheEntry& FilmReader::NewCacheEntry(int number) {
+    CacheEntry* slot = FindCached(number);
+    if (slot == nullptr) {
+        if (static_cast<int>(m_cache.size()) < kCacheFrames) {
+            m_cache.emplace_back();
+            slot = &m_cache.back();
+        } else {
+            slot = &*std::min_element(m_cache.begin(), m_cache.end(),
+                                      [](const CacheEntry& a, const CacheEntry& b) {
+                                          return a.lastUse < b.lastUse;
+                                      });
+        }
+    }
+    av_frame_free(&slot->raw);
+    slot->number = number;
+    slot->picture.number = -1;
+    slot->lastUse = ++m_useClock;
+    return *slot;
+}
+
+const FilmPicture* FilmReader::Convert(CacheEntry& entry) {
+    entry.lastUse = ++m_useClock;
+    if (entry.picture.number == entry.number && entry.picture.bits) return &entry.picture;
+    if (entry.raw == nullptr) return nullptr;
+    AVFrame* raw = entry.raw;
+    const int w = raw->width;
+    const int h = raw->height;
+    if (w <= 0 || h <= 0) return nullptr;
+    m_scaler = sws_getCachedContext(m_scaler, w, h, static_cast<AVPixelFormat>(raw->format), w, h,
+                                    AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (m_scaler == nullptr) return nullptr;
+    FilmPicture& pic = entry.picture;
+    const int stride = ((w * 24 + 31) / 32) * 4;
+    if (!pic.bits || pic.width != w || pic.height != h) {
+        pic.bits.reset(new std::uint8_t[static_cast<std::size_t>(stride) * h]);
+    }
+    pic.width = w;
+    pic.height = h;
+    pic.stride = stride;
+    // Top row of the picture written to the last row of the block.
+    std::uint8_t* dst[4] = {pic.bits.get() + static_cast<std::size_t>(stride) * (h - 1), nullptr,
+                            nullptr, nullptr};
+    int dstStride[4] = {-stride, 0, 0, 0};
+    sws_scale(m_scaler, raw->data, raw->linesize, 0, h, dst, dstStride);
+    pic.number = entry.number;
+    av_frame_free(&entry.raw);
+    return &pic;
+}
+
+bool FilmReader::SeekToKey(int keyIndex) {
+    ++m_seekCount;
+    const std::int64_t target = keyIndex < 0 ? m_firstTimestamp : m_keyTimestamps[keyIndex];
+    int rc = av_seek_frame(m_format, 0, target, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0 && keyIndex <= 0) {
+        rc = av_seek_frame(m_format, 0, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    }
+    avcodec_flush_buffers(m_decoder);
+    m_draining = false;
+    m_atEnd = false;
+    m_fromStart = keyIndex <= 0;
+    m_nextNumber = m_fromStart ? 0 : -1;
+    return rc >= 0;
+}
+
+FilmReader::Outcome FilmReader::DecodeUntil(int number) {
+    for (;;) {
+        int rc = avcodec_receive_frame(m_decoder, m_frame);
+        if (rc == 0) {
+            ++m_decodeCount;
+            int current = m_nextNumber;
+            if (current < 0) {
+                // First picture after a seek: placed by its timestamp.
+                const std::int64_t ts = m_frame->best_effort_timestamp;
+                if (ts == AV_NOPTS_VALUE || !m_baseKnown) {
+                    av_frame_unref(m_frame);
+                    return Outcome::Past;  // cannot place it: start further back
+                }
+                current = static_cast<int>(ts - m_baseTimestamp);
+                if (current > number) {
+                    av_frame_unref(m_frame);
+                    return Outcome::Past;
+                }
+            } else if (current == 0 && m_fromStart && !m_baseKnown &&
+                       m_frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+                m_baseKnown = true;
+                m_baseTimestamp = m_frame->best_effort_timestamp;
+            }
+            m_nextNumber = current + 1;
+            if (current > number - kCacheFrames && current <= number) {
+                CacheEntry& entry = NewCacheEntry(current);
+                entry.raw = av_frame_alloc();
+                if (entry.raw != nullptr) av_frame_move_ref(entry.raw, m_frame);
+            }
+            av_frame_unref(m_frame);
+            if (current == number) return Outcome::Found;
+            continue;
+        }
+        if (rc == AVERROR_EOF) {
+            m_atEnd = true;
+            if (m_nextNumber >= 0) m_frameCount = m_nextNumber;
+            return Outcome::Missing;
+        }
+        if (rc != AVERROR(EAGAIN)) return Outcome::Missing;
+        if (m_draining) return Outcome::Missing;
+
+        // The decoder wants input: the next packet of stream 0.
+        for (;;) {
+            rc = av_read_frame(m_format, m_packet);
+            if (rc < 0) {
+                avcodec_send_packet(m_decoder, nullptr);
+                m_draining = true;
+                break;
+            }
+            if (m_packet->stream_index != 0) {
+                av_packet_unref(m_packet);
+                continue;
+            }
+            rc = avcodec_send_packet(m_decoder, m_packet);
+            av_packet_unref(m_packet);
+            if (rc == 0 || rc == AVERROR(EAGAIN)) break;
+            // A damaged packet: go on with the next one.
+        }
+    }
+}
+
+const FilmPicture* FilmReader::Frame(int number) {
+    if (m_decoder == nullptr || number < 0) return nullptr;
+    if (CacheEntry* cached = FindCached(number)) return Convert(*cached);
+    if (m_frameCount >= 0 && number >= m_frameCount) return nullptr;
+    if (m_packetCount >= 0 && number >= m_packetCount) return nullptr;
+
+    // Go on from where the decoder stands when the target is ahead and no
+    // nearer key frame lies between; otherwise seek to the key frame before.
+    const int key = KeyIndexAtOrBefore(m_firstTimestamp + number);
+    bool forward = !m_atEnd && m_nextNumber >= 0 && number >= m_nextNumber &&
+                   (number - m_nextNumber <= m_maxKeyGap ||
+                    key < 0 || m_keyTimestamps[key] <= m_firstTimestamp + m_nextNumber);
+    int seekKey = key;
+    for (;;) {
+        if (!forward) {
+            if (!SeekToKey(seekKey)) {
+                if (seekKey <= 0) return nullptr;
+                seekKey = -1;
+                continue;
+            }
+        }
+        forward = false;
+        const Outcome outcome = DecodeUntil(number);
+        if (outcome == Outcome::Found) {
+            CacheEntry* entry = FindCached(number);
+            return entry == nullptr ? nullptr : Convert(*entry);
+        }
+        if (outcome == Outcome::Missing) return nullptr;
+        // Landed past the target (or could not place the first picture).
+        if (m_fromStart) return nullptr;
+        seekKey = seekKey > 0 ? seekKey - 1 : -1;
+    }
+}

@@ -1,0 +1,103 @@
+// Exact frame access to the first stream of an AVI film through FFmpeg.
+//
+// The one thing to know: frame N is the N-th picture the decoder puts out,
+// counting from the film's first picture. Timestamps in AVI files with
+// B-frames are missing or shifted (one ahead, key frames stored before their
+// display position), so a timestamp is only used to place the first picture
+// after a seek, relative to the first picture of the film; after that the
+// pictures are counted. A seek that lands past the target goes one key frame
+// further back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+// One decoded picture in the drawing layout: bottom-up rows of blue, green,
+// red, each `stride` bytes.
+struct FilmPicture {
+    int number = -1;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::unique_ptr<std::uint8_t[]> bits;
+};
+
+class FilmReader {
+public:
+    static constexpr int kCacheFrames = 32;  // recently decoded pictures kept
+
+    FilmReader() = default;
+    ~FilmReader();
+    FilmReader(const FilmReader&) = delete;
+    FilmReader& operator=(const FilmReader&) = delete;
+
+    // Opens an AVI file (and nothing else); false when it cannot be read.
+    bool Open(const std::string& path);
+    int StreamCount() const;
+    // The frame size stream 0 declares (0 x 0 for a stream without one).
+    int DeclaredWidth() const;
+    int DeclaredHeight() const;
+    // Opens a decoder on stream 0; false when it is not a video stream or no
+    // decoder can be had.
+    bool PrepareFirstStream();
+    bool HasDecoder() const { return m_decoder != nullptr; }
+
+    // Frame `number` of stream 0, or null when the film has no such frame.
+    // Valid until the next call.
+    const FilmPicture* Frame(int number);
+
+    // Counters for tests and benchmarks: seeks made and pictures decoded.
+    int SeekCount() const { return m_seekCount; }
+    int DecodeCount() const { return m_decodeCount; }
+
+private:
+    struct CacheEntry {
+        int number = -1;
+        AVFrame* raw = nullptr;      // decoded, not yet converted
+        FilmPicture picture;         // converted (bits set) once drawn
+        std::uint64_t lastUse = 0;
+    };
+    enum class Outcome { Found, Past, Missing };
+
+    CacheEntry* FindCached(int number);
+    CacheEntry& NewCacheEntry(int number);
+    const FilmPicture* Convert(CacheEntry& entry);
+    // Positions the decoder at key frame `keyIndex` of m_keyTimestamps (or at
+    // the start of the film for -1).
+    bool SeekToKey(int keyIndex);
+    // Decodes forward until picture `number` is out.
+    Outcome DecodeUntil(int number);
+    int KeyIndexAtOrBefore(std::int64_t timestamp) const;
+
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_decoder = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwsContext* m_scaler = nullptr;
+
+    std::vector<std::int64_t> m_keyTimestamps;  // index timestamps of key frames
+    std::int64_t m_firstTimestamp = 0;          // of the first index entry
+    std::int64_t m_packetCount = -1;            // index entries of stream 0
+    int m_maxKeyGap = 1;
+
+    bool m_baseKnown = false;
+    std::int64_t m_baseTimestamp = 0;  // best-effort timestamp of picture 0
+    int m_nextNumber = -1;             // number of the next picture out; -1 unknown
+    bool m_fromStart = false;          // the run began at the film's start
+    bool m_draining = false;
+    bool m_atEnd = false;
+    int m_frameCount = -1;             // known once the end was reached counting
+
+    std::vector<CacheEntry> m_cache;
+    std::uint64_t m_useClock = 0;
+    int m_seekCount = 0;
+    int m_decodeCount = 0;
+};

@@ -1,0 +1,153 @@
+// JPEG decoding with setjmp/longjmp error return. The function that calls
+// setjmp (RunDecode) keeps everything it changes in a context object owned by
+// its caller, so nothing it needs after a longjmp lives in its own locals.
+#include "jpeg_reader.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// jpeglib.h needs stdio first.
+#include <jpeglib.h>
+
+namespace {
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;  // first: the library sees only this
+    std::jmp_buf returnPoint;
+    MessageSink* messages;
+};
+
+void ShowLibraryMessage(j_common_ptr cinfo) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    manager->messages->ShowMessage(text, MessageIcon::None, kJpegWarningCaption);
+}
+
+struct JpegDecode {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager error;
+    std::FILE* file = nullptr;
+    PixelBlock block;
+    int* width = nullptr;
+    int* height = nullptr;
+    bool dibLayout = false;
+};
+
+// Decodes d->file into d->block. False after a fatal library error (the
+// object is destroyed) or a failed allocation (message shown).
+bool RunDecode(JpegDecode* d) {
+    jpeg_decompress_struct* cinfo = &d->cinfo;
+    if (setjmp(d->error.returnPoint)) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    jpeg_create_decompress(cinfo);
+    jpeg_stdio_src(cinfo, d->file);
+    jpeg_read_header(cinfo, TRUE);
+    // The view's layout straight from the library: same samples as its RGB
+    // output, in blue-green-red order.
+    const bool direct = d->dibLayout && (cinfo->out_color_space == JCS_RGB ||
+                                         cinfo->out_color_space == JCS_GRAYSCALE);
+    if (direct) cinfo->out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(cinfo);
+
+    const std::size_t w = cinfo->output_width;
+    const std::size_t h = cinfo->output_height;
+    d->block.reset(new (std::nothrow) std::uint8_t[w * h * 3 == 0 ? 1 : w * h * 3]);
+    if (!d->block) {
+        d->error.messages->ShowMessage(kJpegOutOfMemory, MessageIcon::Stop, "");
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    *d->width = static_cast<int>(w);
+    *d->height = static_cast<int>(h);
+    const int components = cinfo->out_color_components;
+    if (components != 1 && components != 3) std::memset(d->block.get(), 0, w * h * 3);
+
+    if (direct) {
+        JSAMPROW rows[16];
+        while (cinfo->output_scanline < cinfo->output_height) {
+            const JDIMENSION first = cinfo->output_scanline;
+            JDIMENSION count = cinfo->output_height - first;
+            if (count > 16) count = 16;
+            for (JDIMENSION i = 0; i < count; ++i) {
+                rows[i] = d->block.get() + (h - 1 - (first + i)) * w * 3;
+            }
+            jpeg_read_scanlines(cinfo, rows, count);
+        }
+    } else {
+        JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+            cinfo->output_width * static_cast<JDIMENSION>(cinfo->output_components), 1);
+        while (cinfo->output_scanline < cinfo->output_height) {
+            jpeg_read_scanlines(cinfo, line, 1);
+            const int r = static_cast<int>(cinfo->output_scanline) - 1;
+            if (components == 3) {
+                CopyRgbRow(line[0], static_cast<int>(w), d->block.get(), r);
+            } else if (components == 1) {
+                CopyGrayRowAsRgb(line[0], static_cast<int>(w), d->block.get(), r);
+            }
+        }
+    }
+    jpeg_finish_decompress(cinfo);
+    jpeg_destroy_decompress(cinfo);
+    return true;
+}
+
+PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink& messages,
+                  bool dibLayout) {
+    width = 0;
+    height = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        // kJpegCantOpenFormat filled with the path.
+        messages.ShowMessage("JPEG :\nCan't open " + path + "\n", MessageIcon::None, "");
+        return nullptr;
+    }
+    auto d = std::make_unique<JpegDecode>();
+    std::memset(&d->cinfo, 0, sizeof d->cinfo);
+    d->cinfo.err = jpeg_std_error(&d->error.pub);
+    d->error.pub.error_exit = JpegErrorExit;
+    d->error.pub.output_message = ShowLibraryMessage;
+    d->error.messages = &messages;
+    d->file = file;
+    d->width = &width;
+    d->height = &height;
+    d->dibLayout = dibLayout;
+    const bool ok = RunDecode(d.get());
+    std::fclose(file);
+    if (!ok) return nullptr;
+    return std::move(d->block);
+}
+
+}  // namespace
+
+void JpegErrorExit(jpeg_common_struct* cinfo) {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    std::longjmp(manager->returnPoint, 1);
+}
+
+void CopyRgbRow(const std::uint8_t* row, int width, std::uint8_t* block, int r) {
+    if (width <= 0) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    std::memcpy(block + static_cast<std::size_t>(r) * rowBytes, row, rowBytes);
+}
+
+void CopyGrayRowAsRgb(const std::uint8_t* row, int width, std::uint8_t* block, int r) {
+    if (width <= 0) return;
+    std::uint8_t* out = block + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) * 3;
+    for (int x = 0; x < width; ++x, out += 3) {
+        out[0] = out[1] = out[2] = row[x];
+    }
+}
+
+PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& messages) {
+    return Decode(path, width, height, messages, false);
+}
+
+PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages) {
+    return Decode(path, width, height, messages, true);
+}

@@ -1,0 +1,31 @@
+// The JPEG reader on libjpeg(-turbo)'s classic API. Fatal library errors come
+// back to ReadJpeg by longjmp (JpegErrorExit) and show nothing; warnings are
+// shown once per decode in a "JPEG Error" box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dib_image.h"
+#include "message_sink.h"
+
+struct jpeg_common_struct;
+
+// Top-down rows of red, green, blue (the reader layout); null on failure.
+// width and height are 0 until the output block has been allocated. A file
+// whose output has neither 1 nor 3 components (CMYK) gives a cleared block.
+PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& messages);
+// The same decode, same messages and outcomes, giving the picture directly in
+// the view's layout (bottom-up blue, green, red): what ReadJpeg followed by
+// SwapRedBlue and FlipRows gives, decoded straight into place.
+PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages);
+
+// The error manager's fatal-error routine: never returns to the library.
+[[noreturn]] void JpegErrorExit(jpeg_common_struct* cinfo);
+// Row r of an unpadded 3-byte block from a decoded scanline.
+void CopyRgbRow(const std::uint8_t* row, int width, std::uint8_t* block, int r);
+void CopyGrayRowAsRgb(const std::uint8_t* row, int width, std::uint8_t* block, int r);
+
+inline constexpr const char* kJpegCantOpenFormat = "JPEG :\nCan't open %s\n";
+inline constexpr const char* kJpegOutOfMemory = "JpegFile :\nOut of memory";
+inline constexpr const char* kJpegWarningCaption = "JPEG Error";

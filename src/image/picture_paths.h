@@ -1,0 +1,34 @@
+// Picture-path rules: the type of a graphic by the texts "avi", "jpg" and
+// "bmp" anywhere in its lower-cased path, and the names of the next and
+// previous members of a numbered sequence (...salto007.jpg: the three
+// characters before the dot and three-letter extension hold the number).
+//
+// The one thing to know: these work on the name as the user chose it; only
+// the type test looks at a lower-cased copy, so files are opened under their
+// real names on a case-sensitive file system.
+#pragma once
+
+#include <string>
+
+// ASCII lower-casing (the C locale's tolower), byte by byte.
+std::string LowerCasePath(const std::string& path);
+
+// Each test searches the lower-cased path, folders included.
+bool PathNamesFilm(const std::string& path);  // "avi"
+bool PathNamesJpeg(const std::string& path);  // "jpg"
+bool PathNamesBmp(const std::string& path);   // "bmp"
+
+// The number of a sequence member: atoi of the three characters that start
+// 7 characters before the end. Paths shorter than 7 characters have none.
+bool SequenceNumber(const std::string& path, int& number);
+// The number formatted with "%03d": "008", "100", "-01", "1000".
+std::string FormatSequenceNumber(int number);
+// Next member: the name rebuilt from its first L-7 characters, the number
+// plus one and its last 4 characters. A path shorter than 7 characters is
+// returned unchanged.
+std::string NextSequencePath(const std::string& path);
+// Previous member: every occurrence of the three number characters, anywhere
+// in the path, replaced by the number minus one (c:\007\salto007.jpg gives
+// c:\006\salto006.jpg). A path shorter than 7 characters is returned
+// unchanged.
+std::string PreviousSequencePath(const std::string& path);
