@@ -1,0 +1,136 @@
+// The scripted Platform of the tests and the replay runner: no window. It
+// plays queued dialog answers (a dialog with no answer queued ends with
+// Cancel), keeps the profile in a map, accumulates invalidation, and writes
+// what the user would have seen as lines in the replay format:
+//   message "TEXT" / dialog NAME ok|cancel / pane N "TEXT" (on change only) /
+//   panel TakeoffData shown|hidden "VX" "VY" "ANGLE"
+//
+// Dialog answers: "ok", "cancel", or "close" (the close box: CSettingsDlg
+// runs its OnClose, every dialog then ends as Cancel). Values of an ok answer
+// are MEMBER=VALUE pairs applied to the controls the dialog opened with.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../dialogs.h"
+#include "../platform.h"
+
+struct DialogAnswer {
+    enum Kind { Ok, Cancel, Close };
+    Kind kind = Cancel;
+    std::vector<std::pair<std::string, std::string>> values;  // MEMBER, VALUE (unquoted)
+};
+
+class ScriptedPlatform : public Platform {
+public:
+    ScriptedPlatform();
+
+    // ---- script side ----
+    // Checks the dialog name and every member; false with `error` set when
+    // one is unknown or a value does not fit its member.
+    bool QueueAnswer(const std::string& dialog, const DialogAnswer& answer, std::string* error);
+    static bool IsKnownDialog(const std::string& dialog);
+
+    // Every output line, in order. When `onLine` is set, lines go to it
+    // instead of being stored.
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> onLine;
+
+    // Message boxes: every text shown, in order.
+    std::vector<std::string> messages;
+    // Strict mode for tests: a message that is not the next expected one
+    // calls onUnexpectedMessage.
+    std::function<void(const std::string&)> onUnexpectedMessage;
+    void ExpectMessage(const std::string& text) { m_expectedMessages.push_back(text); }
+    std::size_t PendingExpectedMessages() const { return m_expectedMessages.size(); }
+
+    // Dialogs shown, as "NAME ok|cancel".
+    std::vector<std::string> dialogs;
+
+    // Profile ("Window size" and any other section): values held as text.
+    std::map<std::pair<std::string, std::string>, std::string> profile;
+
+    Rect desktop{0, 0, 1024, 768};
+    Rect client{0, 0, 1024, 768};
+    std::tm now{};
+
+    // Pane texts as they stand.
+    std::array<std::string, 6> panes{};
+    int crossCursorCount = 0;
+
+    // Invalidation accumulated since the last TakeInvalidation.
+    bool invalidationPending = false;
+    Rect invalidRect{};
+    bool invalidErase = false;
+    // Returns true when something was pending, and clears it.
+    bool TakeInvalidation();
+
+    struct PanelState {
+        bool exists = false;
+        bool visible = false;
+        int created = 0;
+        int destroyed = 0;
+        std::vector<std::string> controls;  // TakeoffData: vx, vy, angle
+    };
+    PanelState takeoff;
+    PanelState results;
+
+    // ---- Platform ----
+    void ShowMessage(const std::string& text, MessageIcon icon, const std::string& caption) override;
+    int GetProfileInt(const std::string& section, const std::string& key, int defaultValue) override;
+    void WriteProfileInt(const std::string& section, const std::string& key, int value) override;
+    std::string GetProfileString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) override;
+    void WriteProfileString(const std::string& section, const std::string& key,
+                            const std::string& value) override;
+
+    DialogResult DoModal(CScaleDlg& dlg) override;
+    DialogResult DoModal(CConfirmDlg& dlg) override;
+    DialogResult DoModal(CFigureVisibilityDlg& dlg) override;
+    DialogResult DoModal(CFlightTimesDlg& dlg) override;
+    DialogResult DoModal(CFrameRateDlg& dlg) override;
+    DialogResult DoModal(CSettingsDlg& dlg) override;
+    DialogResult DoModal(CAboutDlg& dlg) override;
+
+    std::string FileDialog(const FileDialogSpec& spec) override;
+    bool OpenGraphicDialog(std::string& path) override;
+    bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
+    std::vector<FileDialogSpec> fileDialogs;  // every file dialog opened, as asked
+
+    void SetPaneText(int pane, const std::string& text) override;
+    void SetCrossCursor() override { ++crossCursorCount; }
+
+    void InvalidateRect(const Rect& r, bool erase) override;
+    void InvalidateAll(bool erase) override;
+    Rect ClientRect() override { return client; }
+
+    bool PanelExists(const CTakeoffDataDlg& panel) override;
+    void CreatePanel(CTakeoffDataDlg& panel) override;
+    void ShowPanel(CTakeoffDataDlg& panel, bool show) override;
+    void UpdateData(CTakeoffDataDlg& panel, bool saveAndValidate) override;
+    void DestroyPanel(CTakeoffDataDlg& panel) override;
+    bool PanelExists(const CMeasureResultsDlg& panel) override;
+    void CreatePanel(CMeasureResultsDlg& panel) override;
+    void ShowPanel(CMeasureResultsDlg& panel, bool show) override;
+    void UpdateData(CMeasureResultsDlg& panel, bool saveAndValidate) override;
+    void DestroyPanel(CMeasureResultsDlg& panel) override;
+
+    Rect DesktopRect() override { return desktop; }
+    std::tm LocalTime() override { return now; }
+
+private:
+    void Emit(const std::string& line);
+    // The next answer for `dialog`, Cancel when none is queued.
+    DialogAnswer NextAnswer(const std::string& dialog);
+    DialogResult Finish(const std::string& dialog, bool ok);
+    void EmitTakeoffPanel();
+
+    std::map<std::string, std::deque<DialogAnswer>> m_answers;
+    std::deque<std::string> m_expectedMessages;
+};

@@ -1,0 +1,228 @@
+#include "replay_runner.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "recording_canvas.h"
+#include "script_tokens.h"
+#include "state_dump.h"
+#include "text_quote.h"
+#include "view.h"
+
+namespace {
+
+bool ParseInt(const std::string& text, int& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == nullptr || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ParseDate(const std::string& text, std::tm& out) {
+    int y = 0, m = 0, d = 0;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    if (!ParseInt(text.substr(0, 4), y) || !ParseInt(text.substr(5, 2), m) ||
+        !ParseInt(text.substr(8, 2), d)) {
+        return false;
+    }
+    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = m - 1;
+    t.tm_mday = d;
+    t.tm_hour = 12;
+    std::tm check = t;
+    const time_t stamp = timegm(&check);  // fills the weekday and day of the year
+    if (stamp == static_cast<time_t>(-1) || check.tm_mday != d || check.tm_mon != m - 1) {
+        return false;  // 2001-02-30 and the like
+    }
+    t.tm_wday = check.tm_wday;
+    t.tm_yday = check.tm_yday;
+    t.tm_isdst = -1;
+    out = t;
+    return true;
+}
+
+bool Fail(std::string& error, const std::string& text) {
+    error = text;
+    return false;
+}
+
+}  // namespace
+
+ReplayRunner::ReplayRunner(std::ostream& out) : m_out(out) {
+    m_platform.onLine = [this](const std::string& line) { m_out << line << '\n'; };
+}
+
+ReplayRunner::~ReplayRunner() = default;
+
+CVorView& ReplayRunner::View() {
+    if (!m_view) {
+        if (!m_todaySet) {
+            const time_t now = std::time(nullptr);
+            localtime_r(&now, &m_platform.now);
+        }
+        m_platform.client = Rect{0, 0, m_platform.desktop.Width(), m_platform.desktop.Height()};
+        m_view = std::make_unique<CVorView>(m_platform);
+        // The window appears: its first paint.
+        m_platform.InvalidateAll(true);
+        PaintPending();
+    }
+    return *m_view;
+}
+
+void ReplayRunner::PaintPending() {
+    if (!m_view) return;
+    // A paint never requests another one, but stay safe against a loop.
+    for (int guard = 0; guard < 4 && m_platform.TakeInvalidation(); ++guard) {
+        RecordingCanvas canvas;
+        m_view->OnDraw(canvas);
+    }
+}
+
+int ReplayRunner::Run(std::istream& script, std::string& error) {
+    std::string line;
+    int number = 0;
+    bool stop = false;
+    while (!stop && std::getline(script, line)) {
+        ++number;
+        std::string why;
+        if (!Play(line, why, stop)) {
+            error = "line " + std::to_string(number) + ": " + why;
+            m_out.flush();
+            return 2;
+        }
+    }
+    m_view.reset();  // as at program exit
+    m_out.flush();
+    return 0;
+}
+
+bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop) {
+    std::vector<std::string> t;
+    if (!TokenizeScriptLine(line, t, error)) return false;
+    if (t.empty()) return true;
+    const std::string& action = t[0];
+    const std::size_t n = t.size();
+
+    auto needArgs = [&](std::size_t count, const char* usage) {
+        if (n != count + 1) return Fail(error, std::string("usage: ") + usage);
+        return true;
+    };
+    auto point = [&](Point& p) {
+        if (!ParseInt(t[1], p.x) || !ParseInt(t[2], p.y)) {
+            return Fail(error, action + " needs two integer coordinates");
+        }
+        return true;
+    };
+    auto beforeView = [&]() {
+        if (m_view) return Fail(error, action + " is allowed only before the first action");
+        return true;
+    };
+
+    if (action == "screen") {
+        if (!needArgs(2, "screen W H") || !beforeView()) return false;
+        int w = 0, h = 0;
+        if (!ParseInt(t[1], w) || !ParseInt(t[2], h) || w <= 0 || h <= 0) {
+            return Fail(error, "screen needs two positive integers");
+        }
+        m_platform.desktop = Rect{0, 0, w, h};
+        return true;
+    }
+    if (action == "today") {
+        if (!needArgs(1, "today YYYY-MM-DD") || !beforeView()) return false;
+        if (!ParseDate(t[1], m_platform.now)) return Fail(error, "today needs a date YYYY-MM-DD");
+        m_todaySet = true;
+        return true;
+    }
+    if (action == "profile") {
+        if (!needArgs(1, "profile KEY=VALUE") || !beforeView()) return false;
+        const std::size_t eq = t[1].find('=');
+        if (eq == std::string::npos || eq == 0) return Fail(error, "profile needs KEY=VALUE");
+        m_platform.profile[{kProfileSection, t[1].substr(0, eq)}] = t[1].substr(eq + 1);
+        return true;
+    }
+    if (action == "answer") {
+        if (n < 3) return Fail(error, "usage: answer DIALOG ok|cancel [MEMBER=VALUE ...]");
+        DialogAnswer answer;
+        if (t[2] == "ok") answer.kind = DialogAnswer::Ok;
+        else if (t[2] == "cancel") answer.kind = DialogAnswer::Cancel;
+        else if (t[2] == "close") answer.kind = DialogAnswer::Close;
+        else return Fail(error, "answer needs ok, cancel or close, not " + t[2]);
+        for (std::size_t i = 3; i < n; ++i) {
+            const std::size_t eq = t[i].find('=');
+            if (eq == std::string::npos || eq == 0) return Fail(error, "expected MEMBER=VALUE: " + t[i]);
+            answer.values.emplace_back(t[i].substr(0, eq), t[i].substr(eq + 1));
+        }
+        return m_platform.QueueAnswer(t[1], answer, &error);
+    }
+    if (action == "cmd") {
+        int id = 0;
+        if (!needArgs(1, "cmd ID")) return false;
+        if (!ParseInt(t[1], id)) return Fail(error, "cmd needs an integer id");
+        View().OnCommand(id);
+    } else if (action == "key") {
+        if (!needArgs(1, "key NAME")) return false;
+        CVorView& view = View();
+        const int id = AcceleratorCommand(t[1]);
+        if (id != 0) view.OnCommand(id);
+    } else if (action == "click") {
+        Point p;
+        if (!needArgs(2, "click X Y") || !point(p)) return false;
+        CVorView& view = View();
+        view.OnLButtonDown(0, p);
+        view.OnLButtonUp(0, p);
+    } else if (action == "rclick") {
+        Point p;
+        if (!needArgs(2, "rclick X Y") || !point(p)) return false;
+        View().OnRButtonDown(0, p);
+    } else if (action == "move") {
+        Point p;
+        if (!needArgs(2, "move X Y") || !point(p)) return false;
+        View().OnMouseMove(0, p);
+    } else if (action == "print") {
+        int mm = 203;
+        if (n > 2) return Fail(error, "usage: print [MM]");
+        if (n == 2 && (!ParseInt(t[1], mm) || mm <= 0 || mm > 100000)) {
+            return Fail(error, "print needs a positive width in millimetres");
+        }
+        CVorView& view = View();
+        const int w = static_cast<int>(mm * 14.3) / 203;
+        m_out << "page W " << w << '\n';
+        RecordingCanvas page;
+        view.OnPrint(page, mm);
+        for (const CanvasOp& op : page.ops) {
+            if (op.kind == CanvasOp::TextOut || op.kind == CanvasOp::DrawTextWordBreak) {
+                m_out << "page text " << op.points[0].x << ' ' << op.points[0].y << ' '
+                      << QuoteText(op.text) << '\n';
+            }
+        }
+    } else if (action == "dump") {
+        if (n > 2) return Fail(error, "usage: dump [FIELD]");
+        CVorView& view = View();
+        std::vector<std::string> lines;
+        if (n == 1) {
+            lines = DumpState(view);
+        } else if (!DumpField(view, t[1], lines)) {
+            return Fail(error, "no field " + t[1]);
+        }
+        for (const std::string& l : lines) m_out << l << '\n';
+    } else if (action == "end") {
+        if (n != 1) return Fail(error, "usage: end");
+        stop = true;
+        m_view.reset();
+        return true;
+    } else {
+        return Fail(error, "unknown action " + QuoteText(action));
+    }
+    PaintPending();
+    return true;
+}
