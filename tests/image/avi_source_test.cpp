@@ -1,0 +1,204 @@
+// The film module against FFmpeg's own decode of the same films: frame N drawn
+// by AviPaint must be the N-th picture of the film, stepping forward, back and
+// after jumps, for every codec the tests make (see make_test_films.sh).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "avi_source.h"
+#include "film_reader.h"
+#include "test_canvas.h"
+
+namespace {
+
+std::string FilmPath(const std::string& name) { return std::string(KVX_TEST_FILM_DIR) + "/" + name; }
+
+struct Reference {
+    int width = 160;
+    int height = 120;
+    std::vector<std::uint8_t> bytes;  // every picture, top-down BGR rows
+    int Frames() const { return static_cast<int>(bytes.size() / (width * height * 3)); }
+    const std::uint8_t* Row(int frame, int y) const {
+        return bytes.data() + (static_cast<std::size_t>(frame) * height + y) * width * 3;
+    }
+};
+
+Reference LoadReference(const std::string& name) {
+    Reference ref;
+    std::ifstream in(FilmPath(name + ".bgr"), std::ios::binary);
+    ref.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ref;
+}
+
+// True when the drawn picture (bottom-up rows) is reference picture n.
+bool IsReferenceFrame(const DrawnPicture& p, const Reference& ref, int n) {
+    if (p.width != ref.width || p.height != ref.height) return false;
+    for (int y = 0; y < ref.height; ++y) {
+        const std::uint8_t* drawn = p.bits.data() + static_cast<std::size_t>(ref.height - 1 - y) * p.stride;
+        if (std::memcmp(drawn, ref.Row(n, y), static_cast<std::size_t>(ref.width) * 3) != 0) return false;
+    }
+    return true;
+}
+
+std::vector<DrawnPicture> Paint(int frame, Rect client = Rect{0, 0, 800, 600}) {
+    PictureCanvas canvas;
+    AviPaint(canvas, client, frame);
+    return canvas.pictures;
+}
+
+class FilmModuleTest : public ::testing::Test {
+protected:
+    void TearDown() override { AviClose(); }
+    RecordingSink sink;
+};
+
+class FilmCodecTest : public FilmModuleTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FilmCodecTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
+    const std::string name = GetParam();
+    const Reference ref = LoadReference(name);
+    ASSERT_EQ(ref.Frames(), 80);
+    // Neighbouring pictures differ, so a frame off by one cannot pass.
+    for (int n = 0; n + 1 < ref.Frames(); ++n) {
+        ASSERT_NE(std::memcmp(ref.Row(n, 0), ref.Row(n + 1, 0), ref.bytes.size() / 80), 0) << n;
+    }
+    AviOpen(FilmPath(name + ".avi"), sink);
+    EXPECT_TRUE(sink.shown.empty());
+
+    auto check = [&](int n) {
+        auto drawn = Paint(n);
+        ASSERT_EQ(drawn.size(), 1u) << "frame " << n;
+        EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << name << " frame " << n;
+        EXPECT_EQ(drawn[0].x, 400 - 80);
+        EXPECT_EQ(drawn[0].y, 300 - 60);
+    };
+    for (int n = 0; n < 80; ++n) check(n);
+    for (int n = 79; n >= 0; --n) check(n);
+    for (int n : {40, 5, 77, 12, 11, 13, 60, 0, 35, 71, 23, 24, 47, 79, 1, 59, 36, 25}) check(n);
+    EXPECT_TRUE(Paint(80).empty());
+    EXPECT_TRUE(Paint(-1).empty());
+    check(78);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, FilmCodecTest,
+                         ::testing::Values("mjpeg", "raw", "mpeg4", "mpeg4_bf", "h264"));
+
+// Forward steps decode one picture, steps back come from the cache and a
+// jump seeks to the key frame before it instead of decoding from where the
+// decoder stands.
+TEST(FilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
+    for (const char* name : {"mpeg4_bf", "mpeg4", "h264"}) {
+        SCOPED_TRACE(name);
+        FilmReader film;
+        ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
+        ASSERT_TRUE(film.PrepareFirstStream());
+        ASSERT_NE(film.Frame(10), nullptr);
+        int decodes = film.DecodeCount();
+        ASSERT_NE(film.Frame(11), nullptr);
+        EXPECT_EQ(film.DecodeCount(), decodes + 1);
+
+        int seeks = film.SeekCount();
+        decodes = film.DecodeCount();
+        ASSERT_NE(film.Frame(70), nullptr);
+        EXPECT_GE(film.SeekCount(), seeks + 1);
+        EXPECT_LE(film.DecodeCount() - decodes, 12 + 4);  // one key-frame interval
+
+        decodes = film.DecodeCount();
+        seeks = film.SeekCount();
+        for (int n = 71; n < 80; ++n) ASSERT_NE(film.Frame(n), nullptr);
+        for (int n = 79; n >= 60; --n) ASSERT_NE(film.Frame(n), nullptr);
+        EXPECT_EQ(film.DecodeCount(), decodes + 9);
+        EXPECT_EQ(film.SeekCount(), seeks);
+    }
+}
+
+TEST_F(FilmModuleTest, FilmIsCentredAtItsNaturalSize) {
+    AviOpen(FilmPath("large.avi"), sink);
+    auto drawn = Paint(0, Rect{0, 0, 800, 600});
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].x, 240);
+    EXPECT_EQ(drawn[0].y, 180);
+    EXPECT_EQ(drawn[0].width, 320);
+    EXPECT_EQ(drawn[0].height, 240);
+    // Odd client extents: the halves truncate.
+    drawn = Paint(1, Rect{0, 0, 801, 599});
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].x, 400 - 160);
+    EXPECT_EQ(drawn[0].y, 299 - 120);
+    // A client narrower than the film puts the corner left of the view.
+    drawn = Paint(2, Rect{0, 0, 100, 100});
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].x, 50 - 160);
+    EXPECT_EQ(drawn[0].y, 50 - 120);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(FilmModuleTest, FilmWithSoundOpensSilentlyAndDrawsNothing) {
+    AviOpen(FilmPath("sound.avi"), sink);
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_TRUE(Paint(0).empty());
+    EXPECT_TRUE(Paint(3).empty());
+}
+
+TEST_F(FilmModuleTest, FrameBeyondTheEndDrawsNothingAndSaysNothing) {
+    AviOpen(FilmPath("mpeg4.avi"), sink);
+    EXPECT_TRUE(Paint(500).empty());
+    EXPECT_TRUE(Paint(80).empty());
+    EXPECT_EQ(Paint(79).size(), 1u);
+    EXPECT_TRUE(Paint(500).empty());
+    EXPECT_EQ(Paint(3).size(), 1u);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(FilmModuleTest, MoreStreamsThanTheTableHolds) {
+    AviOpen(FilmPath("many.avi"), sink);
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Exceeded maximum number of streams");
+    EXPECT_EQ(sink.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(sink.shown[0].caption, "");
+    EXPECT_TRUE(Paint(0).empty());  // more than one stream: never drawn
+}
+
+TEST_F(FilmModuleTest, FilesThatAreNotFilmsCannotBeOpened) {
+    const std::string notFilm = testing::TempDir() + "kvx_not_a_film.jpg";
+    {
+        std::ofstream out(notFilm, std::ios::binary);
+        const unsigned char jpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};
+        out.write(reinterpret_cast<const char*>(jpegStart), sizeof jpegStart);
+    }
+    const std::string missing = testing::TempDir() + "kvx_no_such_film.avi";
+    for (const std::string& path : {notFilm, missing}) {
+        sink.shown.clear();
+        AviOpen(path, sink);
+        ASSERT_EQ(sink.shown.size(), 1u) << path;
+        EXPECT_EQ(sink.shown[0].text, "Unable to open " + path);
+        EXPECT_EQ(sink.shown[0].icon, MessageIcon::Exclamation);
+        EXPECT_TRUE(Paint(0).empty());
+    }
+    std::remove(notFilm.c_str());
+}
+
+TEST_F(FilmModuleTest, CloseIsSafeBeforeOpenAndTwice) {
+    AviClose();
+    EXPECT_TRUE(Paint(0).empty());
+    AviOpen(FilmPath("mjpeg.avi"), sink);
+    EXPECT_EQ(Paint(0).size(), 1u);
+    AviClose();
+    AviClose();
+    EXPECT_TRUE(Paint(0).empty());
+    // A second open replaces the first film.
+    AviOpen(FilmPath("mpeg4.avi"), sink);
+    AviOpen(FilmPath("large.avi"), sink);
+    auto drawn = Paint(0);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].width, 320);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Makes the small test films of the image tests, and FFmpeg's own decode of
+# each (every picture, top-down BGR rows) to compare the film module with.
+# Usage: make_test_films.sh OUTPUT_DIR
+set -eu
+out=$1
+mkdir -p "$out"
+cd "$out"
+[ -f done-1.stamp ] && exit 0
+
+ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+# testsrc paints the picture number into every picture.
+src="-f lavfi -i testsrc=size=160x120:rate=25"
+
+ff $src -frames:v 80 -c:v mjpeg -q:v 3 mjpeg.avi
+ff $src -frames:v 80 -c:v rawvideo -pix_fmt bgr24 raw.avi
+ff $src -frames:v 80 -c:v mpeg4 -g 12 -bf 0 -q:v 4 mpeg4.avi
+ff $src -frames:v 80 -c:v mpeg4 -g 12 -bf 2 -q:v 4 mpeg4_bf.avi
+ff $src -frames:v 80 -c:v libx264 -g 12 -pix_fmt yuv420p -preset veryfast h264.avi
+for f in mjpeg raw mpeg4 mpeg4_bf h264; do
+    ff -i $f.avi -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 $f.bgr
+done
+
+# 320 x 240, for the placement in the client area.
+ff -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 5 -c:v mjpeg large.avi
+# Pictures and sound: two streams.
+ff $src -f lavfi -i sine=frequency=440:sample_rate=8000 -frames:v 20 -t 0.8 \
+   -c:v mjpeg -c:a pcm_s16le sound.avi
+# 51 video streams: one more than the stream table holds.
+maps=""
+i=0
+while [ $i -lt 51 ]; do maps="$maps -map 0:v"; i=$((i + 1)); done
+# shellcheck disable=SC2086
+ff -f lavfi -i color=c=red:size=16x16:rate=5 -frames:v 2 $maps -c:v mjpeg many.avi
+touch done-1.stamp

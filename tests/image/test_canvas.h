@@ -1,0 +1,61 @@
+// A canvas that keeps the pictures drawn on it (position and bits) and
+// ignores every other drawing call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "canvas.h"
+
+struct DrawnPicture {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<std::uint8_t> bits;  // height rows of stride bytes, bottom-up
+};
+
+class PictureCanvas : public Canvas {
+public:
+    std::vector<DrawnPicture> pictures;
+
+    void FillRect(const Rect&, ColorRef) override {}
+    void SetPen(const Pen&) override {}
+    void SetBrush(ColorRef) override {}
+    void MoveTo(Point) override {}
+    void LineTo(Point) override {}
+    void Polyline(const Point*, int) override {}
+    void Ellipse(const Rect&) override {}
+    void Rectangle(const Rect&) override {}
+    void TextOut(Point, const std::string&) override {}
+    void DrawTextWordBreak(const Rect&, const std::string&) override {}
+    void SetFont(const FontSpec&) override {}
+    int MaxCharWidth() override { return 8; }
+    void SetWindowOrigin(Point) override {}
+    void DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
+                     int stride) override {
+        DrawnPicture p{x, y, width, height, stride, {}};
+        p.bits.assign(bits, bits + static_cast<std::size_t>(stride) * height);
+        pictures.push_back(std::move(p));
+    }
+};
+
+// Messages shown through a MessageSink, in order.
+#include "message_sink.h"
+#include <string>
+
+struct ShownMessage {
+    std::string text;
+    MessageIcon icon;
+    std::string caption;
+};
+
+class RecordingSink : public MessageSink {
+public:
+    std::vector<ShownMessage> shown;
+    void ShowMessage(const std::string& text, MessageIcon icon,
+                     const std::string& caption) override {
+        shown.push_back({text, icon, caption});
+    }
+};
