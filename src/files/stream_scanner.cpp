@@ -119,6 +119,7 @@ bool StreamScanner::ReadDouble(double& value) {
         return false;
     }
     if (Lower(Peek()) == 'e') {
+        const size_t mantissaEnd = text.size();
         text.push_back(static_cast<char>(Next()));
         if (Peek() == '+' || Peek() == '-') {
             text.push_back(static_cast<char>(Next()));
@@ -129,7 +130,8 @@ bool StreamScanner::ReadDouble(double& value) {
             exponentDigits = true;
         }
         if (!exponentDigits) {
-            return false;  // "1e" is not a number; what was read stays consumed
+            // glibc takes "6e" as 6: the letter is consumed, the value stands.
+            text.resize(mantissaEnd);
         }
     }
     double parsed = 0.0;

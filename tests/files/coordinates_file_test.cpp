@@ -1,0 +1,256 @@
+// The coordinates file and the real-coordinates text, byte for byte against
+// texts built from their line formats, and the positional loader.
+#include "coordinates_file.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "measurements.h"
+#include "test_support.h"
+
+namespace {
+
+// Reference set 0: X 200 pixels for 2.5, Y -250 pixels for 1.25, origin
+// (20, 700). Figure 1: landmark k at (60 + 80k, 650 - 100k), that is real
+// (0.5 + k, 0.25 + 0.5k). Figure 2: every landmark at (300, 100), real
+// (3.5, 3.0). Figures 3..25 hold (0, 0), real (-0.25, 3.5).
+void FillTwoFigures(AnalysisState& s) {
+    s.m_refLengthX = 2.5;
+    s.m_refPointsX = {Point{100, 50}, Point{300, 60}};
+    s.m_refLengthY = 1.25;
+    s.m_refPointsY = {Point{40, 500}, Point{45, 250}};
+    s.m_origin = Point{20, 700};
+    for (int k = 0; k < 21; ++k) {
+        s.m_figures[0][k] = Point{60 + 80 * k, 650 - 100 * k};
+        s.m_figures[1][k] = Point{300, 100};
+    }
+    s.m_activeFigure = 2;
+}
+
+std::string ExpectedCoordinatesFile() {
+    std::string t = "2.500000 100 50 300 60\n"
+                    "1.250000 40 500 45 250\n"
+                    "20 700\n";
+    for (int k = 0; k < 21; ++k) t += Fmt("%2d %4d %4d \n", k, 60 + 80 * k, 650 - 100 * k);
+    for (int k = 0; k < 21; ++k) t += Fmt("%2d %4d %4d \n", k, 300, 100);
+    for (int f = 2; f < 25; ++f)
+        for (int k = 0; k < 21; ++k) t += Fmt("%2d %4d %4d \n", k, 0, 0);
+    return t;
+}
+
+std::string ExpectedRealText() {
+    std::string t;
+    for (int k = 0; k < 21; ++k) t += Fmt("%2d %6.3f %6.3f \n", k, 0.5 + k, 0.25 + 0.5 * k);
+    for (int k = 0; k < 21; ++k) t += Fmt("%2d %6.3f %6.3f \n", k, 3.5, 3.0);
+    for (int f = 2; f < 25; ++f)
+        for (int k = 0; k < 21; ++k) t += Fmt("%2d %6.3f %6.3f \n", k, -0.25, 3.5);
+    return t;
+}
+
+int LineCount(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+TEST(CoordinatesPath, LastThreeCharactersBecomeHashes) {
+    struct Case {
+        const char* chosen;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/salto.txt", "/data/salto.###"},
+        {"abcde", "ab###"},
+        {"run.jpeg", "run.j###"},
+        {"dir.txt/x", "dir.tx###"},
+        {"ab", "###"},
+        {"salto\xC3\xB1" "ab", "salto###"},        // "saltoñab": ñ is one character
+        {"a\xC3\xB1" "o.txt", "a\xC3\xB1" "o.###"},  // "año.txt"
+    };
+    for (const Case& c : cases) EXPECT_EQ(CoordinatesPathFor(c.chosen), c.expected) << c.chosen;
+}
+
+TEST(CoordinatesFile, SaveWritesBothFilesByteExact) {
+    TempFolder folder;
+    auto state = FreshState();
+    FillTwoFigures(*state);
+    const SaveCoordinatesResult r = SaveCoordinates(*state, folder / "run1.txt");
+    EXPECT_TRUE(r.coordinatesWritten);
+    EXPECT_TRUE(r.realCoordinatesWritten);
+
+    const std::string coords = ReadFile(folder / "run1.###");
+    EXPECT_EQ(coords, ExpectedCoordinatesFile());
+    EXPECT_EQ(LineCount(coords), 528);
+    // Spot checks of the widths, written out.
+    EXPECT_NE(coords.find("\n 0   60  650 \n"), std::string::npos);
+    EXPECT_NE(coords.find("\n20 1660 -1350 \n"), std::string::npos);
+    EXPECT_NE(coords.find("\n 7    0    0 \n"), std::string::npos);
+
+    const std::string real = ReadFile(folder / "run1.txt");
+    EXPECT_EQ(real, ExpectedRealText());
+    EXPECT_EQ(LineCount(real), 525);
+    EXPECT_EQ(real.substr(0, 17), " 0  0.500  0.250 ");
+    EXPECT_NE(real.find("\n20 20.500 10.250 \n"), std::string::npos);
+    EXPECT_NE(real.find("\n 0 -0.250  3.500 \n"), std::string::npos);
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"run1.###", "run1.txt"}));
+}
+
+TEST(CoordinatesFile, ZeroReferenceGivesInfAndNanText) {
+    auto state = FreshState();
+    state->m_refPointsX = {Point{10, 0}, Point{10, 5}};  // no x difference
+    state->m_refPointsY = {Point{0, 7}, Point{3, 7}};    // no y difference
+    state->m_origin = Point{100, 200};
+    state->m_figures[0][0] = Point{150, 250};
+    state->m_figures[0][1] = Point{100, 200};  // at the origin: 0 / 0
+    state->m_figures[0][2] = Point{50, 300};
+    std::string expected = " 0    inf    inf \n";
+    expected += " 1 " + RuntimeNanText(6) + " " + RuntimeNanText(6) + " \n";
+    expected += " 2   -inf    inf \n";
+    for (int k = 3; k < 21; ++k) expected += Fmt("%2d   -inf   -inf \n", k);
+    for (int f = 1; f < 25; ++f)
+        for (int k = 0; k < 21; ++k) expected += Fmt("%2d   -inf   -inf \n", k);
+    EXPECT_EQ(FormatRealCoordinatesText(*state), expected);
+}
+
+TEST(CoordinatesFile, ChosenNameEndingInHashesKeepsTheLoadableFile) {
+    TempFolder folder;
+    auto state = FreshState();
+    FillTwoFigures(*state);
+    const SaveCoordinatesResult r = SaveCoordinates(*state, folder / "keep.###");
+    EXPECT_TRUE(r.coordinatesWritten);
+    EXPECT_FALSE(r.realCoordinatesWritten);
+    EXPECT_EQ(ReadFile(folder / "keep.###"), ExpectedCoordinatesFile());
+}
+
+TEST(CoordinatesFile, SaveIntoMissingFolderWritesNothing) {
+    TempFolder folder;
+    auto state = FreshState();
+    const SaveCoordinatesResult r = SaveCoordinates(*state, folder / "absent/run.txt");
+    EXPECT_FALSE(r.coordinatesWritten);
+    EXPECT_FALSE(r.realCoordinatesWritten);
+    EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+}
+
+TEST(CoordinatesFile, LoadIntoFreshStateRestoresEverythingAndRecomputesCg) {
+    for (int sex : {0, 1}) {
+        TempFolder folder;
+        WriteRawFile(folder / "run1.###", ExpectedCoordinatesFile());
+        auto state = FreshState();
+        state->m_cgSex = sex;
+        state->m_figureCg.fill(Point{777, 777});
+        state->m_figures[3][3] = Point{5, 5};
+        state->m_activeFigure = 4;
+        state->m_figureVisible[6] = 1;
+        ASSERT_TRUE(LoadCoordinatesFile(*state, folder / "run1.###"));
+
+        EXPECT_EQ(state->m_refLengthX, 2.5);
+        EXPECT_EQ(state->m_refLengthY, 1.25);
+        EXPECT_EQ(state->m_measureLengthX, 2.5);
+        EXPECT_EQ(state->m_measureLengthY, 1.25);
+        EXPECT_EQ(state->m_refPointsX[0], (Point{100, 50}));
+        EXPECT_EQ(state->m_refPointsX[1], (Point{300, 60}));
+        EXPECT_EQ(state->m_refPointsY[0], (Point{40, 500}));
+        EXPECT_EQ(state->m_refPointsY[1], (Point{45, 250}));
+        EXPECT_EQ(state->m_origin, (Point{20, 700}));
+        for (int k = 0; k < 21; ++k) {
+            EXPECT_EQ(state->m_figures[0][k], (Point{60 + 80 * k, 650 - 100 * k}));
+            EXPECT_EQ(state->m_figures[1][k], (Point{300, 100}));
+        }
+        EXPECT_EQ(state->m_figures[3][3], (Point{0, 0}));
+        // Landmarks all at (300, 100): 0.9999 of the point truncated (female),
+        // the point itself (male).
+        EXPECT_EQ(state->m_figureCg[1], sex == 0 ? (Point{299, 99}) : (Point{300, 100}));
+        for (int f = 2; f < 25; ++f) EXPECT_EQ(state->m_figureCg[f], (Point{0, 0})) << f;
+        auto check = FreshState();
+        check->m_cgSex = sex;
+        check->m_figures[0] = state->m_figures[0];
+        ComputeFigureCg(*check, 1);
+        EXPECT_EQ(state->m_figureCg[0], check->m_figureCg[0]);
+        // Not part of the file.
+        EXPECT_EQ(state->m_activeFigure, 4);
+        EXPECT_EQ(state->m_figureVisible[6], 1);
+        EXPECT_EQ(state->m_figureVisible[0], 1);
+    }
+}
+
+TEST(CoordinatesFile, SaveThenLoadRoundTrips) {
+    TempFolder folder;
+    auto saved = FreshState();
+    saved->m_refLengthX = 2.1234567;
+    saved->m_refLengthY = -0.5;
+    saved->m_refPointsX = {Point{-12, 3}, Point{4000, -7}};
+    saved->m_refPointsY = {Point{8, 99999}, Point{-1, -123456}};
+    saved->m_origin = Point{-3, 1234};
+    for (int f = 0; f < 25; ++f)
+        for (int k = 0; k < 21; ++k) saved->m_figures[f][k] = Point{f * 37 - k * 11, k * 1000 - f};
+    ASSERT_TRUE(SaveCoordinates(*saved, folder / "all.txt").coordinatesWritten);
+
+    auto loaded = FreshState();
+    ASSERT_TRUE(LoadCoordinatesFile(*loaded, folder / "all.###"));
+    EXPECT_EQ(loaded->m_refLengthX, 2.123457);
+    EXPECT_EQ(loaded->m_refLengthY, -0.5);
+    EXPECT_EQ(loaded->m_refPointsX, saved->m_refPointsX);
+    EXPECT_EQ(loaded->m_refPointsY, saved->m_refPointsY);
+    EXPECT_EQ(loaded->m_origin, saved->m_origin);
+    for (int f = 0; f < 25; ++f)
+        for (int k = 0; k < 21; ++k) EXPECT_EQ(loaded->m_figures[f][k], saved->m_figures[f][k]);
+}
+
+TEST(CoordinatesFile, MissingFileLoadsNothing) {
+    TempFolder folder;
+    auto state = FreshState();
+    state->m_figureCg[2] = Point{777, 777};
+    state->m_figures[0][0] = Point{9, 9};
+    EXPECT_FALSE(LoadCoordinatesFile(*state, folder / "none.###"));
+    EXPECT_FALSE(LoadCoordinatesFile(*state, ""));
+    EXPECT_EQ(state->m_figureCg[2], (Point{777, 777}));
+    EXPECT_EQ(state->m_figures[0][0], (Point{9, 9}));
+    EXPECT_EQ(state->m_refLengthX, 1.0);
+}
+
+TEST(CoordinatesFile, ShortFileKeepsWhatItDoesNotReach) {
+    TempFolder folder;
+    WriteRawFile(folder / "short.###", "2.5 1 2 3 4\n");
+    auto state = FreshState();
+    state->m_figures[0][0] = Point{9, 9};
+    state->m_figureCg[5] = Point{777, 777};
+    ASSERT_TRUE(LoadCoordinatesFile(*state, folder / "short.###"));
+    EXPECT_EQ(state->m_refLengthX, 2.5);
+    EXPECT_EQ(state->m_refPointsX[0], (Point{1, 2}));
+    EXPECT_EQ(state->m_refPointsX[1], (Point{3, 4}));
+    EXPECT_EQ(state->m_refLengthY, 1.0);
+    EXPECT_EQ(state->m_refPointsY[0], (Point{0, 0}));
+    EXPECT_EQ(state->m_refPointsY[1], (Point{1, 1}));
+    EXPECT_EQ(state->m_origin, (Point{0, 768}));
+    EXPECT_EQ(state->m_measureLengthX, 2.5);
+    EXPECT_EQ(state->m_measureLengthY, 1.0);
+    EXPECT_EQ(state->m_figures[0][0], (Point{9, 9}));
+    EXPECT_EQ(state->m_figureCg[5], (Point{0, 0}));  // recomputed all the same
+}
+
+// The real-coordinates text read as a coordinates file: values land where a
+// read matches; the first '.' that no integer read can pass stops every read
+// after it.
+TEST(CoordinatesFile, OtherLayoutIsReadPositionally) {
+    TempFolder folder;
+    WriteRawFile(folder / "real.txt", " 0 -0.250  3.500 \n 1  1.000  0.500 \n");
+    auto state = FreshState();
+    state->m_refPointsX = {Point{11, 12}, Point{13, 14}};
+    state->m_refPointsY = {Point{21, 22}, Point{23, 24}};
+    state->m_origin = Point{5, 6};
+    state->m_figures[0][0] = Point{9, 9};
+    ASSERT_TRUE(LoadCoordinatesFile(*state, folder / "real.txt"));
+    EXPECT_EQ(state->m_refLengthX, 0.0);
+    EXPECT_EQ(state->m_refPointsX[0], (Point{0, 12}));  // "-0", then '.' stops the call
+    EXPECT_EQ(state->m_refPointsX[1], (Point{13, 14}));
+    EXPECT_EQ(state->m_refLengthY, 0.25);              // ".250"
+    EXPECT_EQ(state->m_refPointsY[0], (Point{3, 22}));
+    EXPECT_EQ(state->m_refPointsY[1], (Point{23, 24}));
+    EXPECT_EQ(state->m_origin, (Point{5, 6}));
+    EXPECT_EQ(state->m_measureLengthX, 0.0);
+    EXPECT_EQ(state->m_measureLengthY, 0.25);
+    EXPECT_EQ(state->m_figures[0][0], (Point{9, 9}));
+}
+
+}  // namespace

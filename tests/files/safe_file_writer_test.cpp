@@ -1,0 +1,121 @@
+// Safe replacement of files: a failed write (missing or read-only folder,
+// full disk) leaves the old file whole and no temporary file behind.
+#include "safe_file_writer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+TEST(SafeFileWriter, ReplacesAnExistingFileAndKeepsItsMode) {
+    TempFolder folder;
+    const std::string path = folder / "out.txt";
+    WriteRawFile(path, "old old old old\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    EXPECT_TRUE(WriteFileSafely(path, "new\n"));
+    EXPECT_EQ(ReadFile(path), "new\n");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(SafeFileWriter, NewFileGetsTheUsualMode) {
+    TempFolder folder;
+    const std::string path = folder / "new.log";
+    const mode_t mask = umask(022);
+    EXPECT_TRUE(WriteFileSafely(path, ""));
+    umask(mask);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_EQ(info.st_size, 0);
+}
+
+TEST(SafeFileWriter, MissingFolderFailsWithoutCreatingIt) {
+    TempFolder folder;
+    EXPECT_FALSE(WriteFileSafely(folder / "absent/out.txt", "x\n"));
+    EXPECT_FALSE(FileExists(folder / "absent"));
+    EXPECT_FALSE(WriteFileSafely("", "x\n"));
+}
+
+TEST(SafeFileWriter, FolderAsTargetFails) {
+    TempFolder folder;
+    ASSERT_EQ(mkdir((folder / "dir.txt").c_str(), 0755), 0);
+    EXPECT_FALSE(WriteFileSafely(folder / "dir.txt", "x\n"));
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"dir.txt"});
+}
+
+TEST(SafeFileWriter, ReadOnlyFolderLeavesTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop writes";
+    TempFolder folder;
+    ASSERT_EQ(mkdir((folder / "ro").c_str(), 0755), 0);
+    const std::string path = folder / "ro/out.txt";
+    WriteRawFile(path, "old\n");
+    ASSERT_EQ(chmod((folder / "ro").c_str(), 0555), 0);
+    EXPECT_FALSE(WriteFileSafely(path, "new\n"));
+    EXPECT_EQ(ReadFile(path), "old\n");
+    EXPECT_EQ(FolderEntries(folder / "ro"), std::vector<std::string>{"out.txt"});
+}
+
+TEST(SafeFileWriter, ReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop writes";
+    TempFolder folder;
+    const std::string path = folder / "out.txt";
+    WriteRawFile(path, "old\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(WriteFileSafely(path, "new\n"));
+    EXPECT_EQ(ReadFile(path), "old\n");
+}
+
+// A disk that fills up during the write: the file size limit makes the
+// writes fail the same way (EFBIG), also for root.
+TEST(SafeFileWriter, FailedWriteLeavesTheOldFileWhole) {
+    TempFolder folder;
+    const std::string path = folder / "out.txt";
+    const std::string old = "the old contents\n";
+    WriteRawFile(path, old);
+
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteFileSafely(path, std::string(10000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(SafeFileWriter, FullDeviceIsReportedAsFailure) {
+    FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    EXPECT_FALSE(WriteAllAndClose(full, "some text\n", false));
+    EXPECT_FALSE(WriteFileSafely("/dev/full", "some text\n"));
+}
+
+TEST(SafeFileWriter, SymbolicLinkIsFollowed) {
+    TempFolder folder;
+    const std::string target = folder / "real.txt";
+    const std::string link = folder / "link.txt";
+    WriteRawFile(target, "old\n");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(WriteFileSafely(link, "new\n"));
+    EXPECT_EQ(ReadFile(target), "new\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The positional reader of the coordinates loader, checked against glibc's
+// own fscanf (C locale) as the oracle, conversion group by conversion group.
+#include "stream_scanner.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+// The reads of one load: "%lf%d%d%d%d" twice, "%d%d", then "%d%d%d" four times.
+struct Fields {
+    double lengths[2] = {7.77, 7.77};
+    int refs[2][4] = {{777, 777, 777, 777}, {777, 777, 777, 777}};
+    int origin[2] = {777, 777};
+    int rows[4][3] = {{777, 777, 777}, {777, 777, 777}, {777, 777, 777}, {777, 777, 777}};
+};
+
+void ExpectSame(const Fields& a, const Fields& b, const std::string& input) {
+    for (int i = 0; i < 2; ++i) {
+        if (std::isnan(a.lengths[i])) {
+            EXPECT_TRUE(std::isnan(b.lengths[i])) << input;
+            EXPECT_EQ(std::signbit(a.lengths[i]), std::signbit(b.lengths[i])) << input;
+        } else {
+            EXPECT_EQ(a.lengths[i], b.lengths[i]) << input << " length " << i;
+        }
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(a.refs[i][j], b.refs[i][j]) << input << " ref " << i << j;
+        EXPECT_EQ(a.origin[i], b.origin[i]) << input << " origin " << i;
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(a.rows[r][j], b.rows[r][j]) << input << " row " << r << j;
+}
+
+Fields ReadWithFscanf(FILE* f) {
+    Fields v;
+    for (int i = 0; i < 2; ++i) {
+        if (std::fscanf(f, "%lf%d%d%d%d", &v.lengths[i], &v.refs[i][0], &v.refs[i][1],
+                        &v.refs[i][2], &v.refs[i][3]) < 0) {
+            // input failure: the fields stay as they were
+        }
+    }
+    if (std::fscanf(f, "%d%d", &v.origin[0], &v.origin[1]) < 0) {
+    }
+    for (auto& row : v.rows) {
+        if (std::fscanf(f, "%d%d%d", &row[0], &row[1], &row[2]) < 0) {
+        }
+    }
+    return v;
+}
+
+Fields ReadWithScanner(FILE* f) {
+    Fields v;
+    StreamScanner s(f);
+    for (int i = 0; i < 2; ++i) {
+        ScanCall(s).Double(v.lengths[i]).Int(v.refs[i][0]).Int(v.refs[i][1]).Int(v.refs[i][2]).Int(
+            v.refs[i][3]);
+    }
+    ScanCall(s).Int(v.origin[0]).Int(v.origin[1]);
+    for (auto& row : v.rows) ScanCall(s).Int(row[0]).Int(row[1]).Int(row[2]);
+    return v;
+}
+
+TEST(StreamScanner, ReadsLikeGlibcFscanf) {
+    const std::vector<std::string> inputs = {
+        "2.500000 100 50 300 60\n1.250000 40 500 45 250\n20 700\n 0  100  600 \n 1 -5 7\n",
+        "0 -0.250 3.500 \n1 1.000 0.500 \n 2 3 4\n",  // real-coordinates layout
+        "2.5 1 2",                                     // short file
+        "",
+        "abc 1 2 3",
+        "-x 5 6 7 8 9 10 11 12 13 14 15 16",
+        "1e5 2 3 4 5 6e 7 8 9 10 11 12 13",
+        "+3 -4 +5 -6 +7 +5.5e-1 .5 5 6 7 -.e3 1 2",
+        "inf -1 2 3 4 -INFINITY 1 2 3 4 5 6 7 8 9",
+        "nan 1 2 3 4 -nan 5 6 7 8 9 10",
+        "infx 1 2 3 4 5",
+        "\t\r\n\v\f 12 13 14 15 16 17.25e+2 1 2 3 4 5 6 7",
+        "5. 1 2 3 4 1E-2 1 2 3 4 9 9 1 2 3 4 5 6 7 8 9 10 11 12",
+        "1.5 2 3 4 5;6 7",
+        "1.5 2 3 4 5 6.7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24",
+    };
+    TempFolder folder;
+    for (const std::string& input : inputs) {
+        const std::string path = folder / "in.###";
+        WriteRawFile(path, input);
+        FILE* a = std::fopen(path.c_str(), "r");
+        FILE* b = std::fopen(path.c_str(), "r");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        const Fields expected = ReadWithFscanf(a);
+        const Fields actual = ReadWithScanner(b);
+        std::fclose(a);
+        std::fclose(b);
+        ExpectSame(expected, actual, input);
+    }
+}
+
+// glibc wraps an int that does not fit; the loader keeps the nearest int.
+TEST(StreamScanner, SaturatesIntegersOutOfRange) {
+    TempFolder folder;
+    const std::string path = folder / "big";
+    WriteRawFile(path, "99999999999 -99999999999 2147483647 -2147483648 7");
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    StreamScanner s(f);
+    int v[5] = {};
+    for (int& x : v) EXPECT_TRUE(s.ReadInt(x));
+    std::fclose(f);
+    EXPECT_EQ(v[0], INT_MAX);
+    EXPECT_EQ(v[1], INT_MIN);
+    EXPECT_EQ(v[2], INT_MAX);
+    EXPECT_EQ(v[3], INT_MIN);
+    EXPECT_EQ(v[4], 7);
+}
+
+}  // namespace

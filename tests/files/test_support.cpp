@@ -1,0 +1,99 @@
+#include "test_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+TempFolder::TempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    const std::string root = base != nullptr && *base != '\0' ? base : "/tmp";
+    // The export chooses its outputs by the words "txt", "plt" and "log"
+    // anywhere in the path: keep them out of the random part.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string pattern = root + "/kvx-files-test-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "cannot create a temporary folder";
+            return;
+        }
+        const std::string name = pattern.substr(root.size());
+        if (name.find("txt") == std::string::npos && name.find("plt") == std::string::npos &&
+            name.find("log") == std::string::npos) {
+            m_path = pattern;
+            return;
+        }
+        rmdir(pattern.c_str());
+    }
+}
+
+TempFolder::~TempFolder() {
+    if (m_path.empty()) return;
+    std::error_code ignored;
+    // Make read-only folders removable again.
+    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored)) {
+            chmod(it->path().c_str(), 0700);
+        }
+    }
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteRawFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::unique_ptr<AnalysisState> FreshState() {
+    return std::make_unique<AnalysisState>(nullptr, Rect{0, 0, 1024, 768});
+}
+
+std::string Fmt(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string RuntimeNanText(int width) {
+    volatile double zero = 0.0;
+    const double nan = zero / zero;
+    std::string text = std::signbit(nan) ? "-nan" : "nan";
+    while (static_cast<int>(text.size()) < width) {
+        text.insert(text.begin(), ' ');
+    }
+    return text;
+}
