@@ -54,14 +54,14 @@ void AppendFormatV(std::string& out, const char* format, va_list args) {
 
 }  // namespace
 
-void AppendFormatC(std::string& out, const char* format, ...) {
+void AppendFormatCLocale(std::string& out, const char* format, ...) {
     va_list args;
     va_start(args, format);
     AppendFormatV(out, format, args);
     va_end(args);
 }
 
-std::string FormatC(const char* format, ...) {
+std::string FormatCLocale(const char* format, ...) {
     std::string out;
     va_list args;
     va_start(args, format);

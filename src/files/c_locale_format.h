@@ -6,8 +6,8 @@
 #include <string>
 
 // Appends the formatted text to `out`.
-void AppendFormatC(std::string& out, const char* format, ...)
+void AppendFormatCLocale(std::string& out, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Returns the formatted text.
-std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));

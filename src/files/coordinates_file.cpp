@@ -24,15 +24,15 @@ std::string CoordinatesPathFor(const std::string& chosenPath) {
 std::string FormatCoordinatesFile(const AnalysisState& state) {
     std::string out;
     out.reserve(528 * 16);
-    AppendFormatC(out, "%f %d %d %d %d\n", state.m_refLengthX, state.m_refPointsX[0].x,
+    AppendFormatCLocale(out, "%f %d %d %d %d\n", state.m_refLengthX, state.m_refPointsX[0].x,
                   state.m_refPointsX[0].y, state.m_refPointsX[1].x, state.m_refPointsX[1].y);
-    AppendFormatC(out, "%f %d %d %d %d\n", state.m_refLengthY, state.m_refPointsY[0].x,
+    AppendFormatCLocale(out, "%f %d %d %d %d\n", state.m_refLengthY, state.m_refPointsY[0].x,
                   state.m_refPointsY[0].y, state.m_refPointsY[1].x, state.m_refPointsY[1].y);
-    AppendFormatC(out, "%d %d\n", state.m_origin.x, state.m_origin.y);
+    AppendFormatCLocale(out, "%d %d\n", state.m_origin.x, state.m_origin.y);
     for (int figure = 0; figure < kMaxFigures; ++figure) {
         for (int k = 0; k < kLandmarkCount; ++k) {
             const Point& p = state.m_figures[figure][k];
-            AppendFormatC(out, "%2d %4d %4d \n", k, p.x, p.y);
+            AppendFormatCLocale(out, "%2d %4d %4d \n", k, p.x, p.y);
         }
     }
     return out;
@@ -46,7 +46,7 @@ std::string FormatRealCoordinatesText(const AnalysisState& state) {
     for (int figure = 0; figure < kMaxFigures; ++figure) {
         for (int k = 0; k < kLandmarkCount; ++k) {
             const RealPoint real = ToRealUnits(state.m_figures[figure][k], state.m_origin, scale);
-            AppendFormatC(out, "%2d %6.3f %6.3f \n", k, real.x, real.y);
+            AppendFormatCLocale(out, "%2d %6.3f %6.3f \n", k, real.x, real.y);
         }
     }
     return out;

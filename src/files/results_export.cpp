@@ -24,7 +24,7 @@ int AdvancePen(int pen) { return pen % 14 + 1; }
 
 // Plotter units: pixels times ten, vertical axis turned.
 void PlotPoint(std::string& out, const char* command, std::int64_t x, std::int64_t y) {
-    AppendFormatC(out, "%s%lld %lld;\n", command, static_cast<long long>(x),
+    AppendFormatCLocale(out, "%s%lld %lld;\n", command, static_cast<long long>(x),
                   static_cast<long long>(y));
 }
 void PlotPixel(std::string& out, const char* command, Point p) {
@@ -64,27 +64,27 @@ std::string FormatDataText(AnalysisState& state, bool& scaleFallback) {
             continue;
         }
         const Trajectory& points = state.m_trajectories[j];
-        AppendFormatC(out, "Tray %d \n\n", j + 1);
+        AppendFormatCLocale(out, "Tray %d \n\n", j + 1);
         RealPoint previous = ToRealUnits(points[0], state.m_origin, scale);
-        AppendFormatC(out, "%10.5f      %10.5f   \n", previous.x, previous.y);
+        AppendFormatCLocale(out, "%10.5f      %10.5f   \n", previous.x, previous.y);
         const int count = PointCount(state, j);
         for (int k = 1; k < count; ++k) {
             const RealPoint current = ToRealUnits(points[k], state.m_origin, scale);
             const double dx = current.x - previous.x;
             const double dy = current.y - previous.y;
             const double distance = std::sqrt(dx * dx + dy * dy);
-            AppendFormatC(out, "%10.5f      %10.5f     %10.5f     %10.5f\n", current.x, current.y,
+            AppendFormatCLocale(out, "%10.5f      %10.5f     %10.5f     %10.5f\n", current.x, current.y,
                           distance, distance * state.m_framesPerSecond);
             previous = current;
         }
     }
 
     if (state.m_fitInvalid == 0) {
-        AppendFormatC(out, "Y = (%+6.3f) *X^2+ (%+6.3f) *X+ (%+6.3f) \n", state.m_flightPathCoef[2],
+        AppendFormatCLocale(out, "Y = (%+6.3f) *X^2+ (%+6.3f) *X+ (%+6.3f) \n", state.m_flightPathCoef[2],
                       state.m_flightPathCoef[1], state.m_flightPathCoef[0]);
-        AppendFormatC(out, "Y = 1/2*9.81 *t^2+ (%+6.3f) *t+ (%+6.3f) \n", state.m_verticalCoef[1],
+        AppendFormatCLocale(out, "Y = 1/2*9.81 *t^2+ (%+6.3f) *t+ (%+6.3f) \n", state.m_verticalCoef[1],
                       state.m_verticalCoef[0]);
-        AppendFormatC(out, "X = (%+6.3f) *t  + (%+6.3f) \n\n\n", state.m_horizontalCoef[1],
+        AppendFormatCLocale(out, "X = (%+6.3f) *t  + (%+6.3f) \n\n\n", state.m_horizontalCoef[1],
                       state.m_horizontalCoef[0]);
     }
 
@@ -93,7 +93,7 @@ std::string FormatDataText(AnalysisState& state, bool& scaleFallback) {
     }
     for (int i = 0; i < kMaxFigures; ++i) {
         const RealPoint cg = ToRealUnits(state.m_figureCg[i], state.m_origin, scale);
-        AppendFormatC(out, "Mono %d =   %6.3f   %6.3f   %6.3f \n", i + 1, cg.x, cg.y,
+        AppendFormatCLocale(out, "Mono %d =   %6.3f   %6.3f   %6.3f \n", i + 1, cg.x, cg.y,
                       state.m_figureTime[i]);
     }
     return out;
@@ -109,7 +109,7 @@ std::string FormatPlot(const AnalysisState& state) {
             continue;
         }
         pen = AdvancePen(pen);
-        AppendFormatC(out, "SP%d;\n", pen);
+        AppendFormatCLocale(out, "SP%d;\n", pen);
         const Figure& figure = state.m_figures[i];
         for (const SegmentPair& segment : kFigureSegments) {
             PlotPixel(out, "PU", figure[segment.a]);
@@ -137,7 +137,7 @@ std::string FormatPlot(const AnalysisState& state) {
     pen = 1;
     for (int j = 0; j < kMaxTrajectories; ++j) {
         pen = AdvancePen(pen);
-        AppendFormatC(out, "SP%d;\n", pen);
+        AppendFormatCLocale(out, "SP%d;\n", pen);
         const Trajectory& points = state.m_trajectories[j];
         const int count = PointCount(state, j);
         for (int k = 1; k < count; ++k) {
