@@ -189,15 +189,17 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
     // Rows are counted from the pixel offset; a file may end inside its last
     // row, but one that cannot even hold the rows before it is refused rather
     // than answered with a mostly unwritten block.
-    if (fileSize >= 0 && pixelOffset + fileRowBytes * (h - 1) > fileSize) {
+    // (Products are formed only once they are known to stay small.)
+    if (fileSize >= 0 &&
+        (pixelOffset > fileSize || (h > 1 && fileRowBytes > (fileSize - pixelOffset) / (h - 1)))) {
         consumed = fileSize;
         return fail(kBmpPixelReadError);
     }
 
     width = headerWidth;
     height = headerHeight;
+    if (w > INT_MAX / 3 / h) return fail(kBmpPixelMemory);  // the block would not fit an int
     const long long blockBytes = w * h * 3;
-    if (blockBytes > INT_MAX) return fail(kBmpPixelMemory);
     PixelBlock block(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blockBytes)]);
     if (!block) return fail(kBmpPixelMemory);
     const bool shortFile = fileSize < 0 || pixelOffset + fileRowBytes * h > fileSize;

@@ -1,0 +1,296 @@
+// The JPEG reader on pictures compressed here with libjpeg: colour, grey,
+// progressive, CMYK, truncated and false JPEG files.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "dib_image.h"
+#include "jpeg_reader.h"
+#include "test_canvas.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string TempPath(const std::string& name) { return testing::TempDir() + "kvx_jpeg_" + name; }
+
+// A w x h picture: left half red, right half blue, with a vertical ramp so
+// rows differ; for grey the ramp only.
+Bytes TestSamples(int w, int h, int components) {
+    Bytes s(static_cast<std::size_t>(w) * h * components);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &s[(static_cast<std::size_t>(y) * w + x) * components];
+            const std::uint8_t ramp = static_cast<std::uint8_t>(y * 255 / (h - 1));
+            if (components == 1) {
+                p[0] = ramp;
+            } else if (components == 3) {
+                p[0] = x < w / 2 ? 230 : 20;
+                p[1] = ramp / 4;
+                p[2] = x < w / 2 ? 20 : 230;
+            } else {
+                p[0] = 10;
+                p[1] = 200;
+                p[2] = ramp;
+                p[3] = 30;
+            }
+        }
+    }
+    return s;
+}
+
+void WriteJpeg(const std::string& path, int w, int h, int components, bool progressive = false) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    jpeg_stdio_dest(&cinfo, f);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    Bytes samples = TestSamples(w, h, components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = &samples[static_cast<std::size_t>(cinfo.next_scanline) * w * components];
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(f);
+}
+
+// The library's own decode with default parameters: top-down, the output
+// colour space's samples.
+Bytes BareDecode(const std::string& path, int& components) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    components = cinfo.output_components;
+    const std::size_t rowBytes = static_cast<std::size_t>(cinfo.output_width) * components;
+    Bytes out(rowBytes * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = &out[cinfo.output_scanline * rowBytes];
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    return out;
+}
+
+struct Decoded {
+    bool null = true;
+    int width = -1;
+    int height = -1;
+    Bytes block;
+};
+
+Decoded Read(const std::string& path, MessageSink& sink, bool dib) {
+    Decoded d;
+    PixelBlock b = dib ? ReadJpegAsDib(path, d.width, d.height, sink)
+                       : ReadJpeg(path, d.width, d.height, sink);
+    d.null = !b;
+    if (b) d.block.assign(b.get(), b.get() + static_cast<std::size_t>(d.width) * d.height * 3);
+    return d;
+}
+
+// ReadJpegAsDib must be ReadJpeg followed by SwapRedBlue and FlipRows.
+void ExpectDibIsSwappedAndFlipped(const std::string& path) {
+    RecordingSink a, b;
+    Decoded rgb = Read(path, a, false);
+    Decoded dib = Read(path, b, true);
+    ASSERT_FALSE(rgb.null);
+    ASSERT_FALSE(dib.null);
+    ASSERT_TRUE(SwapRedBlue(rgb.block.data(), rgb.width, rgb.height));
+    ASSERT_TRUE(FlipRows(rgb.block.data(), rgb.width * 3, rgb.height));
+    EXPECT_EQ(rgb.block, dib.block);
+    EXPECT_EQ(a.shown.size(), b.shown.size());
+}
+
+TEST(JpegReaderTest, ColourPictureIsTheLibrarysRgbDecode) {
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::string path = TempPath(progressive ? "colour_p.jpg" : "colour.jpg");
+        WriteJpeg(path, 37, 21, 3, progressive);
+        RecordingSink sink;
+        Decoded d = Read(path, sink, false);
+        ASSERT_FALSE(d.null);
+        EXPECT_TRUE(sink.shown.empty());
+        EXPECT_EQ(d.width, 37);
+        EXPECT_EQ(d.height, 21);
+        int components = 0;
+        EXPECT_EQ(d.block, BareDecode(path, components));
+        EXPECT_EQ(components, 3);
+        // Red on the left, blue on the right, in red-green-blue order.
+        const std::uint8_t* left = &d.block[(10 * 37 + 3) * 3];
+        const std::uint8_t* right = &d.block[(10 * 37 + 33) * 3];
+        EXPECT_GT(left[0], 180);
+        EXPECT_LT(left[2], 70);
+        EXPECT_GT(right[2], 180);
+        EXPECT_LT(right[0], 70);
+        ExpectDibIsSwappedAndFlipped(path);
+        std::remove(path.c_str());
+    }
+}
+
+TEST(JpegReaderTest, GreyPictureHasThreeEqualBytesPerPixel) {
+    const std::string path = TempPath("grey.jpg");
+    WriteJpeg(path, 19, 40, 1);
+    RecordingSink sink;
+    Decoded d = Read(path, sink, false);
+    ASSERT_FALSE(d.null);
+    int components = 0;
+    const Bytes grey = BareDecode(path, components);
+    ASSERT_EQ(components, 1);
+    ASSERT_EQ(d.block.size(), grey.size() * 3);
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+        ASSERT_EQ(d.block[i * 3], grey[i]) << i;
+        ASSERT_EQ(d.block[i * 3 + 1], grey[i]) << i;
+        ASSERT_EQ(d.block[i * 3 + 2], grey[i]) << i;
+    }
+    EXPECT_LT(d.block[0], 20);                 // top row dark
+    EXPECT_GT(d.block[d.block.size() - 1], 235);  // bottom row light
+    ExpectDibIsSwappedAndFlipped(path);
+    std::remove(path.c_str());
+}
+
+TEST(JpegReaderTest, TruncatedFileWarnsOnceAndStillGivesAPicture) {
+    const std::string whole = TempPath("whole.jpg");
+    WriteJpeg(whole, 64, 64, 3);
+    std::ifstream in(whole, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Cut half-way through the scan data.
+    std::size_t sos = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) sos = i;
+    }
+    ASSERT_GT(sos, 0u);
+    const std::string cut = TempPath("cut.jpg");
+    {
+        std::ofstream out(cut, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(sos + (bytes.size() - sos) / 2));
+    }
+    for (bool dib : {false, true}) {
+        RecordingSink sink;
+        Decoded d = Read(cut, sink, dib);
+        ASSERT_FALSE(d.null);
+        EXPECT_EQ(d.width, 64);
+        EXPECT_EQ(d.height, 64);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].caption, "JPEG Error");
+        EXPECT_NE(sink.shown[0].text.find("Premature end of JPEG file"), std::string::npos)
+            << sink.shown[0].text;
+    }
+    std::remove(whole.c_str());
+    std::remove(cut.c_str());
+}
+
+TEST(JpegReaderTest, FileThatIsNoJpegGivesNothingAndSaysNothing) {
+    const std::string path = TempPath("false.jpg");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "BM this is not a JPEG picture at all";
+    }
+    for (bool dib : {false, true}) {
+        RecordingSink sink;
+        Decoded d = Read(path, sink, dib);
+        EXPECT_TRUE(d.null);
+        EXPECT_TRUE(sink.shown.empty());
+        EXPECT_EQ(d.width, 0);
+        EXPECT_EQ(d.height, 0);
+    }
+    std::remove(path.c_str());
+}
+
+TEST(JpegReaderTest, FatalErrorAfterTheHeaderGivesNothing) {
+    // A good header and a later scan the library refuses: null, no message
+    // of the program's own.
+    const std::string path = TempPath("corrupt.jpg");
+    WriteJpeg(path, 32, 32, 3, true);
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // Damage a later SOS marker's component count (progressive scans).
+    std::size_t sos = 0;
+    int found = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA && ++found == 3) {
+            sos = i;
+            break;
+        }
+    }
+    ASSERT_GT(sos, 0u);
+    bytes[sos + 4] = 9;  // Ns: more components than the frame has
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    RecordingSink sink;
+    Decoded d = Read(path, sink, false);
+    EXPECT_TRUE(d.null);
+    for (const ShownMessage& m : sink.shown) EXPECT_EQ(m.caption, "JPEG Error");
+    std::remove(path.c_str());
+}
+
+TEST(JpegReaderTest, MissingFileShowsItsPath) {
+    const std::string path = TempPath("missing_dir") + "/nothing.jpg";
+    for (bool dib : {false, true}) {
+        RecordingSink sink;
+        Decoded d = Read(path, sink, dib);
+        EXPECT_TRUE(d.null);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, "JPEG :\nCan't open " + path + "\n");
+        EXPECT_EQ(sink.shown[0].icon, MessageIcon::None);
+        EXPECT_EQ(sink.shown[0].caption, "");
+        EXPECT_EQ(d.width, 0);
+    }
+}
+
+TEST(JpegReaderTest, CmykPictureIsClearedNotLeftUndefined) {
+    const std::string path = TempPath("cmyk.jpg");
+    WriteJpeg(path, 16, 8, 4);
+    for (bool dib : {false, true}) {
+        RecordingSink sink;
+        Decoded d = Read(path, sink, dib);
+        ASSERT_FALSE(d.null);
+        EXPECT_EQ(d.width, 16);
+        EXPECT_EQ(d.height, 8);
+        EXPECT_EQ(d.block, Bytes(16 * 8 * 3, 0));
+        EXPECT_TRUE(sink.shown.empty());
+    }
+    std::remove(path.c_str());
+}
+
+TEST(JpegReaderTest, RowCopies) {
+    Bytes block(2 * 2 * 3, 0xAA);
+    const std::uint8_t rgb[] = {1, 2, 3, 4, 5, 6};
+    CopyRgbRow(rgb, 2, block.data(), 1);
+    EXPECT_EQ(block, (Bytes{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 1, 2, 3, 4, 5, 6}));
+    const std::uint8_t grey[] = {7, 9};
+    CopyGrayRowAsRgb(grey, 2, block.data(), 0);
+    EXPECT_EQ(block, (Bytes{7, 7, 7, 9, 9, 9, 1, 2, 3, 4, 5, 6}));
+    CopyRgbRow(rgb, 0, block.data(), 0);
+    CopyGrayRowAsRgb(grey, -1, block.data(), 0);
+    EXPECT_EQ(block, (Bytes{7, 7, 7, 9, 9, 9, 1, 2, 3, 4, 5, 6}));
+}
+
+}  // namespace
