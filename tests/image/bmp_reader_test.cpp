@@ -243,7 +243,8 @@ std::vector<FailureCase> FailureCases() {
     BmpSpec rle;
     rle.bitsPerPixel = 8;
     rle.compression = 1;  // nothing follows the header: no palette is read
-    cases.push_back({"compressed", Bytes(MakeBmp(rle).begin(), MakeBmp(rle).begin() + 54),
+    const Bytes rleFile = MakeBmp(rle);
+    cases.push_back({"compressed", Bytes(rleFile.begin(), rleFile.begin() + 54),
                      "This is a compressed file."});
 
     BmpSpec pal;
