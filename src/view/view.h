@@ -30,7 +30,10 @@ public:
     // ---- picture source (declared right after the analysis state) ----
     int m_sourceKind = 10;  // 10 none, -1 AVI film, 0 JPEG, 1 BMP
     int m_videoFrame = 0;
-    std::string m_imagePath;
+    std::string m_imagePath;  // lower-cased: decides the type; what dump shows
+    // The same path as the user chose it (case kept), stepped alongside
+    // m_imagePath: pictures are opened under this name.
+    std::string m_imageOpenPath;
     PixelBlock m_pixels;  // bottom-up blue-green-red rows, unpadded
     int m_imageWidth = 0;
     int m_imageHeight = 0;
