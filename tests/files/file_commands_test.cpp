@@ -1,0 +1,138 @@
+// The view's file commands on the scripted platform: the dialogs they open
+// (filter, default extension, initial name), the repaint they request, the
+// scale message of the data text, and what reaches the disk.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands.h"
+#include "scripted_platform.h"
+#include "test_support.h"
+#include "view.h"
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+class FileCommands : public ::testing::Test {
+protected:
+    void Answer(const char* dialog, const std::string& path) {
+        DialogAnswer answer;
+        answer.kind = DialogAnswer::Ok;
+        answer.values.push_back({"path", path});
+        std::string error;
+        ASSERT_TRUE(m_platform.QueueAnswer(dialog, answer, &error)) << error;
+    }
+    void Cancel(const char* dialog) {
+        DialogAnswer answer;
+        answer.kind = DialogAnswer::Cancel;
+        std::string error;
+        ASSERT_TRUE(m_platform.QueueAnswer(dialog, answer, &error)) << error;
+    }
+    // Runs a command and reports whether it asked for a full redraw.
+    bool RunAndCheckFullRedraw(int id) {
+        m_platform.TakeInvalidation();
+        m_view.m_redrawImage = 0;
+        m_view.OnCommand(id);
+        const bool pending = m_platform.TakeInvalidation();
+        return pending && m_view.m_redrawImage == 1 && m_platform.invalidRect == m_view.m_screenRect &&
+               m_platform.invalidErase;
+    }
+
+    ScriptedPlatform m_platform;
+    CVorView m_view{m_platform};
+    TempFolder m_folder;
+};
+
+TEST_F(FileCommands, SaveCoordinatesDialogAndFiles) {
+    m_view.m_figures[0][0] = Point{200, 500};
+    Answer("SaveFile", m_folder / "run1.txt");
+    EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kSaveCoordinates));
+    ASSERT_EQ(m_platform.fileDialogs.size(), 1u);
+    const FileDialogSpec& spec = m_platform.fileDialogs[0];
+    EXPECT_FALSE(spec.open);
+    EXPECT_EQ(spec.defaultExt, "");
+    EXPECT_EQ(spec.initialName, "");
+    EXPECT_EQ(spec.filter, "Coor. (*.txt)|*.txt||");
+    EXPECT_TRUE(StartsWith(ReadFile(m_folder / "run1.###"),
+                           "1.000000 0 0 1 1\n1.000000 0 0 1 1\n0 768\n 0  200  500 \n 1    0    0 \n"));
+    EXPECT_TRUE(StartsWith(ReadFile(m_folder / "run1.txt"), " 0 200.000 -268.000 \n 1  0.000 -768.000 \n"));
+    EXPECT_TRUE(m_platform.messages.empty());
+}
+
+TEST_F(FileCommands, LoadCoordinatesDialogAndState) {
+    std::string text = "2.500000 100 700 300 700\n2.500000 0 100 1 300\n5 760\n";
+    for (int k = 0; k < 21; ++k) text += Fmt("%2d %4d %4d \n", k, 300, 100);
+    WriteRawFile(m_folder / "run1.###", text);
+    Answer("OpenFile", m_folder / "run1.###");
+    EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
+    ASSERT_EQ(m_platform.fileDialogs.size(), 1u);
+    const FileDialogSpec& spec = m_platform.fileDialogs[0];
+    EXPECT_TRUE(spec.open);
+    EXPECT_EQ(spec.defaultExt, "###");
+    EXPECT_EQ(spec.initialName, "");
+    EXPECT_EQ(spec.filter, "Coor. (*.###)|*.###||");
+    EXPECT_EQ(m_view.m_refLengthX, 2.5);
+    EXPECT_EQ(m_view.m_measureLengthY, 2.5);
+    EXPECT_EQ(m_view.m_origin, (Point{5, 760}));
+    EXPECT_EQ(m_view.m_figures[0][20], (Point{300, 100}));
+    EXPECT_EQ(m_view.m_figureCg[0], (Point{299, 99}));
+    EXPECT_TRUE(m_platform.messages.empty());
+}
+
+TEST_F(FileCommands, CancelledOrMissingStillRedraws) {
+    Cancel("SaveFile");
+    EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kSaveCoordinates));
+    Cancel("OpenFile");
+    EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
+    Answer("OpenFile", m_folder / "none.###");
+    m_view.m_figureCg[3] = Point{7, 7};
+    EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
+    EXPECT_EQ(m_view.m_figureCg[3], (Point{7, 7}));  // nothing was loaded
+    EXPECT_TRUE(FolderEntries(m_folder.Path()).empty());
+    EXPECT_TRUE(m_platform.messages.empty());
+}
+
+TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
+    m_view.m_refLengthX = 0.0;
+    ASSERT_TRUE(m_view.AppendLogEntry("D   5.00 m."));
+    Answer("SaveFile", m_folder / "salto.txt");
+    m_platform.TakeInvalidation();
+    m_view.OnCommand(cmd::kSaveResults);
+    EXPECT_FALSE(m_platform.TakeInvalidation());
+    ASSERT_EQ(m_platform.fileDialogs.size(), 1u);
+    const FileDialogSpec& spec = m_platform.fileDialogs[0];
+    EXPECT_FALSE(spec.open);
+    EXPECT_EQ(spec.defaultExt, "");
+    EXPECT_EQ(spec.initialName, "");
+    EXPECT_EQ(spec.filter, "Datos (*.txt)|*.txt|Acciones (*.log)|*.log|Grafico (*.plt)|*.plt||");
+    ASSERT_EQ(m_platform.messages.size(), 1u);
+    EXPECT_EQ(m_platform.messages[0], "Las escalas no son correctas. \n Se usar\xC3\xA1 escala 1:1 ");
+    EXPECT_EQ(m_view.m_measureLengthX, 1.0);
+    EXPECT_EQ(m_view.m_measureLengthY, 1.0);
+    EXPECT_TRUE(StartsWith(ReadFile(m_folder / "salto.txt"), "Kinovex 2.1\n \n"));
+    EXPECT_EQ(m_view.m_logCount, 1);
+
+    // The plot and the log give no message; the log empties.
+    Answer("SaveFile", m_folder / "acciones.log");
+    m_view.OnCommand(cmd::kSaveResults);
+    EXPECT_EQ(m_platform.messages.size(), 1u);
+    EXPECT_EQ(m_view.m_logCount, 0);
+    EXPECT_EQ(ReadFile(m_folder / "acciones.log"), "D   5.00 m.\n");
+
+    // An unopenable data text: no message, no scale change.
+    m_view.m_measureLengthX = 7.0;
+    Answer("SaveFile", m_folder / "absent/salto.txt");
+    m_view.OnCommand(cmd::kSaveResults);
+    EXPECT_EQ(m_platform.messages.size(), 1u);
+    EXPECT_EQ(m_view.m_measureLengthX, 7.0);
+
+    Cancel("SaveFile");
+    m_view.OnCommand(cmd::kSaveResults);
+    EXPECT_FALSE(m_platform.TakeInvalidation());
+    EXPECT_EQ(m_platform.messages.size(), 1u);
+}
+
+}  // namespace
