@@ -92,6 +92,8 @@ bool FilmReader::PrepareFirstStream() {
     }
     m_nextNumber = 0;  // the demuxer stands at the start of the film
     m_fromStart = true;
+    // The first picture's timestamp is what later seeks are placed against.
+    DecodeUntil(0);
     return true;
 }
 

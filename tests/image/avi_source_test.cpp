@@ -118,6 +118,18 @@ TEST(FilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
     }
 }
 
+TEST(FilmReaderTest, JumpRightAfterOpeningSeeks) {
+    for (const char* name : {"mpeg4_bf", "h264"}) {
+        SCOPED_TRACE(name);
+        FilmReader film;
+        ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
+        ASSERT_TRUE(film.PrepareFirstStream());
+        const int decodes = film.DecodeCount();
+        ASSERT_NE(film.Frame(70), nullptr);
+        EXPECT_LE(film.DecodeCount() - decodes, 12 + 4);
+    }
+}
+
 TEST_F(FilmModuleTest, FilmIsCentredAtItsNaturalSize) {
     AviOpen(FilmPath("large.avi"), sink);
     auto drawn = Paint(0, Rect{0, 0, 800, 600});
