@@ -36,7 +36,7 @@ std::string QuoteText(const std::string& text) {
         if (c == '\t') { out += "\\t"; ++i; continue; }
         if (c < 0x20 || c == 0x7F) {
             char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
             out += buf;
             ++i;
             continue;
@@ -45,7 +45,7 @@ std::string QuoteText(const std::string& text) {
         const std::size_t len = Utf8Length(text, i);
         if (len == 0) {
             char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
             out += buf;
             ++i;
         } else {

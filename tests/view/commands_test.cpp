@@ -1,0 +1,101 @@
+// Command ids, the accelerator table and the routing of the view.
+#include "view_fixture.h"
+
+#ifdef KVX_HAVE_REPLAY
+#include "state_dump.h"
+#endif
+
+namespace {
+
+TEST(Accelerators, KeysSendTheirTableCommands) {
+    struct Case {
+        const char* key;
+        int command;
+    };
+    const Case cases[] = {
+        {"Right", 106},           {"Left", 107},         {"Up", 32785},
+        {"Down", 32784},          {"Space", 32799},      {"F1", 32797},
+        {"Ctrl+T", 32789},        {"ctrl+t", 32789},     {"Ctrl+R", 32832},
+        {"Ctrl+Alt+P", 32787},    {"Alt+Ctrl+P", 32787}, {"Ctrl+V", 57637},
+        {"Shift+Insert", 57637},  {"Shift+Delete", 57635}, {"F6", 57680},
+        {"Shift+F6", 57681},      {"Alt+Backspace", 57643}, {"Ctrl+Z", 57643},
+        // Key labels of the menu that have no accelerator.
+        {"Ctrl+2", 0},            {"Ctrl+3", 0},         {"Ctrl+G", 0},
+        {"Ctrl+B", 0},            {"Ctrl+M", 0},         {"Ctrl+P", 0},
+        {"Alt+P", 0},             {"", 0},               {"Ctrl+", 0},
+    };
+    for (const Case& k : cases) EXPECT_EQ(AcceleratorCommand(k.key), k.command) << k.key;
+}
+
+using CommandsTest = ViewTest;
+
+#ifdef KVX_HAVE_REPLAY
+TEST_F(CommandsTest, FrameworkCommandsAndUnknownIdsChangeNothing) {
+    Paint();
+    const std::vector<std::string> before = DumpState(*view);
+    for (int id : {cmd::kEditPaste, cmd::kEditCopy, cmd::kEditCut, cmd::kEditUndo, cmd::kFileNew,
+                   cmd::kFileOpen, cmd::kFileSave, cmd::kNextPane, cmd::kPrevPane,
+                   cmd::kFilePrintSetup, cmd::kViewToolbar, cmd::kViewStatusBar, 0, -1, 99999}) {
+        view->OnCommand(id);
+    }
+    EXPECT_EQ(DumpState(*view), before);
+    EXPECT_FALSE(platform.invalidationPending);
+    EXPECT_TRUE(platform.lines.size() == 2u);  // the first paint's two panes only
+}
+#endif
+
+TEST_F(CommandsTest, EachModeCommandArmsItsFlagAndGreysItself) {
+    struct Case {
+        int command;
+        int CVorView::*flag;
+    };
+    const Case cases[] = {
+        {cmd::kDistance, &CVorView::m_idleDistance},
+        {cmd::kDistance1, &CVorView::m_idleDistance1},
+        {cmd::kAngleRef, &CVorView::m_idleAngleRef},
+        {cmd::kAngle2, &CVorView::m_idleAngle2},
+        {cmd::kAngle3, &CVorView::m_idleAngle3},
+        {cmd::kDigitize21, &CVorView::m_idleDigitize21},
+        {cmd::kDigitize13, &CVorView::m_idleDigitize13},
+        {cmd::kMarkTrajectory, &CVorView::m_idleTrajectory},
+    };
+    for (const Case& k : cases) {
+        view->OnCommand(k.command);
+        EXPECT_EQ((*view).*(k.flag), 0) << k.command;
+        EXPECT_FALSE(view->IsCommandEnabled(k.command));
+        int armed = 0;
+        for (int f : {view->m_idleScaleX, view->m_idleScaleY, view->m_idleAngle2,
+                      view->m_idleAngle3, view->m_idleDigitize21, view->m_idleDigitize13,
+                      view->m_idleDistance, view->m_idleAngleRef, view->m_idleScaleX1,
+                      view->m_idleScaleY1, view->m_idleDistance1, view->m_idleTrajectory}) {
+            armed += f == 0;
+        }
+        EXPECT_EQ(armed, 1) << k.command;
+    }
+}
+
+TEST_F(CommandsTest, ModePromptsInPane0) {
+    struct Case {
+        int command;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {cmd::kAngle2, " Marca dos ptos"},
+        {cmd::kAngle3, " Marca tres ptos"},
+        {cmd::kAngleRef, " Marcar Referencia Angular"},
+        {cmd::kDistance, " Marca dos ptos para medir"},
+        {cmd::kOrigin, " Marca el origen"},
+        {cmd::kFixedPoint, " Punto Fijo"},
+    };
+    for (const Case& k : cases) {
+        view->OnCommand(k.command);
+        EXPECT_EQ(platform.panes[0], k.prompt);
+    }
+    for (int id : {cmd::kScaleX, cmd::kScaleY, cmd::kScaleX1, cmd::kScaleY1}) {
+        Answer("CScaleDlg", DialogAnswer::Ok, {{"m_valueText", "1"}});
+        view->OnCommand(id);
+    }
+    EXPECT_EQ(platform.panes[0], " Marcar Referencia Vertical 1");
+}
+
+}  // namespace
