@@ -18,13 +18,17 @@ locale_t CLocale() {
 
 }  // namespace
 
-double CAtof(const std::string& text) { return strtod_l(text.c_str(), nullptr, CLocale()); }
+double CAtof(const std::string& text) {
+    return strtod_l(text.c_str(), nullptr, CLocale());
+}
 
 int CAtoi(const std::string& text) {
     errno = 0;
     const long v = strtol_l(text.c_str(), nullptr, 10, CLocale());
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(v);
 }
 
@@ -68,7 +72,8 @@ std::string LastChars(const std::string& text, int count) {
     while (i > 0 && chars < count) {
         --i;
         // Step back over continuation bytes to the start of the character.
-        while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+        while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            --i;
         ++chars;
     }
     return text.substr(i);

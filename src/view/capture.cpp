@@ -24,13 +24,15 @@ constexpr const char* kPromptFixedPoint = " Punto Fijo";
 // Every flag of the block and m_idleTrajectory to 1, except `keep` and,
 // unless `includeCgHidden`, m_cgHidden.
 void CVorView::SetModesIdle(const int* keep, bool includeCgHidden) {
-    int* const flags[] = {&m_idleScaleX,    &m_idleScaleY,   &m_cgHidden,       &m_idleAngle2,
+    int* const flags[] = {&m_idleScaleX,    &m_idleScaleY,     &m_cgHidden,       &m_idleAngle2,
                           &m_idleAngle3,    &m_idleDigitize21, &m_idleDigitize13, &m_idleDistance,
-                          &m_idleAngleRef,  &m_idleScaleX1,  &m_idleScaleY1,    &m_idleDistance1,
+                          &m_idleAngleRef,  &m_idleScaleX1,    &m_idleScaleY1,    &m_idleDistance1,
                           &m_idleTrajectory};
     for (int* f : flags) {
-        if (f == keep) continue;
-        if (f == &m_cgHidden && !includeCgHidden) continue;
+        if (f == keep)
+            continue;
+        if (f == &m_cgHidden && !includeCgHidden)
+            continue;
         *f = 1;
     }
 }
@@ -102,24 +104,45 @@ void CVorView::ScaleCommand(ReferenceAxis axis) {
     int* own = nullptr;
     const char* prompt = "";
     switch (axis) {
-        case ReferenceAxis::X: own = &m_idleScaleX; prompt = " Marcar Referencia Horizontal"; break;
-        case ReferenceAxis::Y: own = &m_idleScaleY; prompt = " Marcar Referencia Vertical"; break;
-        case ReferenceAxis::X1: own = &m_idleScaleX1; prompt = " Marcar Referencia Horizontal 1"; break;
-        case ReferenceAxis::Y1: own = &m_idleScaleY1; prompt = " Marcar Referencia Vertical 1"; break;
+        case ReferenceAxis::X:
+            own = &m_idleScaleX;
+            prompt = " Marcar Referencia Horizontal";
+            break;
+        case ReferenceAxis::Y:
+            own = &m_idleScaleY;
+            prompt = " Marcar Referencia Vertical";
+            break;
+        case ReferenceAxis::X1:
+            own = &m_idleScaleX1;
+            prompt = " Marcar Referencia Horizontal 1";
+            break;
+        case ReferenceAxis::Y1:
+            own = &m_idleScaleY1;
+            prompt = " Marcar Referencia Vertical 1";
+            break;
     }
     SetModesIdle(own, true);
     CScaleDlg dlg;
-    if (m_platform.DoModal(dlg) != DialogResult::Ok) return;
+    if (m_platform.DoModal(dlg) != DialogResult::Ok)
+        return;
     AcceptScaleLength(*this, axis, CAtof(dlg.m_valueText));
     *own = 0;
     FullRedraw(false);
     m_platform.SetPaneText(0, prompt);
 }
 
-void CVorView::OnScaleX() { ScaleCommand(ReferenceAxis::X); }
-void CVorView::OnScaleY() { ScaleCommand(ReferenceAxis::Y); }
-void CVorView::OnScaleX1() { ScaleCommand(ReferenceAxis::X1); }
-void CVorView::OnScaleY1() { ScaleCommand(ReferenceAxis::Y1); }
+void CVorView::OnScaleX() {
+    ScaleCommand(ReferenceAxis::X);
+}
+void CVorView::OnScaleY() {
+    ScaleCommand(ReferenceAxis::Y);
+}
+void CVorView::OnScaleX1() {
+    ScaleCommand(ReferenceAxis::X1);
+}
+void CVorView::OnScaleY1() {
+    ScaleCommand(ReferenceAxis::Y1);
+}
 
 void CVorView::OnOrigin() {
     m_markOrigin = m_markOrigin == 0 ? 1 : 0;
@@ -140,7 +163,8 @@ void CVorView::OnViewCg() {
                    &m_idleAngleRef, &m_idleScaleX1, &m_idleScaleY1, &m_idleDistance1}) {
         *f = 1;
     }
-    for (int n = 1; n <= kMaxFigures; ++n) ComputeFigureCg(*this, n);
+    for (int n = 1; n <= kMaxFigures; ++n)
+        ComputeFigureCg(*this, n);
     FullRedraw();
 }
 
@@ -165,13 +189,15 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
             m_trajectoryCount[t] = kTrajectoryCountLimit;
             m_platform.MessageBox("El numero maximo de puntos en cada tray. es 300");
         }
-        if (m_trajectoryCount[t] > m_trajectoryMax[t]) m_trajectoryMax[t] = m_trajectoryCount[t];
+        if (m_trajectoryCount[t] > m_trajectoryMax[t])
+            m_trajectoryMax[t] = m_trajectoryCount[t];
         PointRepaint(p);
         // No other mode can be armed with it; the rules below find nothing.
     }
 
     auto referenceClick = [&](ReferenceAxis axis) {
-        if (m_refClickCount < 0 || m_refClickCount >= 2) return;  // completion pending
+        if (m_refClickCount < 0 || m_refClickCount >= 2)
+            return;  // completion pending
         if (StoreReferenceClick(*this, axis, p) == 2) {
             FullRedraw();
         } else {
@@ -179,7 +205,8 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
         }
     };
     auto distanceClick = [&](bool set1) {
-        if (m_distClickCount < 0 || m_distClickCount >= 2) return;  // completion pending
+        if (m_distClickCount < 0 || m_distClickCount >= 2)
+            return;  // completion pending
         m_measurePoints[m_distClickCount] = p;
         ++m_distClickCount;
         const auto& rx = set1 ? m_refPointsX1 : m_refPointsX;
@@ -206,7 +233,8 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
     } else if (m_idleDistance1 == 0) {
         distanceClick(true);
     } else if (m_idleAngleRef == 0) {
-        if (m_angleRefClickCount < 0 || m_angleRefClickCount >= 2) return;
+        if (m_angleRefClickCount < 0 || m_angleRefClickCount >= 2)
+            return;
         m_angleRef[m_angleRefClickCount] = p;
         ++m_angleRefClickCount;
         if (m_angleRefClickCount == 2) {
@@ -215,12 +243,14 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
             PointRepaint(p);
         }
     } else if (m_idleAngle2 == 0) {
-        if (m_angleClickCount < 0 || m_angleClickCount >= 2) return;
+        if (m_angleClickCount < 0 || m_angleClickCount >= 2)
+            return;
         m_anglePoints[m_angleClickCount] = p;
         ++m_angleClickCount;
         FullRedraw();
     } else if (m_idleAngle3 == 0) {
-        if (m_angleClickCount < 0 || m_angleClickCount >= 3) return;
+        if (m_angleClickCount < 0 || m_angleClickCount >= 3)
+            return;
         m_anglePoints[m_angleClickCount] = p;
         ++m_angleClickCount;
         if (m_angleClickCount == 2) {
@@ -238,29 +268,37 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
 void CVorView::CaptureFigureClick(Point p, bool reduced) {
     const int a = m_activeFigure;
     int n = m_nextLandmark;
-    if (a < 0 || a >= kMaxFigures || n < 0 || n >= kLandmarkCount) return;
+    if (a < 0 || a >= kMaxFigures || n < 0 || n >= kLandmarkCount)
+        return;
     m_figures[a][n] = p;
     ++n;
     if (reduced && n == kLeftToe) {
         // The right hand was just stored: the left side copies the right one.
-        for (int i = 0; i <= kRightHand; ++i) m_figures[a][kLeftToe + i] = m_figures[a][i];
+        for (int i = 0; i <= kRightHand; ++i)
+            m_figures[a][kLeftToe + i] = m_figures[a][i];
         n = kSuprasternal;
     }
     m_nextLandmark = n;
     if (n > kVertex) {
         m_nextLandmark = 0;
-        if (a != kMaxFigures - 1) m_activeFigure = a + 1;
+        if (a != kMaxFigures - 1)
+            m_activeFigure = a + 1;
         ComputeFigureCg(*this, a + 1);
         FullRedraw();
     }
-    if (m_activeFigure > 0) m_figureVisible[m_activeFigure - 1] = 0;
+    if (m_activeFigure > 0)
+        m_figureVisible[m_activeFigure - 1] = 0;
     m_figureVisible[m_activeFigure] = 1;
     PointRepaint(p);
 }
 
-void CVorView::OnLButtonUp(unsigned /*keyFlags*/, Point /*p*/) { m_platform.SetCrossCursor(); }
+void CVorView::OnLButtonUp(unsigned /*keyFlags*/, Point /*p*/) {
+    m_platform.SetCrossCursor();
+}
 
-void CVorView::OnRButtonDown(unsigned /*keyFlags*/, Point /*p*/) { FullRedraw(); }
+void CVorView::OnRButtonDown(unsigned /*keyFlags*/, Point /*p*/) {
+    FullRedraw();
+}
 
 void CVorView::OnMouseMove(unsigned /*keyFlags*/, Point p) {
     m_platform.SetCrossCursor();

@@ -31,7 +31,8 @@ const Accelerator kAccelerators[22] = {
 namespace {
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -48,20 +49,28 @@ std::string Canonical(const std::string& key) {
             part += c;
         }
     }
-    if (part.empty()) return "";
+    if (part.empty())
+        return "";
     parts.push_back(part);
     bool ctrl = false, alt = false, shift = false;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         const std::string m = Lower(parts[i]);
-        if (m == "ctrl") ctrl = true;
-        else if (m == "alt") alt = true;
-        else if (m == "shift") shift = true;
-        else return "";
+        if (m == "ctrl")
+            ctrl = true;
+        else if (m == "alt")
+            alt = true;
+        else if (m == "shift")
+            shift = true;
+        else
+            return "";
     }
     std::string out;
-    if (ctrl) out += "ctrl+";
-    if (alt) out += "alt+";
-    if (shift) out += "shift+";
+    if (ctrl)
+        out += "ctrl+";
+    if (alt)
+        out += "alt+";
+    if (shift)
+        out += "shift+";
     return out + Lower(parts.back());
 }
 
@@ -69,9 +78,11 @@ std::string Canonical(const std::string& key) {
 
 int AcceleratorCommand(const std::string& key) {
     const std::string wanted = Canonical(key);
-    if (wanted.empty()) return 0;
+    if (wanted.empty())
+        return 0;
     for (const Accelerator& a : kAccelerators) {
-        if (Canonical(a.key) == wanted) return a.command;
+        if (Canonical(a.key) == wanted)
+            return a.command;
     }
     return 0;
 }

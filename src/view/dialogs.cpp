@@ -6,7 +6,8 @@ std::string CScaleDlg::LimitValueText(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte & 0xC0) != 0x80) {
-            if (chars == kMaxValueChars) return text.substr(0, i);
+            if (chars == kMaxValueChars)
+                return text.substr(0, i);
             ++chars;
         }
     }

@@ -5,20 +5,24 @@
 #include "view.h"
 
 void CVorView::OnNextLandmark() {
-    if (CaptureArmed() && m_nextLandmark != kVertex) ++m_nextLandmark;
+    if (CaptureArmed() && m_nextLandmark != kVertex)
+        ++m_nextLandmark;
     FullRedraw();
 }
 
 void CVorView::OnPreviousLandmark() {
-    if (CaptureArmed() && m_nextLandmark != 0) --m_nextLandmark;
+    if (CaptureArmed() && m_nextLandmark != 0)
+        --m_nextLandmark;
     FullRedraw();
 }
 
 void CVorView::OnTrajectoryForward() {
     const int t = m_activeTrajectory;
-    if (m_trajectoryCount[t] != m_trajectoryMax[t]) ++m_trajectoryCount[t];
+    if (m_trajectoryCount[t] != m_trajectoryMax[t])
+        ++m_trajectoryCount[t];
     if (CaptureArmed()) {
-        if (m_activeFigure != kMaxFigures - 1) ++m_activeFigure;
+        if (m_activeFigure != kMaxFigures - 1)
+            ++m_activeFigure;
         m_figureVisible[m_activeFigure] = 1;
     }
     FullRedraw();
@@ -33,7 +37,8 @@ void CVorView::OnTrajectoryBack() {
         --m_trajectoryMax[t];
     }
     if (CaptureArmed()) {
-        if (m_activeFigure != 0) --m_activeFigure;
+        if (m_activeFigure != 0)
+            --m_activeFigure;
         m_figureVisible[m_activeFigure] = 1;
     }
     FullRedraw();
@@ -45,18 +50,23 @@ void CVorView::OnNextTrajectory() {
 }
 
 void CVorView::OnPreviousTrajectory() {
-    if (m_activeTrajectory != 0) --m_activeTrajectory;
+    if (m_activeTrajectory != 0)
+        --m_activeTrajectory;
     FullRedraw();
 }
 
 void CVorView::OnDeleteFigure() {
     CConfirmDlg dlg;
-    if (m_platform.DoModal(dlg) != DialogResult::Ok) return;
+    if (m_platform.DoModal(dlg) != DialogResult::Ok)
+        return;
     if (m_activeFigure != 0) {
         Figure& f = m_figures[m_activeFigure];
-        for (int i = 0; i < kLandmarkCount; ++i) f[i] = Point{0, 0};
-        for (int j = 0; j < kHeadOutlineVertices; ++j) m_headOutline[m_activeFigure][j] = Point{0, 0};
-        if (m_activeFigure != 1) --m_activeFigure;
+        for (int i = 0; i < kLandmarkCount; ++i)
+            f[i] = Point{0, 0};
+        for (int j = 0; j < kHeadOutlineVertices; ++j)
+            m_headOutline[m_activeFigure][j] = Point{0, 0};
+        if (m_activeFigure != 1)
+            --m_activeFigure;
     }
     FullRedraw();
 }
@@ -73,10 +83,14 @@ void CVorView::OnResetData() {
 
 void CVorView::OnFigureVisibility() {
     CFigureVisibilityDlg dlg;
-    for (int i = 0; i < kMaxFigures; ++i) dlg.m_showFigure[i] = m_figureVisible[i];
-    for (int i = 0; i < kMaxTrajectories; ++i) dlg.m_showTrajectory[i] = m_trajectoryVisible[i];
-    if (m_platform.DoModal(dlg) != DialogResult::Ok) return;
-    for (int i = 0; i < kMaxFigures; ++i) m_figureVisible[i] = dlg.m_showFigure[i] == 1 ? 1 : 0;
+    for (int i = 0; i < kMaxFigures; ++i)
+        dlg.m_showFigure[i] = m_figureVisible[i];
+    for (int i = 0; i < kMaxTrajectories; ++i)
+        dlg.m_showTrajectory[i] = m_trajectoryVisible[i];
+    if (m_platform.DoModal(dlg) != DialogResult::Ok)
+        return;
+    for (int i = 0; i < kMaxFigures; ++i)
+        m_figureVisible[i] = dlg.m_showFigure[i] == 1 ? 1 : 0;
     for (int i = 0; i < kMaxTrajectories; ++i) {
         m_trajectoryVisible[i] = dlg.m_showTrajectory[i] == 1 ? 1 : 0;
     }
@@ -85,7 +99,8 @@ void CVorView::OnFigureVisibility() {
 
 void CVorView::OnFrameRate() {
     CFrameRateDlg dlg;  // opens with its own "25", not the rate in use
-    if (m_platform.DoModal(dlg) != DialogResult::Ok) return;
+    if (m_platform.DoModal(dlg) != DialogResult::Ok)
+        return;
     m_framesPerSecond = CAtoi(dlg.m_fpsText);
 }
 
@@ -100,13 +115,15 @@ void CVorView::OnSettings() {
         m_printDefaultResults = dlg.m_printResults;
         m_logEnabled = dlg.m_activateLog;
         m_cgSex = dlg.m_sexChoice == 0 ? 1 : 0;
-        for (int n = 1; n <= kMaxFigures; ++n) ComputeFigureCg(*this, n);
+        for (int n = 1; n <= kMaxFigures; ++n)
+            ComputeFigureCg(*this, n);
     }
     FullRedraw();
 }
 
 void CVorView::OnTakeoffPanel() {
-    if (!m_platform.PanelExists(m_takeoffPanel)) m_platform.CreatePanel(m_takeoffPanel);
+    if (!m_platform.PanelExists(m_takeoffPanel))
+        m_platform.CreatePanel(m_takeoffPanel);
     m_platform.ShowPanel(m_takeoffPanel, true);
     m_platform.UpdateData(m_takeoffPanel, false);
 }
@@ -117,7 +134,8 @@ void CVorView::OnHelp() {
 
 void CVorView::OnBackgroundColor() {
     ColorRef chosen = 0;
-    if (m_platform.ChooseColor(MakeRgb(0, 0, 0), chosen)) m_backgroundColor = chosen;
+    if (m_platform.ChooseColor(MakeRgb(0, 0, 0), chosen))
+        m_backgroundColor = chosen;
     FullRedraw();
 }
 

@@ -11,7 +11,8 @@
 namespace {
 
 constexpr const char* kNoUniqueSolution = "No existe soluci\xC3\xB3n Unica";
-constexpr const char* kBadScale = "La escala seleccionada no es correcta. \n Se usar\xC3\xA1 escala 1:1";
+constexpr const char* kBadScale =
+    "La escala seleccionada no es correcta. \n Se usar\xC3\xA1 escala 1:1";
 constexpr double kDegreesPerRadian = 57.29577951308239;
 
 }  // namespace
@@ -41,10 +42,13 @@ void CVorView::OnTrayCubic() {
 
     // Step 3: times and sex.
     CFlightTimesDlg dlg;
-    if (m_platform.DoModal(dlg) != DialogResult::Ok) return;
-    for (int i = 0; i < kMaxFigures; ++i) m_figureTime[i] = CAtof(dlg.m_timeText[i]);
+    if (m_platform.DoModal(dlg) != DialogResult::Ok)
+        return;
+    for (int i = 0; i < kMaxFigures; ++i)
+        m_figureTime[i] = CAtof(dlg.m_timeText[i]);
     m_cgSex = dlg.m_sexChoice == 0 ? 1 : 0;
-    if (m_activeFigure >= 1) ComputeFigureCg(*this, m_activeFigure);
+    if (m_activeFigure >= 1)
+        ComputeFigureCg(*this, m_activeFigure);
 
     // Step 4: the data of the three passes, from the visible figures in order.
     double realX[kMaxFigures];
@@ -52,7 +56,8 @@ void CVorView::OnTrayCubic() {
     double times[kMaxFigures];
     int n = 0;
     for (int i = 0; i < kMaxFigures; ++i) {
-        if (m_figureVisible[i] == 0) continue;
+        if (m_figureVisible[i] == 0)
+            continue;
         const Point c = m_figureCg[i];
         realX[n] = static_cast<double>(c.x - m_origin.x) * sx / dx;
         realY[n] = static_cast<double>(c.y - m_origin.y) * sy / dy;
@@ -64,16 +69,20 @@ void CVorView::OnTrayCubic() {
         return;
     }
     double heightPlusGravity[kMaxFigures];
-    for (int i = 0; i < n; ++i) heightPlusGravity[i] = realY[i] + 4.905 * (times[i] * times[i]);
+    for (int i = 0; i < n; ++i)
+        heightPlusGravity[i] = realY[i] + 4.905 * (times[i] * times[i]);
 
     // Steps 5 to 7, pass by pass.
     auto pass = [&](const double* xs, const double* ys, int degree, std::array<double, 4>& target,
                     int stored) {
         const PolyFitResult fit = FitPolynomial(xs, ys, n, degree);
-        if (fit.reachedElimination) m_fitInvalid = 0;
-        if (fit.missingPivot) m_platform.MessageBox(kNoUniqueSolution);
+        if (fit.reachedElimination)
+            m_fitInvalid = 0;
+        if (fit.missingPivot)
+            m_platform.MessageBox(kNoUniqueSolution);
         if (m_fitInvalid == 0) {
-            for (int j = 0; j < stored; ++j) target[j] = fit.coef[j];
+            for (int j = 0; j < stored; ++j)
+                target[j] = fit.coef[j];
         }
     };
     pass(realX, realY, 2, m_flightPathCoef, 3);
@@ -81,7 +90,8 @@ void CVorView::OnTrayCubic() {
     pass(times, realX, 1, m_horizontalCoef, 2);
 
     // Step 8: take-off values.
-    if (!m_platform.PanelExists(m_takeoffPanel)) m_platform.CreatePanel(m_takeoffPanel);
+    if (!m_platform.PanelExists(m_takeoffPanel))
+        m_platform.CreatePanel(m_takeoffPanel);
     m_platform.ShowPanel(m_takeoffPanel, true);
     const double vx = m_horizontalCoef[1];
     const double vy = m_verticalCoef[1] + 9.81 * m_figureTime[0];

@@ -52,7 +52,8 @@ void CVorView::OnDraw(Canvas& canvas) {
     canvas.FillRect(Rect{0, 0, m_screenRect.Width(), m_screenRect.Height()}, m_backgroundColor);
 
     // 3. Film frame, at every paint.
-    if (m_sourceKind == -1) AviPaint(canvas, m_platform.ClientRect(), m_videoFrame);
+    if (m_sourceKind == -1)
+        AviPaint(canvas, m_platform.ClientRect(), m_videoFrame);
 
     // 4. Still picture, only when a redraw of it was requested.
     if (m_redrawImage == 1) {
@@ -71,9 +72,11 @@ void CVorView::OnDraw(Canvas& canvas) {
 
     // 8. Trajectories as lines.
     for (int k = 0; k < kMaxTrajectories; ++k) {
-        if (m_trajectoryVisible[k] == 0) continue;
+        if (m_trajectoryVisible[k] == 0)
+            continue;
         const Pen previous = pens.Select(Pen{1, FigurePaletteColor(k)});
-        if (m_trajectoryMax[k] > 0) canvas.Polyline(m_trajectories[k].data(), m_trajectoryMax[k]);
+        if (m_trajectoryMax[k] > 0)
+            canvas.Polyline(m_trajectories[k].data(), m_trajectoryMax[k]);
         pens.Select(previous);
     }
 
@@ -84,7 +87,8 @@ void CVorView::OnDraw(Canvas& canvas) {
             Marker(canvas, m_trajectories[a][i], 2);
         }
         const int next = m_trajectoryCount[a];
-        if (next >= 0 && next < kTrajectorySlots) Marker(canvas, m_trajectories[a][next], 2);
+        if (next >= 0 && next < kTrajectorySlots)
+            Marker(canvas, m_trajectories[a][next], 2);
     }
 
     // 10. Origin.
@@ -109,7 +113,8 @@ void CVorView::OnDraw(Canvas& canvas) {
     if (m_cgHidden == 0 || m_idleDistance == 0) {
         ComputeFigureCg(*this, m_activeFigure);
         for (int k = 0; k < kMaxFigures; ++k) {
-            if (m_figureVisible[k] != 0) Marker(canvas, m_figureCg[k], 3);
+            if (m_figureVisible[k] != 0)
+                Marker(canvas, m_figureCg[k], 3);
         }
     }
 
@@ -120,8 +125,8 @@ void CVorView::OnDraw(Canvas& canvas) {
 
     // 17. Idle: pane 0 blank.
     if (m_idleAngleRef == 1 && m_idleDigitize21 == 1 && m_idleDigitize13 == 1 &&
-        m_idleTrajectory == 1 && m_idleDistance == 1 && m_idleDistance1 == 1 &&
-        m_idleScaleX == 1 && m_idleScaleY == 1 && m_markOrigin == 0) {
+        m_idleTrajectory == 1 && m_idleDistance == 1 && m_idleDistance1 == 1 && m_idleScaleX == 1 &&
+        m_idleScaleY == 1 && m_markOrigin == 0) {
         m_platform.SetPaneText(0, kPaneBlanks19);
     }
 
@@ -131,22 +136,26 @@ void CVorView::OnDraw(Canvas& canvas) {
 }
 
 void CVorView::PaintStillPicture(Canvas& canvas) {
-    if (!m_pixels) return;
+    if (!m_pixels)
+        return;
     const Rect client = m_platform.ClientRect();
     int x = (client.right - m_imageWidth - client.left) / 2;
     int y = (client.bottom - m_imageHeight - client.top) / 2;
-    if (x < client.left) x = client.left;
-    if (y < client.top) y = client.top;
+    if (x < client.left)
+        x = client.left;
+    if (y < client.top)
+        y = client.top;
     int stride = 0;
     const PixelBlock copy = MakeAlignedCopy(m_pixels.get(), m_imageWidth, m_imageHeight, stride);
-    if (!copy) return;
+    if (!copy)
+        return;
     canvas.DrawPicture(x, y, m_imageWidth, m_imageHeight, copy.get(), stride);
 }
 
 void CVorView::PaintStatusTexts() {
     if (m_sourceKind == -1) {
-        m_platform.SetPaneText(5, FormatC("...%s : %3d", LastChars(m_imagePath, 15).c_str(),
-                                          m_videoFrame));
+        m_platform.SetPaneText(
+            5, FormatC("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
     }
     if (m_sourceKind == 0 || m_sourceKind == 1) {
         m_platform.SetPaneText(5, FormatC("...%s", LastChars(m_imagePath, 15).c_str()));
@@ -164,7 +173,8 @@ void CVorView::PaintStatusTexts() {
     if ((m_idleDistance == 0 || m_idleDistance1 == 0) && m_fixedPoint == 0 && m_markOrigin == 0) {
         m_platform.SetPaneText(1, kPaneBlanks11);
     }
-    if (m_logEnabled != 0) m_platform.SetPaneText(4, FormatC(" Log %d ", m_logCount));
+    if (m_logEnabled != 0)
+        m_platform.SetPaneText(4, FormatC(" Log %d ", m_logCount));
     m_platform.SetPaneText(3, m_cgSex != 0 ? " Hombre" : " Mujer");
 }
 
@@ -211,21 +221,27 @@ void CVorView::PaintCompletions(Canvas& canvas) {
     }
     if ((m_idleDistance == 0 || m_idleDistance1 == 0) && m_distClickCount == 2) {
         canvas.Polyline(m_measurePoints.data(), 2);
-        if (EvaluateDistance(*this).scaleFallback) m_platform.MessageBox("Escala 1:1");
+        if (EvaluateDistance(*this).scaleFallback)
+            m_platform.MessageBox("Escala 1:1");
         const double r = std::sqrt(m_lastDistX * m_lastDistX + m_lastDistY * m_lastDistY);
         m_platform.SetPaneText(2, FormatC(" X=%5.2f Y=%5.2f R=%5.2f", m_lastDistX, m_lastDistY, r));
-        if (m_logEnabled != 0) AppendLogEntry(FormatC("D  %5.2f m.", r));
+        if (m_logEnabled != 0)
+            AppendLogEntry(FormatC("D  %5.2f m.", r));
         m_distClickCount = m_fixedPoint != 0 ? 1 : 0;
     }
     auto angleDone = [&](int points) {
         canvas.Polyline(m_anglePoints.data(), points);
         m_platform.SetPaneText(2, FormatC(" A=%5.2f", MeasureAngle(*this)));
-        if (m_logEnabled != 0) AppendLogEntry(FormatC("A %3.0f grados", MeasureAngle(*this)));
+        if (m_logEnabled != 0)
+            AppendLogEntry(FormatC("A %3.0f grados", MeasureAngle(*this)));
         m_angleClickCount = 0;
-        for (Point& p : m_anglePoints) p.x = -1;
+        for (Point& p : m_anglePoints)
+            p.x = -1;
     };
-    if (m_idleAngle2 == 0 && m_angleClickCount == 2) angleDone(2);
-    if (m_idleAngle3 == 0 && m_angleClickCount == 3) angleDone(3);
+    if (m_idleAngle2 == 0 && m_angleClickCount == 2)
+        angleDone(2);
+    if (m_idleAngle3 == 0 && m_angleClickCount == 3)
+        angleDone(3);
 }
 
 void CVorView::PaintFigures(Canvas& canvas) {
@@ -235,7 +251,8 @@ void CVorView::PaintFigures(Canvas& canvas) {
     // pen for the first figure drawn and the green pen for the later ones.
     Pen current = kDefaultPen;
     for (int k = 0; k < kMaxFigures; ++k) {
-        if (m_figureVisible[k] == 0) continue;
+        if (m_figureVisible[k] == 0)
+            continue;
         const Figure& P = m_figures[k];
         const Pen remembered = current;
         canvas.SetPen(Pen{1, FigurePaletteColor(k)});
@@ -253,18 +270,22 @@ void CVorView::PaintFigures(Canvas& canvas) {
             auto& outline = m_headOutline[k];
             for (int j = 0; j < kHeadOutlineVertices; ++j) {
                 const double angle = j * 0.3142;
-                outline[j].x = static_cast<int>(std::cos(angle) * L * 0.4 +
-                                                (static_cast<double>(P[kGonion].x) + P[kVertex].x) * 0.5);
-                outline[j].y = static_cast<int>(std::sin(angle) * L * 0.4 +
-                                                (static_cast<double>(P[kGonion].y) + P[kVertex].y) * 0.5);
+                outline[j].x =
+                    static_cast<int>(std::cos(angle) * L * 0.4 +
+                                     (static_cast<double>(P[kGonion].x) + P[kVertex].x) * 0.5);
+                outline[j].y =
+                    static_cast<int>(std::sin(angle) * L * 0.4 +
+                                     (static_cast<double>(P[kGonion].y) + P[kVertex].y) * 0.5);
             }
             canvas.MoveTo(outline[0]);
-            for (int j = 1; j < kHeadOutlineVertices; ++j) canvas.LineTo(outline[j]);
+            for (int j = 1; j < kHeadOutlineVertices; ++j)
+                canvas.LineTo(outline[j]);
             canvas.LineTo(outline[0]);
         }
         canvas.SetPen(remembered);
         for (int i = 0; i < kLandmarkCount; ++i) {
-            if (P[i].x != 0) Marker(canvas, P[i], 2);
+            if (P[i].x != 0)
+                Marker(canvas, P[i], 2);
         }
         canvas.SetPen(kGreenPen);
         current = kGreenPen;

@@ -13,8 +13,10 @@ CVorView::CVorView(Platform& platform)
 
 CVorView::~CVorView() {
     AviClose();
-    if (m_platform.PanelExists(m_resultsPanel)) m_platform.DestroyPanel(m_resultsPanel);
-    if (m_platform.PanelExists(m_takeoffPanel)) m_platform.DestroyPanel(m_takeoffPanel);
+    if (m_platform.PanelExists(m_resultsPanel))
+        m_platform.DestroyPanel(m_resultsPanel);
+    if (m_platform.PanelExists(m_takeoffPanel))
+        m_platform.DestroyPanel(m_takeoffPanel);
 }
 
 void CVorView::FullRedraw(bool erase) {
@@ -26,67 +28,161 @@ void CVorView::PointRepaint(Point p) {
     m_platform.InvalidateRect(Rect{p.x - 2, p.y - 2, p.x + 2, p.y + 2}, true);
 }
 
-void CVorView::OnUpdate() { m_platform.InvalidateAll(true); }
+void CVorView::OnUpdate() {
+    m_platform.InvalidateAll(true);
+}
 
 void CVorView::OnCommand(int id) {
     switch (id) {
-        case cmd::kViewCg: OnViewCg(); break;
-        case cmd::kScaleX: OnScaleX(); break;
-        case cmd::kScaleY: OnScaleY(); break;
-        case cmd::kDistance: OnDistance(); break;
-        case cmd::kAngleRef: OnAngleRef(); break;
-        case cmd::kAngle2: OnAngle2(); break;
-        case cmd::kAngle3: OnAngle3(); break;
-        case cmd::kDigitize21: OnDigitize21(); break;
-        case cmd::kDigitize13: OnDigitize13(); break;
-        case cmd::kScaleX1: OnScaleX1(); break;
-        case cmd::kScaleY1: OnScaleY1(); break;
-        case cmd::kDistance1: OnDistance1(); break;
-        case cmd::kMarkTrajectory: OnMarkTrajectory(); break;
-        case cmd::kFixedPoint: OnFixedPoint(); break;
-        case cmd::kOrigin: OnOrigin(); break;
-        case cmd::kNextLandmark: OnNextLandmark(); break;
-        case cmd::kPreviousLandmark: OnPreviousLandmark(); break;
-        case cmd::kTrajectoryForward: OnTrajectoryForward(); break;
-        case cmd::kTrajectoryBack: OnTrajectoryBack(); break;
-        case cmd::kNextTrajectory: OnNextTrajectory(); break;
-        case cmd::kPreviousTrajectory: OnPreviousTrajectory(); break;
-        case cmd::kDeleteFigure: OnDeleteFigure(); break;
-        case cmd::kResetReferences: OnResetReferences(); break;
-        case cmd::kResetData: OnResetData(); break;
-        case cmd::kFigureVisibility: OnFigureVisibility(); break;
-        case cmd::kFrameRate: OnFrameRate(); break;
-        case cmd::kSettings: OnSettings(); break;
-        case cmd::kTakeoffPanel: OnTakeoffPanel(); break;
-        case cmd::kHelp: OnHelp(); break;
-        case cmd::kBackgroundColor: OnBackgroundColor(); break;
-        case cmd::kAppAbout: OnAppAbout(); break;
-        case cmd::kTrayCubic: OnTrayCubic(); break;
-        case cmd::kOpenGraphic: OnOpenGraphic(); break;
-        case cmd::kCloseGraphic: OnCloseGraphic(); break;
-        case cmd::kNextImage: OnNextImage(); break;
-        case cmd::kPreviousImage: OnPreviousImage(); break;
-        case cmd::kSaveCoordinates: OnSaveCoordinates(); break;
-        case cmd::kLoadCoordinates: OnLoadCoordinates(); break;
-        case cmd::kSaveResults: OnSaveResults(); break;
-        default: break;  // framework commands: nothing the view does
+        case cmd::kViewCg:
+            OnViewCg();
+            break;
+        case cmd::kScaleX:
+            OnScaleX();
+            break;
+        case cmd::kScaleY:
+            OnScaleY();
+            break;
+        case cmd::kDistance:
+            OnDistance();
+            break;
+        case cmd::kAngleRef:
+            OnAngleRef();
+            break;
+        case cmd::kAngle2:
+            OnAngle2();
+            break;
+        case cmd::kAngle3:
+            OnAngle3();
+            break;
+        case cmd::kDigitize21:
+            OnDigitize21();
+            break;
+        case cmd::kDigitize13:
+            OnDigitize13();
+            break;
+        case cmd::kScaleX1:
+            OnScaleX1();
+            break;
+        case cmd::kScaleY1:
+            OnScaleY1();
+            break;
+        case cmd::kDistance1:
+            OnDistance1();
+            break;
+        case cmd::kMarkTrajectory:
+            OnMarkTrajectory();
+            break;
+        case cmd::kFixedPoint:
+            OnFixedPoint();
+            break;
+        case cmd::kOrigin:
+            OnOrigin();
+            break;
+        case cmd::kNextLandmark:
+            OnNextLandmark();
+            break;
+        case cmd::kPreviousLandmark:
+            OnPreviousLandmark();
+            break;
+        case cmd::kTrajectoryForward:
+            OnTrajectoryForward();
+            break;
+        case cmd::kTrajectoryBack:
+            OnTrajectoryBack();
+            break;
+        case cmd::kNextTrajectory:
+            OnNextTrajectory();
+            break;
+        case cmd::kPreviousTrajectory:
+            OnPreviousTrajectory();
+            break;
+        case cmd::kDeleteFigure:
+            OnDeleteFigure();
+            break;
+        case cmd::kResetReferences:
+            OnResetReferences();
+            break;
+        case cmd::kResetData:
+            OnResetData();
+            break;
+        case cmd::kFigureVisibility:
+            OnFigureVisibility();
+            break;
+        case cmd::kFrameRate:
+            OnFrameRate();
+            break;
+        case cmd::kSettings:
+            OnSettings();
+            break;
+        case cmd::kTakeoffPanel:
+            OnTakeoffPanel();
+            break;
+        case cmd::kHelp:
+            OnHelp();
+            break;
+        case cmd::kBackgroundColor:
+            OnBackgroundColor();
+            break;
+        case cmd::kAppAbout:
+            OnAppAbout();
+            break;
+        case cmd::kTrayCubic:
+            OnTrayCubic();
+            break;
+        case cmd::kOpenGraphic:
+            OnOpenGraphic();
+            break;
+        case cmd::kCloseGraphic:
+            OnCloseGraphic();
+            break;
+        case cmd::kNextImage:
+            OnNextImage();
+            break;
+        case cmd::kPreviousImage:
+            OnPreviousImage();
+            break;
+        case cmd::kSaveCoordinates:
+            OnSaveCoordinates();
+            break;
+        case cmd::kLoadCoordinates:
+            OnLoadCoordinates();
+            break;
+        case cmd::kSaveResults:
+            OnSaveResults();
+            break;
+        default:
+            break;  // framework commands: nothing the view does
     }
 }
 
 bool CVorView::IsCommandEnabled(int id) const {
     switch (id) {
-        case cmd::kScaleX: return m_idleScaleX == 1;
-        case cmd::kScaleY: return m_idleScaleY == 1;
-        case cmd::kDistance: return m_idleDistance == 1;
-        case cmd::kAngleRef: return m_idleAngleRef == 1;
-        case cmd::kAngle2: return m_idleAngle2 == 1;
-        case cmd::kAngle3: return m_idleAngle3 == 1;
-        case cmd::kDigitize21: return m_idleDigitize21 == 1;
-        case cmd::kDigitize13: return m_idleDigitize13 == 1;
-        case cmd::kScaleX1: return m_idleScaleX1 == 1;
-        case cmd::kScaleY1: return m_idleScaleY1 == 1;
-        case cmd::kDistance1: return m_idleDistance1 == 1;
-        case cmd::kMarkTrajectory: return m_idleTrajectory == 1;
-        default: return true;
+        case cmd::kScaleX:
+            return m_idleScaleX == 1;
+        case cmd::kScaleY:
+            return m_idleScaleY == 1;
+        case cmd::kDistance:
+            return m_idleDistance == 1;
+        case cmd::kAngleRef:
+            return m_idleAngleRef == 1;
+        case cmd::kAngle2:
+            return m_idleAngle2 == 1;
+        case cmd::kAngle3:
+            return m_idleAngle3 == 1;
+        case cmd::kDigitize21:
+            return m_idleDigitize21 == 1;
+        case cmd::kDigitize13:
+            return m_idleDigitize13 == 1;
+        case cmd::kScaleX1:
+            return m_idleScaleX1 == 1;
+        case cmd::kScaleY1:
+            return m_idleScaleY1 == 1;
+        case cmd::kDistance1:
+            return m_idleDistance1 == 1;
+        case cmd::kMarkTrajectory:
+            return m_idleTrajectory == 1;
+        default:
+            return true;
     }
 }

@@ -16,28 +16,40 @@ TEST_F(CaptureTest, ClicksBeforeTheCompletingPaintAreIgnored) {
         int clicks;
     };
     const Case cases[] = {
-        {cmd::kScaleX, "2", 2},  {cmd::kScaleY1, "2", 2}, {cmd::kDistance, nullptr, 2},
-        {cmd::kDistance1, nullptr, 2}, {cmd::kAngleRef, nullptr, 2},
-        {cmd::kAngle2, nullptr, 2}, {cmd::kAngle3, nullptr, 3},
+        {cmd::kScaleX, "2", 2},        {cmd::kScaleY1, "2", 2},      {cmd::kDistance, nullptr, 2},
+        {cmd::kDistance1, nullptr, 2}, {cmd::kAngleRef, nullptr, 2}, {cmd::kAngle2, nullptr, 2},
+        {cmd::kAngle3, nullptr, 3},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.command);
-        if (k.scaleAnswer != nullptr) Answer("CScaleDlg", DialogAnswer::Ok, {{"m_valueText", k.scaleAnswer}});
+        if (k.scaleAnswer != nullptr)
+            Answer("CScaleDlg", DialogAnswer::Ok, {{"m_valueText", k.scaleAnswer}});
         view->OnCommand(k.command);
         Paint();
-        for (int i = 0; i < k.clicks + 3; ++i) Click(100 + i, 200 + i);
+        for (int i = 0; i < k.clicks + 3; ++i)
+            Click(100 + i, 200 + i);
         EXPECT_EQ(view->m_refClickCount + view->m_distClickCount + view->m_angleRefClickCount +
                       view->m_angleClickCount,
                   k.clicks);
         // The last stored point is the one of the completing click.
         const Point last{100 + k.clicks - 1, 200 + k.clicks - 1};
         switch (k.command) {
-            case cmd::kScaleX: EXPECT_EQ(view->m_refPointsX[1], last); break;
-            case cmd::kScaleY1: EXPECT_EQ(view->m_refPointsY1[1], last); break;
+            case cmd::kScaleX:
+                EXPECT_EQ(view->m_refPointsX[1], last);
+                break;
+            case cmd::kScaleY1:
+                EXPECT_EQ(view->m_refPointsY1[1], last);
+                break;
             case cmd::kDistance:
-            case cmd::kDistance1: EXPECT_EQ(view->m_measurePoints[1], last); break;
-            case cmd::kAngleRef: EXPECT_EQ(view->m_angleRef[1], last); break;
-            default: EXPECT_EQ(view->m_anglePoints[k.clicks - 1], last); break;
+            case cmd::kDistance1:
+                EXPECT_EQ(view->m_measurePoints[1], last);
+                break;
+            case cmd::kAngleRef:
+                EXPECT_EQ(view->m_angleRef[1], last);
+                break;
+            default:
+                EXPECT_EQ(view->m_anglePoints[k.clicks - 1], last);
+                break;
         }
         if (k.command == cmd::kAngle2) {
             EXPECT_EQ(view->m_anglePoints[2], (Point{-1, -1}));
@@ -50,7 +62,8 @@ TEST_F(CaptureTest, ClicksBeforeTheCompletingPaintAreIgnored) {
 
 TEST_F(CaptureTest, TrajectoryHoldsAt299AndRewritesSlot299) {
     view->OnCommand(cmd::kMarkTrajectory);
-    for (int i = 0; i < 298; ++i) Click(i, 1);
+    for (int i = 0; i < 298; ++i)
+        Click(i, 1);
     EXPECT_EQ(view->m_trajectoryCount[0], 298);
     platform.ExpectMessage("El numero maximo de puntos en cada tray. es 300");
     Click(500, 500);
@@ -67,7 +80,8 @@ TEST_F(CaptureTest, TrajectoryHoldsAt299AndRewritesSlot299) {
 
 TEST_F(CaptureTest, ReducedCaptureTakes12ClicksAndCopiesTheRightSide) {
     view->OnCommand(cmd::kDigitize13);
-    for (int i = 0; i < 11; ++i) Click(10 + i, 20 + 2 * i);
+    for (int i = 0; i < 11; ++i)
+        Click(10 + i, 20 + 2 * i);
     EXPECT_EQ(view->m_nextLandmark, kVertex);
     EXPECT_EQ(view->m_activeFigure, 0);
     Click(99, 98);
@@ -87,12 +101,13 @@ TEST_F(CaptureTest, ReducedCaptureTakes12ClicksAndCopiesTheRightSide) {
 TEST_F(CaptureTest, CompletingFigure24KeepsItActive) {
     view->m_activeFigure = 24;
     view->OnCommand(cmd::kDigitize21);
-    for (int i = 0; i < kLandmarkCount; ++i) Click(300, 100);
+    for (int i = 0; i < kLandmarkCount; ++i)
+        Click(300, 100);
     EXPECT_EQ(view->m_activeFigure, 24);
     EXPECT_EQ(view->m_figureVisible[24], 1);
     EXPECT_EQ(view->m_figureVisible[23], 0);
     EXPECT_EQ(view->m_figureCg[24], (Point{299, 99}));  // female rows: 0.9999, truncated
-    Click(301, 101);  // overwrites figure 24 from landmark 0
+    Click(301, 101);                                    // overwrites figure 24 from landmark 0
     EXPECT_EQ(view->m_figures[24][0], (Point{301, 101}));
 }
 

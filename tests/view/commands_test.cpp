@@ -13,18 +13,37 @@ TEST(Accelerators, KeysSendTheirTableCommands) {
         int command;
     };
     const Case cases[] = {
-        {"Right", 106},           {"Left", 107},         {"Up", 32785},
-        {"Down", 32784},          {"Space", 32799},      {"F1", 32797},
-        {"Ctrl+T", 32789},        {"ctrl+t", 32789},     {"Ctrl+R", 32832},
-        {"Ctrl+Alt+P", 32787},    {"Alt+Ctrl+P", 32787}, {"Ctrl+V", 57637},
-        {"Shift+Insert", 57637},  {"Shift+Delete", 57635}, {"F6", 57680},
-        {"Shift+F6", 57681},      {"Alt+Backspace", 57643}, {"Ctrl+Z", 57643},
+        {"Right", 106},
+        {"Left", 107},
+        {"Up", 32785},
+        {"Down", 32784},
+        {"Space", 32799},
+        {"F1", 32797},
+        {"Ctrl+T", 32789},
+        {"ctrl+t", 32789},
+        {"Ctrl+R", 32832},
+        {"Ctrl+Alt+P", 32787},
+        {"Alt+Ctrl+P", 32787},
+        {"Ctrl+V", 57637},
+        {"Shift+Insert", 57637},
+        {"Shift+Delete", 57635},
+        {"F6", 57680},
+        {"Shift+F6", 57681},
+        {"Alt+Backspace", 57643},
+        {"Ctrl+Z", 57643},
         // Key labels of the menu that have no accelerator.
-        {"Ctrl+2", 0},            {"Ctrl+3", 0},         {"Ctrl+G", 0},
-        {"Ctrl+B", 0},            {"Ctrl+M", 0},         {"Ctrl+P", 0},
-        {"Alt+P", 0},             {"", 0},               {"Ctrl+", 0},
+        {"Ctrl+2", 0},
+        {"Ctrl+3", 0},
+        {"Ctrl+G", 0},
+        {"Ctrl+B", 0},
+        {"Ctrl+M", 0},
+        {"Ctrl+P", 0},
+        {"Alt+P", 0},
+        {"", 0},
+        {"Ctrl+", 0},
     };
-    for (const Case& k : cases) EXPECT_EQ(AcceleratorCommand(k.key), k.command) << k.key;
+    for (const Case& k : cases)
+        EXPECT_EQ(AcceleratorCommand(k.key), k.command) << k.key;
 }
 
 using CommandsTest = ViewTest;

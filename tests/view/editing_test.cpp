@@ -97,12 +97,13 @@ TEST_F(EditingTest, DeleteClearsTheActiveFigureAndItsHeadOutline) {
 
 TEST_F(EditingTest, VisibilityDialogStartsFromTheFlagsAndSetsThemOnOk) {
     view->m_trajectoryVisible[24] = 1;
-    Answer("CFigureVisibilityDlg", DialogAnswer::Ok, {{"m_showFigure[15]", "1"}, {"m_showFigure[0]", "0"}});
+    Answer("CFigureVisibilityDlg", DialogAnswer::Ok,
+           {{"m_showFigure[15]", "1"}, {"m_showFigure[0]", "0"}});
     view->OnCommand(cmd::kFigureVisibility);
     EXPECT_EQ(view->m_figureVisible[0], 0);
     EXPECT_EQ(view->m_figureVisible[15], 1);
     EXPECT_EQ(view->m_trajectoryVisible[24], 1);  // kept from the box it started with
-    view->OnCommand(cmd::kFigureVisibility);  // Cancel
+    view->OnCommand(cmd::kFigureVisibility);      // Cancel
     EXPECT_EQ(view->m_figureVisible[15], 1);
 }
 

@@ -26,8 +26,7 @@ protected:
     void AnswerTimes(double first) {
         std::vector<std::pair<std::string, std::string>> values;
         for (int t = 0; t <= 4; ++t) {
-            values.emplace_back("m_timeText[" + std::to_string(t) + "]",
-                                std::to_string(first + t));
+            values.emplace_back("m_timeText[" + std::to_string(t) + "]", std::to_string(first + t));
         }
         Answer("CFlightTimesDlg", DialogAnswer::Ok, values);
     }
@@ -46,8 +45,7 @@ TEST_F(FlightTest, KnownTakeoffVelocityAndFlightPath) {
     EXPECT_NEAR(view->m_flightPathCoef[0], 0.0, 1e-8);
     EXPECT_NEAR(view->m_flightPathCoef[1], 2.0, 1e-9);
     EXPECT_NEAR(view->m_flightPathCoef[2], -4.905 / (9.81 * 9.81), 1e-12);
-    EXPECT_EQ(platform.takeoff.controls,
-              (std::vector<std::string>{"9.810", "19.620", "63.435"}));
+    EXPECT_EQ(platform.takeoff.controls, (std::vector<std::string>{"9.810", "19.620", "63.435"}));
     EXPECT_TRUE(platform.takeoff.visible);
     EXPECT_EQ(view->m_cgSex, 0);  // "Mujer" is where the dialog starts
 }
@@ -79,7 +77,8 @@ TEST_F(FlightTest, ZeroScaleFallsBackTo1To1WithItsMessage) {
 }
 
 TEST_F(FlightTest, HiddenFiguresDoNotTakePartAndTwoAreNotEnough) {
-    for (int t = 2; t <= 4; ++t) view->m_figureVisible[t] = 0;
+    for (int t = 2; t <= 4; ++t)
+        view->m_figureVisible[t] = 0;
     view->m_flightPathCoef = {1, 2, 3, 4};
     AnswerTimes(0.0);
     platform.ExpectMessage("No existe solución Unica");

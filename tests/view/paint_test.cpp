@@ -11,7 +11,8 @@ const Pen kRed2{2, MakeRgb(255, 0, 0)};
 
 bool HasEllipse(const RecordingCanvas& c, const Rect& box, const Pen* pen = nullptr) {
     for (const CanvasOp& op : c.OpsOf(CanvasOp::Ellipse)) {
-        if (op.rect == box && (pen == nullptr || op.pen == *pen)) return true;
+        if (op.rect == box && (pen == nullptr || op.pen == *pen))
+            return true;
     }
     return false;
 }
@@ -33,7 +34,8 @@ TEST_F(PaintTest, FreshViewShowsBackgroundAndTheTwoStartMarkers) {
     // Next-landmark marker of the visible, empty figure 0 at (0, 0), green.
     EXPECT_EQ(ellipses[1].rect, (Rect{-2, -2, 2, 2}));
     EXPECT_EQ(ellipses[1].pen, kGreen2);
-    for (const CanvasOp& e : ellipses) EXPECT_EQ(e.color, MakeRgb(0x40, 0x80, 0x80));
+    for (const CanvasOp& e : ellipses)
+        EXPECT_EQ(e.color, MakeRgb(0x40, 0x80, 0x80));
     EXPECT_TRUE(c.OpsOf(CanvasOp::LineTo).empty());
     EXPECT_TRUE(c.OpsOf(CanvasOp::DrawPicture).empty());
     EXPECT_EQ(platform.panes[3], " Mujer");
@@ -59,7 +61,8 @@ TEST_F(PaintTest, HeadOutlineVerticesTruncateTheStepOf03142) {
     ASSERT_EQ(moves.size(), 1u);  // no stick segment ends in a captured landmark
     EXPECT_EQ(moves[0].points[0], (Point{120, 75}));
     ASSERT_EQ(lines.size(), 20u);
-    for (int j = 1; j < 20; ++j) EXPECT_EQ(lines[j - 1].points[0], outline[j]);
+    for (int j = 1; j < 20; ++j)
+        EXPECT_EQ(lines[j - 1].points[0], outline[j]);
     EXPECT_EQ(lines[19].points[0], (Point{120, 75}));
     EXPECT_EQ(lines[0].pen, kBlack1);
 }
@@ -86,12 +89,14 @@ TEST_F(PaintTest, FirstVisibleFigureHasBlackMarkersLaterOnesGreen) {
     // Segment (0, 1) of figure 3 in its palette colour, cyan.
     bool cyan = false;
     for (const CanvasOp& op : d.OpsOf(CanvasOp::LineTo)) {
-        if (op.points[0] == Point{160, 55}) cyan = op.pen == Pen{1, MakeRgb(0, 255, 255)};
+        if (op.points[0] == Point{160, 55})
+            cyan = op.pen == Pen{1, MakeRgb(0, 255, 255)};
     }
     EXPECT_TRUE(cyan);
     // The next-landmark marker once per visible figure.
     int next = 0;
-    for (const CanvasOp& op : d.OpsOf(CanvasOp::Ellipse)) next += op.rect == Box({0, 0}, 2);
+    for (const CanvasOp& op : d.OpsOf(CanvasOp::Ellipse))
+        next += op.rect == Box({0, 0}, 2);
     EXPECT_EQ(next, 2);
 }
 
@@ -226,7 +231,9 @@ TEST_F(PaintTest, LandmarkLabelIsShownInUtf8) {
     view->OnCommand(cmd::kDigitize21);
     view->m_nextLandmark = kRightWrist;
     Paint();
-    EXPECT_EQ(platform.panes[2], "  Mu\xC3\xB1" "eca der.  ");
+    EXPECT_EQ(platform.panes[2],
+              "  Mu\xC3\xB1"
+              "eca der.  ");
     EXPECT_EQ(platform.panes[0], " Cuerpo: 1 ");
 }
 

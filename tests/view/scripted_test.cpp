@@ -16,15 +16,21 @@ TEST(QuoteText, EscapesControlsAndKeepsUtf8) {
     EXPECT_EQ(QuoteText("a\"b\\c"), "\"a\\\"b\\\\c\"");
     EXPECT_EQ(QuoteText("Vertex\t\t "), "\"Vertex\\t\\t \"");
     EXPECT_EQ(QuoteText("x\ny\r\x01\x7f"), "\"x\\ny\\x0D\\x01\\x7F\"");
-    EXPECT_EQ(QuoteText("Mu\xC3\xB1" "eca"), "\"Mu\xC3\xB1" "eca\"");
-    EXPECT_EQ(QuoteText("Mu\xA4" "eca"), "\"Mu\\xA4eca\"");  // not UTF-8: escaped
+    EXPECT_EQ(QuoteText("Mu\xC3\xB1"
+                        "eca"),
+              "\"Mu\xC3\xB1"
+              "eca\"");
+    EXPECT_EQ(QuoteText("Mu\xA4"
+                        "eca"),
+              "\"Mu\\xA4eca\"");  // not UTF-8: escaped
 }
 
 TEST(ScaleDialog, EditTakesAtMost50Characters) {
     EXPECT_EQ(CScaleDlg::LimitValueText(std::string(60, '7')), std::string(50, '7'));
     const std::string enye = "\xC3\xB1";
     std::string text;
-    for (int i = 0; i < 51; ++i) text += enye;
+    for (int i = 0; i < 51; ++i)
+        text += enye;
     EXPECT_EQ(CScaleDlg::LimitValueText(text).size(), 100u);
 }
 
@@ -36,9 +42,9 @@ TEST(ScriptedPlatform, DialogsWithoutAnswerEndWithCancel) {
     EXPECT_FALSE(p.OpenGraphicDialog(path));
     EXPECT_EQ(path, "keep");
     EXPECT_EQ(p.FileDialog(FileDialogSpec{}), "");
-    EXPECT_EQ(p.lines, (std::vector<std::string>{"dialog CFrameRateDlg cancel",
-                                                 "dialog OpenGraphic cancel",
-                                                 "dialog OpenFile cancel"}));
+    EXPECT_EQ(p.lines,
+              (std::vector<std::string>{"dialog CFrameRateDlg cancel", "dialog OpenGraphic cancel",
+                                        "dialog OpenFile cancel"}));
 }
 
 TEST(ScriptedPlatform, AnswersAreCheckedWhenQueued) {
@@ -77,7 +83,8 @@ TEST(ScriptTokens, QuotesEscapesAndComments) {
     std::string error;
     ASSERT_TRUE(TokenizeScriptLine(
         "answer CSettingsDlg ok m_headerText=\"a b\\n\\x41\\\"\" # comment \"x", t, error));
-    EXPECT_EQ(t, (std::vector<std::string>{"answer", "CSettingsDlg", "ok", "m_headerText=a b\nA\""}));
+    EXPECT_EQ(t,
+              (std::vector<std::string>{"answer", "CSettingsDlg", "ok", "m_headerText=a b\nA\""}));
     ASSERT_TRUE(TokenizeScriptLine("  \t# only a comment", t, error));
     EXPECT_TRUE(t.empty());
     ASSERT_TRUE(TokenizeScriptLine("x \"\"", t, error));
@@ -89,10 +96,14 @@ TEST(ScriptTokens, QuotesEscapesAndComments) {
 
 TEST(ReplayRunner, BadLinesExitWith2NamingTheLine) {
     const char* scripts[] = {
-        "cmd 32771\nclick 1\n",          "dump m_noSuchField\n",
-        "cmd 32771\nscreen 800 600\n",   "answer CScaleDlg maybe\n",
-        "today 2001-02-30\n",            "frobnicate\n",
-        "print 0\n",                     "cmd 3x\n",
+        "cmd 32771\nclick 1\n",
+        "dump m_noSuchField\n",
+        "cmd 32771\nscreen 800 600\n",
+        "answer CScaleDlg maybe\n",
+        "today 2001-02-30\n",
+        "frobnicate\n",
+        "print 0\n",
+        "cmd 3x\n",
     };
     const int lines[] = {2, 1, 2, 1, 1, 1, 1, 1};
     for (int i = 0; i < 8; ++i) {

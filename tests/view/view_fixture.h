@@ -51,4 +51,6 @@ protected:
     std::unique_ptr<CVorView> view;
 };
 
-inline Rect Box(Point p, int r) { return Rect{p.x - r, p.y - r, p.x + r, p.y + r}; }
+inline Rect Box(Point p, int r) {
+    return Rect{p.x - r, p.y - r, p.x + r, p.y + r};
+}

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     std::string error;
     const int status = runner.Run(*in, error);
     std::cout.flush();
-    if (status != 0) std::cerr << "kinovex-replay: " << error << '\n';
+    if (status != 0)
+        std::cerr << "kinovex-replay: " << error << '\n';
     return status;
 }

@@ -17,23 +17,27 @@
 namespace {
 
 bool ParseInt(const std::string& text, int& out) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == nullptr || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
+    if (errno != 0 || end == nullptr || *end != '\0' || v < INT_MIN || v > INT_MAX)
+        return false;
     out = static_cast<int>(v);
     return true;
 }
 
 bool ParseDate(const std::string& text, std::tm& out) {
     int y = 0, m = 0, d = 0;
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
     if (!ParseInt(text.substr(0, 4), y) || !ParseInt(text.substr(5, 2), m) ||
         !ParseInt(text.substr(8, 2), d)) {
         return false;
     }
-    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+    if (m < 1 || m > 12 || d < 1 || d > 31)
+        return false;
     std::tm t{};
     t.tm_year = y - 1900;
     t.tm_mon = m - 1;
@@ -80,7 +84,8 @@ CVorView& ReplayRunner::View() {
 }
 
 void ReplayRunner::PaintPending() {
-    if (!m_view) return;
+    if (!m_view)
+        return;
     // A paint never requests another one, but stay safe against a loop.
     for (int guard = 0; guard < 4 && m_platform.TakeInvalidation(); ++guard) {
         RecordingCanvas canvas;
@@ -108,13 +113,16 @@ int ReplayRunner::Run(std::istream& script, std::string& error) {
 
 bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop) {
     std::vector<std::string> t;
-    if (!TokenizeScriptLine(line, t, error)) return false;
-    if (t.empty()) return true;
+    if (!TokenizeScriptLine(line, t, error))
+        return false;
+    if (t.empty())
+        return true;
     const std::string& action = t[0];
     const std::size_t n = t.size();
 
     auto needArgs = [&](std::size_t count, const char* usage) {
-        if (n != count + 1) return Fail(error, std::string("usage: ") + usage);
+        if (n != count + 1)
+            return Fail(error, std::string("usage: ") + usage);
         return true;
     };
     auto point = [&](Point& p) {
@@ -124,12 +132,14 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         return true;
     };
     auto beforeView = [&]() {
-        if (m_view) return Fail(error, action + " is allowed only before the first action");
+        if (m_view)
+            return Fail(error, action + " is allowed only before the first action");
         return true;
     };
 
     if (action == "screen") {
-        if (!needArgs(2, "screen W H") || !beforeView()) return false;
+        if (!needArgs(2, "screen W H") || !beforeView())
+            return false;
         int w = 0, h = 0;
         if (!ParseInt(t[1], w) || !ParseInt(t[2], h) || w <= 0 || h <= 0) {
             return Fail(error, "screen needs two positive integers");
@@ -138,59 +148,77 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         return true;
     }
     if (action == "today") {
-        if (!needArgs(1, "today YYYY-MM-DD") || !beforeView()) return false;
-        if (!ParseDate(t[1], m_platform.now)) return Fail(error, "today needs a date YYYY-MM-DD");
+        if (!needArgs(1, "today YYYY-MM-DD") || !beforeView())
+            return false;
+        if (!ParseDate(t[1], m_platform.now))
+            return Fail(error, "today needs a date YYYY-MM-DD");
         m_todaySet = true;
         return true;
     }
     if (action == "profile") {
-        if (!needArgs(1, "profile KEY=VALUE") || !beforeView()) return false;
+        if (!needArgs(1, "profile KEY=VALUE") || !beforeView())
+            return false;
         const std::size_t eq = t[1].find('=');
-        if (eq == std::string::npos || eq == 0) return Fail(error, "profile needs KEY=VALUE");
+        if (eq == std::string::npos || eq == 0)
+            return Fail(error, "profile needs KEY=VALUE");
         m_platform.profile[{kProfileSection, t[1].substr(0, eq)}] = t[1].substr(eq + 1);
         return true;
     }
     if (action == "answer") {
-        if (n < 3) return Fail(error, "usage: answer DIALOG ok|cancel [MEMBER=VALUE ...]");
+        if (n < 3)
+            return Fail(error, "usage: answer DIALOG ok|cancel [MEMBER=VALUE ...]");
         DialogAnswer answer;
-        if (t[2] == "ok") answer.kind = DialogAnswer::Ok;
-        else if (t[2] == "cancel") answer.kind = DialogAnswer::Cancel;
-        else if (t[2] == "close") answer.kind = DialogAnswer::Close;
-        else return Fail(error, "answer needs ok, cancel or close, not " + t[2]);
+        if (t[2] == "ok")
+            answer.kind = DialogAnswer::Ok;
+        else if (t[2] == "cancel")
+            answer.kind = DialogAnswer::Cancel;
+        else if (t[2] == "close")
+            answer.kind = DialogAnswer::Close;
+        else
+            return Fail(error, "answer needs ok, cancel or close, not " + t[2]);
         for (std::size_t i = 3; i < n; ++i) {
             const std::size_t eq = t[i].find('=');
-            if (eq == std::string::npos || eq == 0) return Fail(error, "expected MEMBER=VALUE: " + t[i]);
+            if (eq == std::string::npos || eq == 0)
+                return Fail(error, "expected MEMBER=VALUE: " + t[i]);
             answer.values.emplace_back(t[i].substr(0, eq), t[i].substr(eq + 1));
         }
         return m_platform.QueueAnswer(t[1], answer, &error);
     }
     if (action == "cmd") {
         int id = 0;
-        if (!needArgs(1, "cmd ID")) return false;
-        if (!ParseInt(t[1], id)) return Fail(error, "cmd needs an integer id");
+        if (!needArgs(1, "cmd ID"))
+            return false;
+        if (!ParseInt(t[1], id))
+            return Fail(error, "cmd needs an integer id");
         View().OnCommand(id);
     } else if (action == "key") {
-        if (!needArgs(1, "key NAME")) return false;
+        if (!needArgs(1, "key NAME"))
+            return false;
         CVorView& view = View();
         const int id = AcceleratorCommand(t[1]);
-        if (id != 0) view.OnCommand(id);
+        if (id != 0)
+            view.OnCommand(id);
     } else if (action == "click") {
         Point p;
-        if (!needArgs(2, "click X Y") || !point(p)) return false;
+        if (!needArgs(2, "click X Y") || !point(p))
+            return false;
         CVorView& view = View();
         view.OnLButtonDown(0, p);
         view.OnLButtonUp(0, p);
     } else if (action == "rclick") {
         Point p;
-        if (!needArgs(2, "rclick X Y") || !point(p)) return false;
+        if (!needArgs(2, "rclick X Y") || !point(p))
+            return false;
         View().OnRButtonDown(0, p);
     } else if (action == "move") {
         Point p;
-        if (!needArgs(2, "move X Y") || !point(p)) return false;
+        if (!needArgs(2, "move X Y") || !point(p))
+            return false;
         View().OnMouseMove(0, p);
     } else if (action == "print") {
         int mm = 203;
-        if (n > 2) return Fail(error, "usage: print [MM]");
+        if (n > 2)
+            return Fail(error, "usage: print [MM]");
         if (n == 2 && (!ParseInt(t[1], mm) || mm <= 0 || mm > 100000)) {
             return Fail(error, "print needs a positive width in millimetres");
         }
@@ -206,7 +234,8 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
             }
         }
     } else if (action == "dump") {
-        if (n > 2) return Fail(error, "usage: dump [FIELD]");
+        if (n > 2)
+            return Fail(error, "usage: dump [FIELD]");
         CVorView& view = View();
         std::vector<std::string> lines;
         if (n == 1) {
@@ -214,9 +243,11 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         } else if (!DumpField(view, t[1], lines)) {
             return Fail(error, "no field " + t[1]);
         }
-        for (const std::string& l : lines) m_out << l << '\n';
+        for (const std::string& l : lines)
+            m_out << l << '\n';
     } else if (action == "end") {
-        if (n != 1) return Fail(error, "usage: end");
+        if (n != 1)
+            return Fail(error, "usage: end");
         stop = true;
         m_view.reset();
         return true;

@@ -4,12 +4,17 @@
 
 namespace {
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 }  // namespace
 
 bool TokenizeScriptLine(const std::string& line, std::vector<std::string>& tokens,
@@ -20,9 +25,11 @@ bool TokenizeScriptLine(const std::string& line, std::vector<std::string>& token
     std::size_t i = 0;
     while (i < line.size()) {
         const char c = line[i];
-        if (c == '#') break;
+        if (c == '#')
+            break;
         if (IsBlank(c)) {
-            if (inToken) tokens.push_back(current);
+            if (inToken)
+                tokens.push_back(current);
             current.clear();
             inToken = false;
             ++i;
@@ -54,10 +61,14 @@ bool TokenizeScriptLine(const std::string& line, std::vector<std::string>& token
                 return false;
             }
             const char e = line[i + 1];
-            if (e == 'n') current += '\n';
-            else if (e == 't') current += '\t';
-            else if (e == '\\') current += '\\';
-            else if (e == '"') current += '"';
+            if (e == 'n')
+                current += '\n';
+            else if (e == 't')
+                current += '\t';
+            else if (e == '\\')
+                current += '\\';
+            else if (e == '"')
+                current += '"';
             else if (e == 'x') {
                 const int hi = i + 2 < line.size() ? HexValue(line[i + 2]) : -1;
                 const int lo = i + 3 < line.size() ? HexValue(line[i + 3]) : -1;
@@ -79,6 +90,7 @@ bool TokenizeScriptLine(const std::string& line, std::vector<std::string>& token
             return false;
         }
     }
-    if (inToken) tokens.push_back(current);
+    if (inToken)
+        tokens.push_back(current);
     return true;
 }

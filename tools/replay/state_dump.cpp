@@ -9,14 +9,24 @@
 
 namespace {
 
-std::string Str(int v) { return FormatC("%d", v); }
-std::string Str(double v) { return FormatC("%.17g", v); }
-std::string Str(const Point& p) { return FormatC("(%d, %d)", p.x, p.y); }
+std::string Str(int v) {
+    return FormatC("%d", v);
+}
+std::string Str(double v) {
+    return FormatC("%.17g", v);
+}
+std::string Str(const Point& p) {
+    return FormatC("(%d, %d)", p.x, p.y);
+}
 std::string Str(const Rect& r) {
     return FormatC("(%d, %d, %d, %d)", r.left, r.top, r.right, r.bottom);
 }
-std::string Str(const std::string& s) { return QuoteText(s); }
-std::string ColorStr(ColorRef c) { return FormatC("0x%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c)); }
+std::string Str(const std::string& s) {
+    return QuoteText(s);
+}
+std::string ColorStr(ColorRef c) {
+    return FormatC("0x%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c));
+}
 
 using Lines = std::vector<std::string>;
 using Printer = std::function<void(const CVorView&, Lines&)>;
@@ -43,9 +53,18 @@ void Array2(Lines& out, const char* name, const Array& a) {
     }
 }
 
-#define KVX_SCALAR(f) {#f, [](const CVorView& v, Lines& o) { Scalar(o, #f, v.f); }}
-#define KVX_ARRAY1(f) {#f, [](const CVorView& v, Lines& o) { Array1(o, #f, v.f); }}
-#define KVX_ARRAY2(f) {#f, [](const CVorView& v, Lines& o) { Array2(o, #f, v.f); }}
+#define KVX_SCALAR(f)                                               \
+    {                                                               \
+#f, [](const CVorView& v, Lines& o) { Scalar(o, #f, v.f); } \
+    }
+#define KVX_ARRAY1(f)                                               \
+    {                                                               \
+#f, [](const CVorView& v, Lines& o) { Array1(o, #f, v.f); } \
+    }
+#define KVX_ARRAY2(f)                                               \
+    {                                                               \
+#f, [](const CVorView& v, Lines& o) { Array2(o, #f, v.f); } \
+    }
 
 const std::vector<std::pair<std::string, Printer>>& Fields() {
     static const std::vector<std::pair<std::string, Printer>> fields = {
@@ -137,8 +156,8 @@ const std::vector<std::pair<std::string, Printer>>& Fields() {
                                        ? static_cast<std::size_t>(v.m_imageWidth) *
                                              static_cast<std::size_t>(v.m_imageHeight) * 3
                                        : 0;
-             o.push_back(FormatC("m_pixels = %zu bytes fnv1a64 %016llx", n,
-                                 Fnv1a64(v.m_pixels.get(), n)));
+             o.push_back(
+                 FormatC("m_pixels = %zu bytes fnv1a64 %016llx", n, Fnv1a64(v.m_pixels.get(), n)));
          }},
     };
     return fields;
@@ -161,7 +180,8 @@ unsigned long long Fnv1a64(const unsigned char* bytes, std::size_t count) {
 
 std::vector<std::string> DumpState(const CVorView& view) {
     Lines out;
-    for (const auto& [name, print] : Fields()) print(view, out);
+    for (const auto& [name, print] : Fields())
+        print(view, out);
     return out;
 }
 
@@ -169,7 +189,8 @@ bool DumpField(const CVorView& view, const std::string& field, std::vector<std::
     const std::size_t bracket = field.find('[');
     const std::string name = field.substr(0, bracket);
     for (const auto& [fieldName, print] : Fields()) {
-        if (fieldName != name) continue;
+        if (fieldName != name)
+            continue;
         Lines all;
         print(view, all);
         if (bracket == std::string::npos) {

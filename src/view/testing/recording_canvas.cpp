@@ -41,7 +41,8 @@ void RecordingCanvas::LineTo(Point p) {
 
 void RecordingCanvas::Polyline(const Point* points, int count) {
     CanvasOp op = Make(CanvasOp::Polyline, m_pen, m_brush, m_font);
-    if (points != nullptr && count > 0) op.points.assign(points, points + count);
+    if (points != nullptr && count > 0)
+        op.points.assign(points, points + count);
     ops.push_back(op);
 }
 
@@ -79,7 +80,9 @@ void RecordingCanvas::SetFont(const FontSpec& font) {
     ops.push_back(op);
 }
 
-int RecordingCanvas::MaxCharWidth() { return m_font.height * maxCharWidthPercent / 100; }
+int RecordingCanvas::MaxCharWidth() {
+    return m_font.height * maxCharWidthPercent / 100;
+}
 
 void RecordingCanvas::SetWindowOrigin(Point origin) {
     CanvasOp op = Make(CanvasOp::SetWindowOrigin, m_pen, m_brush, m_font);
@@ -100,7 +103,8 @@ void RecordingCanvas::DrawPicture(int x, int y, int width, int height, const std
 std::vector<CanvasOp> RecordingCanvas::OpsOf(CanvasOp::Kind kind) const {
     std::vector<CanvasOp> out;
     for (const CanvasOp& op : ops) {
-        if (op.kind == kind) out.push_back(op);
+        if (op.kind == kind)
+            out.push_back(op);
     }
     return out;
 }

@@ -24,14 +24,14 @@ struct CanvasOp {
         DrawPicture,
     };
     Kind kind;
-    Rect rect{};                  // FillRect, Ellipse, Rectangle, DrawTextWordBreak
-    std::vector<Point> points;    // MoveTo/LineTo/TextOut/SetWindowOrigin/DrawPicture: one
-    Pen pen{};                    // SetPen; for drawing ops, the pen then selected
-    ColorRef color = 0;           // FillRect, SetBrush; for shapes, the brush then selected
-    std::string text;             // TextOut, DrawTextWordBreak, SetFont face
-    FontSpec font{};              // SetFont; for texts, the font then selected
-    int width = 0, height = 0;    // DrawPicture
-    int stride = 0;               // DrawPicture
+    Rect rect{};                // FillRect, Ellipse, Rectangle, DrawTextWordBreak
+    std::vector<Point> points;  // MoveTo/LineTo/TextOut/SetWindowOrigin/DrawPicture: one
+    Pen pen{};                  // SetPen; for drawing ops, the pen then selected
+    ColorRef color = 0;         // FillRect, SetBrush; for shapes, the brush then selected
+    std::string text;           // TextOut, DrawTextWordBreak, SetFont face
+    FontSpec font{};            // SetFont; for texts, the font then selected
+    int width = 0, height = 0;  // DrawPicture
+    int stride = 0;             // DrawPicture
 };
 
 class RecordingCanvas : public Canvas {

@@ -9,19 +9,23 @@
 namespace {
 
 bool ParseInt(const std::string& text, int& out) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (end == nullptr || *end != '\0' || v < -1000000000L || v > 1000000000L) return false;
+    if (end == nullptr || *end != '\0' || v < -1000000000L || v > 1000000000L)
+        return false;
     out = static_cast<int>(v);
     return true;
 }
 
 bool ParseColor(const std::string& text, ColorRef& out) {
-    if (text.size() != 8 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+    if (text.size() != 8 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+        return false;
     char* end = nullptr;
     const unsigned long v = std::strtoul(text.c_str() + 2, &end, 16);
-    if (end == nullptr || *end != '\0') return false;
+    if (end == nullptr || *end != '\0')
+        return false;
     out = MakeRgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                   static_cast<int>(v & 0xFF));
     return true;
@@ -35,13 +39,15 @@ bool SplitIndex(const std::string& member, std::string& base, int& index) {
         index = -1;
         return true;
     }
-    if (member.back() != ']') return false;
+    if (member.back() != ']')
+        return false;
     base = member.substr(0, open);
     return ParseInt(member.substr(open + 1, member.size() - open - 2), index);
 }
 
 bool Fail(std::string* error, const std::string& text) {
-    if (error != nullptr) *error = text;
+    if (error != nullptr)
+        *error = text;
     return false;
 }
 
@@ -73,23 +79,28 @@ bool Apply(CFigureVisibilityDlg& dlg, const std::string& m, const std::string& v
     if (!ParseInt(v, value) || (value != 0 && value != 1)) {
         return Fail(error, m + " takes 0 or 1");
     }
-    if (base == "m_showFigure") dlg.m_showFigure[index] = value;
-    else if (base == "m_showTrajectory") dlg.m_showTrajectory[index] = value;
-    else return Fail(error, "CFigureVisibilityDlg has no member " + m);
+    if (base == "m_showFigure")
+        dlg.m_showFigure[index] = value;
+    else if (base == "m_showTrajectory")
+        dlg.m_showTrajectory[index] = value;
+    else
+        return Fail(error, "CFigureVisibilityDlg has no member " + m);
     return true;
 }
 
 bool Apply(CFlightTimesDlg& dlg, const std::string& m, const std::string& v, std::string* error) {
     std::string base;
     int index = -1;
-    if (!SplitIndex(m, base, index)) return Fail(error, "CFlightTimesDlg has no member " + m);
+    if (!SplitIndex(m, base, index))
+        return Fail(error, "CFlightTimesDlg has no member " + m);
     if (base == "m_timeText" && index >= 0 && index < 25) {
         dlg.m_timeText[index] = v;
         return true;
     }
     if (base == "m_sexChoice" && index == -1) {
         int value = 0;
-        if (!ParseInt(v, value) || value < -1 || value > 1) return Fail(error, m + " takes 0 or 1");
+        if (!ParseInt(v, value) || value < -1 || value > 1)
+            return Fail(error, m + " takes 0 or 1");
         dlg.m_sexChoice = value;
         return true;
     }
@@ -111,12 +122,18 @@ bool Apply(CSettingsDlg& dlg, const std::string& m, const std::string& v, std::s
     }
     int* target = nullptr;
     int low = 0;
-    if (m == "m_printResults") target = &dlg.m_printResults;
-    else if (m == "m_activateLog") target = &dlg.m_activateLog;
-    else if (m == "m_sexChoice") { target = &dlg.m_sexChoice; low = -1; }
-    else return Fail(error, "CSettingsDlg has no member " + m);
+    if (m == "m_printResults")
+        target = &dlg.m_printResults;
+    else if (m == "m_activateLog")
+        target = &dlg.m_activateLog;
+    else if (m == "m_sexChoice") {
+        target = &dlg.m_sexChoice;
+        low = -1;
+    } else
+        return Fail(error, "CSettingsDlg has no member " + m);
     int value = 0;
-    if (!ParseInt(v, value) || value < low || value > 1) return Fail(error, m + " takes 0 or 1");
+    if (!ParseInt(v, value) || value < low || value > 1)
+        return Fail(error, m + " takes 0 or 1");
     *target = value;
     return true;
 }
@@ -124,14 +141,16 @@ bool Apply(CSettingsDlg& dlg, const std::string& m, const std::string& v, std::s
 template <class Dlg>
 bool ApplyAll(Dlg& dlg, const DialogAnswer& answer, std::string* error) {
     for (const auto& [member, value] : answer.values) {
-        if (!Apply(dlg, member, value, error)) return false;
+        if (!Apply(dlg, member, value, error))
+            return false;
     }
     return true;
 }
 
 bool CheckPath(const DialogAnswer& answer, std::string* error) {
     for (const auto& [member, value] : answer.values) {
-        if (member != "path") return Fail(error, "file dialogs take only path=, not " + member);
+        if (member != "path")
+            return Fail(error, "file dialogs take only path=, not " + member);
     }
     return true;
 }
@@ -139,8 +158,10 @@ bool CheckPath(const DialogAnswer& answer, std::string* error) {
 bool CheckColor(const DialogAnswer& answer, std::string* error) {
     for (const auto& [member, value] : answer.values) {
         ColorRef c = 0;
-        if (member != "rgb") return Fail(error, "Color takes only rgb=, not " + member);
-        if (!ParseColor(value, c)) return Fail(error, "rgb takes 0xRRGGBB, not " + value);
+        if (member != "rgb")
+            return Fail(error, "Color takes only rgb=, not " + member);
+        if (!ParseColor(value, c))
+            return Fail(error, "rgb takes 0xRRGGBB, not " + value);
     }
     return true;
 }
@@ -148,11 +169,11 @@ bool CheckColor(const DialogAnswer& answer, std::string* error) {
 std::string PathOf(const DialogAnswer& answer) {
     std::string path;
     for (const auto& [member, value] : answer.values) {
-        if (member == "path") path = value;
+        if (member == "path")
+            path = value;
     }
     return path;
 }
-
 
 }  // namespace
 
@@ -173,18 +194,36 @@ bool ScriptedPlatform::IsKnownDialog(const std::string& d) {
 
 bool ScriptedPlatform::QueueAnswer(const std::string& dialog, const DialogAnswer& answer,
                                    std::string* error) {
-    if (!IsKnownDialog(dialog)) return Fail(error, "unknown dialog " + dialog);
+    if (!IsKnownDialog(dialog))
+        return Fail(error, "unknown dialog " + dialog);
     bool fits = true;
-    if (dialog == "CScaleDlg") { CScaleDlg d; fits = ApplyAll(d, answer, error); }
-    else if (dialog == "CSettingsDlg") { CSettingsDlg d; fits = ApplyAll(d, answer, error); }
-    else if (dialog == "CFlightTimesDlg") { CFlightTimesDlg d; fits = ApplyAll(d, answer, error); }
-    else if (dialog == "CFigureVisibilityDlg") { CFigureVisibilityDlg d; fits = ApplyAll(d, answer, error); }
-    else if (dialog == "CFrameRateDlg") { CFrameRateDlg d; fits = ApplyAll(d, answer, error); }
-    else if (dialog == "CConfirmDlg") { CConfirmDlg d; fits = ApplyAll(d, answer, error); }
-    else if (dialog == "CAboutDlg") { CAboutDlg d; fits = ApplyAll(d, answer, error); }
-    else if (dialog == "Color") fits = CheckColor(answer, error);
-    else fits = CheckPath(answer, error);
-    if (!fits) return false;
+    if (dialog == "CScaleDlg") {
+        CScaleDlg d;
+        fits = ApplyAll(d, answer, error);
+    } else if (dialog == "CSettingsDlg") {
+        CSettingsDlg d;
+        fits = ApplyAll(d, answer, error);
+    } else if (dialog == "CFlightTimesDlg") {
+        CFlightTimesDlg d;
+        fits = ApplyAll(d, answer, error);
+    } else if (dialog == "CFigureVisibilityDlg") {
+        CFigureVisibilityDlg d;
+        fits = ApplyAll(d, answer, error);
+    } else if (dialog == "CFrameRateDlg") {
+        CFrameRateDlg d;
+        fits = ApplyAll(d, answer, error);
+    } else if (dialog == "CConfirmDlg") {
+        CConfirmDlg d;
+        fits = ApplyAll(d, answer, error);
+    } else if (dialog == "CAboutDlg") {
+        CAboutDlg d;
+        fits = ApplyAll(d, answer, error);
+    } else if (dialog == "Color")
+        fits = CheckColor(answer, error);
+    else
+        fits = CheckPath(answer, error);
+    if (!fits)
+        return false;
     m_answers[dialog].push_back(answer);
     return true;
 }
@@ -199,7 +238,8 @@ void ScriptedPlatform::Emit(const std::string& line) {
 
 DialogAnswer ScriptedPlatform::NextAnswer(const std::string& dialog) {
     auto it = m_answers.find(dialog);
-    if (it == m_answers.end() || it->second.empty()) return DialogAnswer{};
+    if (it == m_answers.end() || it->second.empty())
+        return DialogAnswer{};
     DialogAnswer a = it->second.front();
     it->second.pop_front();
     return a;
@@ -214,14 +254,15 @@ DialogResult ScriptedPlatform::Finish(const std::string& dialog, bool ok) {
 
 // A modal dialog: the controls start from the members; on Ok the answered
 // values go into the controls and the controls back into the members.
-#define KVX_SIMPLE_MODAL(Type)                                       \
-    DialogResult ScriptedPlatform::DoModal(Type& dlg) {              \
-        const DialogAnswer answer = NextAnswer(#Type);               \
-        if (answer.kind != DialogAnswer::Ok) return Finish(#Type, false); \
-        Type controls = dlg;                                         \
-        ApplyAll(controls, answer, nullptr);                         \
-        dlg = controls;                                              \
-        return Finish(#Type, true);                                  \
+#define KVX_SIMPLE_MODAL(Type)                          \
+    DialogResult ScriptedPlatform::DoModal(Type& dlg) { \
+        const DialogAnswer answer = NextAnswer(#Type);  \
+        if (answer.kind != DialogAnswer::Ok)            \
+            return Finish(#Type, false);                \
+        Type controls = dlg;                            \
+        ApplyAll(controls, answer, nullptr);            \
+        dlg = controls;                                 \
+        return Finish(#Type, true);                     \
     }
 
 KVX_SIMPLE_MODAL(CScaleDlg)
@@ -242,7 +283,8 @@ DialogResult ScriptedPlatform::DoModal(CSettingsDlg& dlg) {
         dlg.OnClose(*this);
         return Finish("CSettingsDlg", false);
     }
-    if (answer.kind != DialogAnswer::Ok) return Finish("CSettingsDlg", false);
+    if (answer.kind != DialogAnswer::Ok)
+        return Finish("CSettingsDlg", false);
     ApplyAll(controls, answer, nullptr);
     dlg = controls;
     return Finish("CSettingsDlg", true);
@@ -261,7 +303,8 @@ bool ScriptedPlatform::OpenGraphicDialog(std::string& path) {
     const DialogAnswer answer = NextAnswer("OpenGraphic");
     const bool ok = answer.kind == DialogAnswer::Ok;
     Finish("OpenGraphic", ok);
-    if (ok) path = PathOf(answer);
+    if (ok)
+        path = PathOf(answer);
     return ok;
 }
 
@@ -269,10 +312,12 @@ bool ScriptedPlatform::ChooseColor(ColorRef initial, ColorRef& chosen) {
     const DialogAnswer answer = NextAnswer("Color");
     const bool ok = answer.kind == DialogAnswer::Ok;
     Finish("Color", ok);
-    if (!ok) return false;
+    if (!ok)
+        return false;
     chosen = initial;
     for (const auto& [member, value] : answer.values) {
-        if (member == "rgb") ParseColor(value, chosen);
+        if (member == "rgb")
+            ParseColor(value, chosen);
     }
     return true;
 }
@@ -290,7 +335,8 @@ void ScriptedPlatform::ShowMessage(const std::string& text, MessageIcon, const s
 int ScriptedPlatform::GetProfileInt(const std::string& section, const std::string& key,
                                     int defaultValue) {
     auto it = profile.find({section, key});
-    if (it == profile.end()) return defaultValue;
+    if (it == profile.end())
+        return defaultValue;
     return std::atoi(it->second.c_str());
 }
 
@@ -311,8 +357,10 @@ void ScriptedPlatform::WriteProfileString(const std::string& section, const std:
 }
 
 void ScriptedPlatform::SetPaneText(int pane, const std::string& text) {
-    if (pane < 0 || pane >= static_cast<int>(panes.size())) return;
-    if (panes[pane] == text) return;
+    if (pane < 0 || pane >= static_cast<int>(panes.size()))
+        return;
+    if (panes[pane] == text)
+        return;
     panes[pane] = text;
     Emit("pane " + std::to_string(pane) + " " + QuoteText(text));
 }
@@ -322,16 +370,22 @@ void ScriptedPlatform::InvalidateRect(const Rect& r, bool erase) {
         invalidRect = r;
         invalidErase = erase;
     } else {
-        if (r.left < invalidRect.left) invalidRect.left = r.left;
-        if (r.top < invalidRect.top) invalidRect.top = r.top;
-        if (r.right > invalidRect.right) invalidRect.right = r.right;
-        if (r.bottom > invalidRect.bottom) invalidRect.bottom = r.bottom;
+        if (r.left < invalidRect.left)
+            invalidRect.left = r.left;
+        if (r.top < invalidRect.top)
+            invalidRect.top = r.top;
+        if (r.right > invalidRect.right)
+            invalidRect.right = r.right;
+        if (r.bottom > invalidRect.bottom)
+            invalidRect.bottom = r.bottom;
         invalidErase = invalidErase || erase;
     }
     invalidationPending = true;
 }
 
-void ScriptedPlatform::InvalidateAll(bool erase) { InvalidateRect(client, erase); }
+void ScriptedPlatform::InvalidateAll(bool erase) {
+    InvalidateRect(client, erase);
+}
 
 bool ScriptedPlatform::TakeInvalidation() {
     const bool was = invalidationPending;
@@ -347,7 +401,9 @@ void ScriptedPlatform::EmitTakeoffPanel() {
          QuoteText(c[0]) + " " + QuoteText(c[1]) + " " + QuoteText(c[2]));
 }
 
-bool ScriptedPlatform::PanelExists(const CTakeoffDataDlg&) { return takeoff.exists; }
+bool ScriptedPlatform::PanelExists(const CTakeoffDataDlg&) {
+    return takeoff.exists;
+}
 
 void ScriptedPlatform::CreatePanel(CTakeoffDataDlg& panel) {
     // The template is visible: the window shows at creation, with the
@@ -359,13 +415,15 @@ void ScriptedPlatform::CreatePanel(CTakeoffDataDlg& panel) {
 }
 
 void ScriptedPlatform::ShowPanel(CTakeoffDataDlg&, bool show) {
-    if (!takeoff.exists) return;
+    if (!takeoff.exists)
+        return;
     takeoff.visible = show;
     EmitTakeoffPanel();
 }
 
 void ScriptedPlatform::UpdateData(CTakeoffDataDlg& panel, bool saveAndValidate) {
-    if (!takeoff.exists) return;
+    if (!takeoff.exists)
+        return;
     if (saveAndValidate) {
         panel.m_vxText = takeoff.controls[0];
         panel.m_vyText = takeoff.controls[1];
@@ -382,7 +440,9 @@ void ScriptedPlatform::DestroyPanel(CTakeoffDataDlg&) {
     ++takeoff.destroyed;
 }
 
-bool ScriptedPlatform::PanelExists(const CMeasureResultsDlg&) { return results.exists; }
+bool ScriptedPlatform::PanelExists(const CMeasureResultsDlg&) {
+    return results.exists;
+}
 
 void ScriptedPlatform::CreatePanel(CMeasureResultsDlg& panel) {
     results.exists = true;
@@ -392,11 +452,13 @@ void ScriptedPlatform::CreatePanel(CMeasureResultsDlg& panel) {
 }
 
 void ScriptedPlatform::ShowPanel(CMeasureResultsDlg&, bool show) {
-    if (results.exists) results.visible = show;
+    if (results.exists)
+        results.visible = show;
 }
 
 void ScriptedPlatform::UpdateData(CMeasureResultsDlg& panel, bool saveAndValidate) {
-    if (!results.exists) return;
+    if (!results.exists)
+        return;
     if (saveAndValidate) {
         panel.m_angleText = results.controls[0];
         panel.m_distText = results.controls[1];

@@ -82,8 +82,10 @@ public:
     PanelState results;
 
     // ---- Platform ----
-    void ShowMessage(const std::string& text, MessageIcon icon, const std::string& caption) override;
-    int GetProfileInt(const std::string& section, const std::string& key, int defaultValue) override;
+    void ShowMessage(const std::string& text, MessageIcon icon,
+                     const std::string& caption) override;
+    int GetProfileInt(const std::string& section, const std::string& key,
+                      int defaultValue) override;
     void WriteProfileInt(const std::string& section, const std::string& key, int value) override;
     std::string GetProfileString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) override;
