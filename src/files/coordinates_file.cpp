@@ -1,7 +1,9 @@
 #include "coordinates_file.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
+#include <cstdio>
 
 #include "c_locale_format.h"
 #include "measurements.h"
@@ -25,9 +27,9 @@ std::string FormatCoordinatesFile(const AnalysisState& state) {
     std::string out;
     out.reserve(528 * 16);
     AppendFormatCLocale(out, "%f %d %d %d %d\n", state.m_refLengthX, state.m_refPointsX[0].x,
-                  state.m_refPointsX[0].y, state.m_refPointsX[1].x, state.m_refPointsX[1].y);
+                        state.m_refPointsX[0].y, state.m_refPointsX[1].x, state.m_refPointsX[1].y);
     AppendFormatCLocale(out, "%f %d %d %d %d\n", state.m_refLengthY, state.m_refPointsY[0].x,
-                  state.m_refPointsY[0].y, state.m_refPointsY[1].x, state.m_refPointsY[1].y);
+                        state.m_refPointsY[0].y, state.m_refPointsY[1].x, state.m_refPointsY[1].y);
     AppendFormatCLocale(out, "%d %d\n", state.m_origin.x, state.m_origin.y);
     for (int figure = 0; figure < kMaxFigures; ++figure) {
         for (int k = 0; k < kLandmarkCount; ++k) {
@@ -87,8 +89,15 @@ bool LoadCoordinatesFile(AnalysisState& state, const std::string& path) {
     if (path.empty()) {
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "r");
+    // Non-blocking, so that a pipe nobody writes to reads as empty instead of
+    // waiting for a writer; regular files are not affected.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    FILE* file = fdopen(fd, "r");
     if (file == nullptr) {
+        close(fd);
         return false;
     }
     StreamScanner scanner(file);

@@ -20,12 +20,14 @@ int CompletedFigures(const AnalysisState& state) {
 }
 
 // Pens 1..14, then 1 again.
-int AdvancePen(int pen) { return pen % 14 + 1; }
+int AdvancePen(int pen) {
+    return pen % 14 + 1;
+}
 
 // Plotter units: pixels times ten, vertical axis turned.
 void PlotPoint(std::string& out, const char* command, std::int64_t x, std::int64_t y) {
     AppendFormatCLocale(out, "%s%lld %lld;\n", command, static_cast<long long>(x),
-                  static_cast<long long>(y));
+                        static_cast<long long>(y));
 }
 void PlotPixel(std::string& out, const char* command, Point p) {
     PlotPoint(out, command, 10 * static_cast<std::int64_t>(p.x),
@@ -53,9 +55,9 @@ std::string FormatDataText(AnalysisState& state, bool& scaleFallback) {
     scale.lengthX = state.m_measureLengthX;
     scale.lengthY = state.m_measureLengthY;
 
-    const bool anyVisible = std::any_of(state.m_trajectoryVisible.begin(),
-                                        state.m_trajectoryVisible.end(),
-                                        [](int v) { return v != 0; });
+    const bool anyVisible =
+        std::any_of(state.m_trajectoryVisible.begin(), state.m_trajectoryVisible.end(),
+                    [](int v) { return v != 0; });
     if (anyVisible) {
         out += "Trayectorias (X, Y, Distancia, Velocidad)\n";
     }
@@ -73,19 +75,20 @@ std::string FormatDataText(AnalysisState& state, bool& scaleFallback) {
             const double dx = current.x - previous.x;
             const double dy = current.y - previous.y;
             const double distance = std::sqrt(dx * dx + dy * dy);
-            AppendFormatCLocale(out, "%10.5f      %10.5f     %10.5f     %10.5f\n", current.x, current.y,
-                          distance, distance * state.m_framesPerSecond);
+            AppendFormatCLocale(out, "%10.5f      %10.5f     %10.5f     %10.5f\n", current.x,
+                                current.y, distance, distance * state.m_framesPerSecond);
             previous = current;
         }
     }
 
     if (state.m_fitInvalid == 0) {
-        AppendFormatCLocale(out, "Y = (%+6.3f) *X^2+ (%+6.3f) *X+ (%+6.3f) \n", state.m_flightPathCoef[2],
-                      state.m_flightPathCoef[1], state.m_flightPathCoef[0]);
-        AppendFormatCLocale(out, "Y = 1/2*9.81 *t^2+ (%+6.3f) *t+ (%+6.3f) \n", state.m_verticalCoef[1],
-                      state.m_verticalCoef[0]);
+        AppendFormatCLocale(out, "Y = (%+6.3f) *X^2+ (%+6.3f) *X+ (%+6.3f) \n",
+                            state.m_flightPathCoef[2], state.m_flightPathCoef[1],
+                            state.m_flightPathCoef[0]);
+        AppendFormatCLocale(out, "Y = 1/2*9.81 *t^2+ (%+6.3f) *t+ (%+6.3f) \n",
+                            state.m_verticalCoef[1], state.m_verticalCoef[0]);
         AppendFormatCLocale(out, "X = (%+6.3f) *t  + (%+6.3f) \n\n\n", state.m_horizontalCoef[1],
-                      state.m_horizontalCoef[0]);
+                            state.m_horizontalCoef[0]);
     }
 
     if (state.m_activeFigure != 0) {
@@ -94,7 +97,7 @@ std::string FormatDataText(AnalysisState& state, bool& scaleFallback) {
     for (int i = 0; i < kMaxFigures; ++i) {
         const RealPoint cg = ToRealUnits(state.m_figureCg[i], state.m_origin, scale);
         AppendFormatCLocale(out, "Mono %d =   %6.3f   %6.3f   %6.3f \n", i + 1, cg.x, cg.y,
-                      state.m_figureTime[i]);
+                            state.m_figureTime[i]);
     }
     return out;
 }

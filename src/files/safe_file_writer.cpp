@@ -1,11 +1,11 @@
 #include "safe_file_writer.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -45,7 +45,9 @@ bool WriteAllAndClose(FILE* file, const std::string& text, bool sync) {
     return ok;
 }
 
-SafeFileWriter::~SafeFileWriter() { Discard(); }
+SafeFileWriter::~SafeFileWriter() {
+    Discard();
+}
 
 void SafeFileWriter::Discard() {
     if (m_file != nullptr) {
@@ -81,9 +83,19 @@ bool SafeFileWriter::Open(const std::string& target) {
     struct stat info {};
     const bool exists = stat(m_target.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {
-        // Devices and pipes are written in place; a folder fails here.
-        m_file = std::fopen(m_target.c_str(), "w");
-        return m_file != nullptr;
+        // Devices and pipes are written in place; a folder fails here, and
+        // so does a pipe nobody reads (instead of waiting for a reader).
+        const int fd = open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        m_file = fdopen(fd, "w");
+        if (m_file == nullptr) {
+            close(fd);
+            return false;
+        }
+        return true;
     }
     if (exists && access(m_target.c_str(), W_OK) != 0) {
         return false;

@@ -33,8 +33,8 @@ private:
     void Discard();
 
     FILE* m_file = nullptr;
-    std::string m_target;   // the file that is finally replaced or written
-    std::string m_tempPath; // empty when writing in place
+    std::string m_target;    // the file that is finally replaced or written
+    std::string m_tempPath;  // empty when writing in place
     bool m_failed = false;
 };
 

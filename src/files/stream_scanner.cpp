@@ -11,8 +11,12 @@ namespace {
 bool IsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-int Lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+int Lower(int c) {
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
 
 }  // namespace
 

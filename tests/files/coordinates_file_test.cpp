@@ -2,6 +2,7 @@
 // texts built from their line formats, and the positional loader.
 #include "coordinates_file.h"
 
+#include <sys/stat.h>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,28 +30,36 @@ void FillTwoFigures(AnalysisState& s) {
 }
 
 std::string ExpectedCoordinatesFile() {
-    std::string t = "2.500000 100 50 300 60\n"
-                    "1.250000 40 500 45 250\n"
-                    "20 700\n";
-    for (int k = 0; k < 21; ++k) t += Fmt("%2d %4d %4d \n", k, 60 + 80 * k, 650 - 100 * k);
-    for (int k = 0; k < 21; ++k) t += Fmt("%2d %4d %4d \n", k, 300, 100);
+    std::string t =
+        "2.500000 100 50 300 60\n"
+        "1.250000 40 500 45 250\n"
+        "20 700\n";
+    for (int k = 0; k < 21; ++k)
+        t += Fmt("%2d %4d %4d \n", k, 60 + 80 * k, 650 - 100 * k);
+    for (int k = 0; k < 21; ++k)
+        t += Fmt("%2d %4d %4d \n", k, 300, 100);
     for (int f = 2; f < 25; ++f)
-        for (int k = 0; k < 21; ++k) t += Fmt("%2d %4d %4d \n", k, 0, 0);
+        for (int k = 0; k < 21; ++k)
+            t += Fmt("%2d %4d %4d \n", k, 0, 0);
     return t;
 }
 
 std::string ExpectedRealText() {
     std::string t;
-    for (int k = 0; k < 21; ++k) t += Fmt("%2d %6.3f %6.3f \n", k, 0.5 + k, 0.25 + 0.5 * k);
-    for (int k = 0; k < 21; ++k) t += Fmt("%2d %6.3f %6.3f \n", k, 3.5, 3.0);
+    for (int k = 0; k < 21; ++k)
+        t += Fmt("%2d %6.3f %6.3f \n", k, 0.5 + k, 0.25 + 0.5 * k);
+    for (int k = 0; k < 21; ++k)
+        t += Fmt("%2d %6.3f %6.3f \n", k, 3.5, 3.0);
     for (int f = 2; f < 25; ++f)
-        for (int k = 0; k < 21; ++k) t += Fmt("%2d %6.3f %6.3f \n", k, -0.25, 3.5);
+        for (int k = 0; k < 21; ++k)
+            t += Fmt("%2d %6.3f %6.3f \n", k, -0.25, 3.5);
     return t;
 }
 
 int LineCount(const std::string& text) {
     int n = 0;
-    for (char c : text) n += c == '\n';
+    for (char c : text)
+        n += c == '\n';
     return n;
 }
 
@@ -65,10 +74,16 @@ TEST(CoordinatesPath, LastThreeCharactersBecomeHashes) {
         {"run.jpeg", "run.j###"},
         {"dir.txt/x", "dir.tx###"},
         {"ab", "###"},
-        {"salto\xC3\xB1" "ab", "salto###"},        // "saltoñab": ñ is one character
-        {"a\xC3\xB1" "o.txt", "a\xC3\xB1" "o.###"},  // "año.txt"
+        {"salto\xC3\xB1"
+         "ab",
+         "salto###"},  // "saltoñab": ñ is one character
+        {"a\xC3\xB1"
+         "o.txt",
+         "a\xC3\xB1"
+         "o.###"},  // "año.txt"
     };
-    for (const Case& c : cases) EXPECT_EQ(CoordinatesPathFor(c.chosen), c.expected) << c.chosen;
+    for (const Case& c : cases)
+        EXPECT_EQ(CoordinatesPathFor(c.chosen), c.expected) << c.chosen;
 }
 
 TEST(CoordinatesFile, SaveWritesBothFilesByteExact) {
@@ -107,9 +122,11 @@ TEST(CoordinatesFile, ZeroReferenceGivesInfAndNanText) {
     std::string expected = " 0    inf    inf \n";
     expected += " 1 " + RuntimeNanText(6) + " " + RuntimeNanText(6) + " \n";
     expected += " 2   -inf    inf \n";
-    for (int k = 3; k < 21; ++k) expected += Fmt("%2d   -inf   -inf \n", k);
+    for (int k = 3; k < 21; ++k)
+        expected += Fmt("%2d   -inf   -inf \n", k);
     for (int f = 1; f < 25; ++f)
-        for (int k = 0; k < 21; ++k) expected += Fmt("%2d   -inf   -inf \n", k);
+        for (int k = 0; k < 21; ++k)
+            expected += Fmt("%2d   -inf   -inf \n", k);
     EXPECT_EQ(FormatRealCoordinatesText(*state), expected);
 }
 
@@ -161,7 +178,8 @@ TEST(CoordinatesFile, LoadIntoFreshStateRestoresEverythingAndRecomputesCg) {
         // Landmarks all at (300, 100): 0.9999 of the point truncated (female),
         // the point itself (male).
         EXPECT_EQ(state->m_figureCg[1], sex == 0 ? (Point{299, 99}) : (Point{300, 100}));
-        for (int f = 2; f < 25; ++f) EXPECT_EQ(state->m_figureCg[f], (Point{0, 0})) << f;
+        for (int f = 2; f < 25; ++f)
+            EXPECT_EQ(state->m_figureCg[f], (Point{0, 0})) << f;
         auto check = FreshState();
         check->m_cgSex = sex;
         check->m_figures[0] = state->m_figures[0];
@@ -183,7 +201,8 @@ TEST(CoordinatesFile, SaveThenLoadRoundTrips) {
     saved->m_refPointsY = {Point{8, 99999}, Point{-1, -123456}};
     saved->m_origin = Point{-3, 1234};
     for (int f = 0; f < 25; ++f)
-        for (int k = 0; k < 21; ++k) saved->m_figures[f][k] = Point{f * 37 - k * 11, k * 1000 - f};
+        for (int k = 0; k < 21; ++k)
+            saved->m_figures[f][k] = Point{f * 37 - k * 11, k * 1000 - f};
     ASSERT_TRUE(SaveCoordinates(*saved, folder / "all.txt").coordinatesWritten);
 
     auto loaded = FreshState();
@@ -194,7 +213,8 @@ TEST(CoordinatesFile, SaveThenLoadRoundTrips) {
     EXPECT_EQ(loaded->m_refPointsY, saved->m_refPointsY);
     EXPECT_EQ(loaded->m_origin, saved->m_origin);
     for (int f = 0; f < 25; ++f)
-        for (int k = 0; k < 21; ++k) EXPECT_EQ(loaded->m_figures[f][k], saved->m_figures[f][k]);
+        for (int k = 0; k < 21; ++k)
+            EXPECT_EQ(loaded->m_figures[f][k], saved->m_figures[f][k]);
 }
 
 TEST(CoordinatesFile, MissingFileLoadsNothing) {
@@ -205,6 +225,17 @@ TEST(CoordinatesFile, MissingFileLoadsNothing) {
     EXPECT_FALSE(LoadCoordinatesFile(*state, folder / "none.###"));
     EXPECT_FALSE(LoadCoordinatesFile(*state, ""));
     EXPECT_EQ(state->m_figureCg[2], (Point{777, 777}));
+    EXPECT_EQ(state->m_figures[0][0], (Point{9, 9}));
+    EXPECT_EQ(state->m_refLengthX, 1.0);
+}
+
+TEST(CoordinatesFile, PipeWithoutWriterLoadsNothingWithoutWaiting) {
+    TempFolder folder;
+    const std::string path = folder / "pipe.###";
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    auto state = FreshState();
+    state->m_figures[0][0] = Point{9, 9};
+    LoadCoordinatesFile(*state, path);
     EXPECT_EQ(state->m_figures[0][0], (Point{9, 9}));
     EXPECT_EQ(state->m_refLengthX, 1.0);
 }
@@ -244,7 +275,7 @@ TEST(CoordinatesFile, OtherLayoutIsReadPositionally) {
     EXPECT_EQ(state->m_refLengthX, 0.0);
     EXPECT_EQ(state->m_refPointsX[0], (Point{0, 12}));  // "-0", then '.' stops the call
     EXPECT_EQ(state->m_refPointsX[1], (Point{13, 14}));
-    EXPECT_EQ(state->m_refLengthY, 0.25);              // ".250"
+    EXPECT_EQ(state->m_refLengthY, 0.25);  // ".250"
     EXPECT_EQ(state->m_refPointsY[0], (Point{3, 22}));
     EXPECT_EQ(state->m_refPointsY[1], (Point{23, 24}));
     EXPECT_EQ(state->m_origin, (Point{5, 6}));

@@ -37,8 +37,8 @@ protected:
         m_view.m_redrawImage = 0;
         m_view.OnCommand(id);
         const bool pending = m_platform.TakeInvalidation();
-        return pending && m_view.m_redrawImage == 1 && m_platform.invalidRect == m_view.m_screenRect &&
-               m_platform.invalidErase;
+        return pending && m_view.m_redrawImage == 1 &&
+               m_platform.invalidRect == m_view.m_screenRect && m_platform.invalidErase;
     }
 
     ScriptedPlatform m_platform;
@@ -56,15 +56,18 @@ TEST_F(FileCommands, SaveCoordinatesDialogAndFiles) {
     EXPECT_EQ(spec.defaultExt, "");
     EXPECT_EQ(spec.initialName, "");
     EXPECT_EQ(spec.filter, "Coor. (*.txt)|*.txt||");
-    EXPECT_TRUE(StartsWith(ReadFile(m_folder / "run1.###"),
-                           "1.000000 0 0 1 1\n1.000000 0 0 1 1\n0 768\n 0  200  500 \n 1    0    0 \n"));
-    EXPECT_TRUE(StartsWith(ReadFile(m_folder / "run1.txt"), " 0 200.000 -268.000 \n 1  0.000 -768.000 \n"));
+    EXPECT_TRUE(
+        StartsWith(ReadFile(m_folder / "run1.###"),
+                   "1.000000 0 0 1 1\n1.000000 0 0 1 1\n0 768\n 0  200  500 \n 1    0    0 \n"));
+    EXPECT_TRUE(
+        StartsWith(ReadFile(m_folder / "run1.txt"), " 0 200.000 -268.000 \n 1  0.000 -768.000 \n"));
     EXPECT_TRUE(m_platform.messages.empty());
 }
 
 TEST_F(FileCommands, LoadCoordinatesDialogAndState) {
     std::string text = "2.500000 100 700 300 700\n2.500000 0 100 1 300\n5 760\n";
-    for (int k = 0; k < 21; ++k) text += Fmt("%2d %4d %4d \n", k, 300, 100);
+    for (int k = 0; k < 21; ++k)
+        text += Fmt("%2d %4d %4d \n", k, 300, 100);
     WriteRawFile(m_folder / "run1.###", text);
     Answer("OpenFile", m_folder / "run1.###");
     EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
@@ -109,7 +112,8 @@ TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
     EXPECT_EQ(spec.initialName, "");
     EXPECT_EQ(spec.filter, "Datos (*.txt)|*.txt|Acciones (*.log)|*.log|Grafico (*.plt)|*.plt||");
     ASSERT_EQ(m_platform.messages.size(), 1u);
-    EXPECT_EQ(m_platform.messages[0], "Las escalas no son correctas. \n Se usar\xC3\xA1 escala 1:1 ");
+    EXPECT_EQ(m_platform.messages[0],
+              "Las escalas no son correctas. \n Se usar\xC3\xA1 escala 1:1 ");
     EXPECT_EQ(m_view.m_measureLengthX, 1.0);
     EXPECT_EQ(m_view.m_measureLengthY, 1.0);
     EXPECT_TRUE(StartsWith(ReadFile(m_folder / "salto.txt"), "Kinovex 2.1\n \n"));

@@ -16,8 +16,10 @@
 namespace {
 
 bool TrySetCommaLocale(const char* name) {
-    if (std::setlocale(LC_ALL, name) == nullptr) return false;
-    if (std::string(std::localeconv()->decimal_point) == ",") return true;
+    if (std::setlocale(LC_ALL, name) == nullptr)
+        return false;
+    if (std::string(std::localeconv()->decimal_point) == ",")
+        return true;
     std::setlocale(LC_ALL, "C");
     return false;
 }
@@ -27,7 +29,8 @@ protected:
     void SetUp() override {
         const char* names[] = {"es_ES.UTF-8", "es_ES.utf8", "es_ES", "de_DE.UTF-8", "fr_FR.UTF-8"};
         for (const char* name : names) {
-            if (TrySetCommaLocale(name)) return;
+            if (TrySetCommaLocale(name))
+                return;
         }
         if (std::system("command -v localedef >/dev/null 2>&1") == 0) {
             const std::string command = "localedef -i es_ES -f UTF-8 '" + m_locales.Path() +
@@ -35,14 +38,16 @@ protected:
             if (std::system(command.c_str()) != -1) {
                 setenv("LOCPATH", m_locales.Path().c_str(), 1);
                 m_setLocpath = true;
-                if (TrySetCommaLocale("es_ES.UTF-8")) return;
+                if (TrySetCommaLocale("es_ES.UTF-8"))
+                    return;
             }
         }
         GTEST_SKIP() << "no decimal-comma locale available";
     }
     void TearDown() override {
         std::setlocale(LC_ALL, "C");
-        if (m_setLocpath) unsetenv("LOCPATH");
+        if (m_setLocpath)
+            unsetenv("LOCPATH");
     }
 
     TempFolder m_locales;

@@ -3,13 +3,13 @@
 // failed writes that must leave old files and the log alone.
 #include "results_export.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,7 +91,8 @@ std::string FigureLines(bool withFigures) {
         t += "Mono 1 =   -0.250    3.500    0.000 \n";
         t += "Mono 2 =   -0.250    3.500    0.000 \n";
     }
-    for (int i = 3; i <= 25; ++i) t += Fmt("Mono %d =   -0.250    3.500    0.000 \n", i);
+    for (int i = 3; i <= 25; ++i)
+        t += Fmt("Mono %d =   -0.250    3.500    0.000 \n", i);
     return t;
 }
 
@@ -104,7 +105,8 @@ TEST(DataText, FullTextWithTrajectoriesFitAndFigures) {
     bool fallback = true;
     const std::string text = FormatDataText(*s, fallback);
     EXPECT_FALSE(fallback);
-    EXPECT_EQ(text, "Kinovex 2.1\n \n" + std::string(kTrajectoryPart) + kFitPart + FigureLines(true));
+    EXPECT_EQ(text,
+              "Kinovex 2.1\n \n" + std::string(kTrajectoryPart) + kFitPart + FigureLines(true));
     EXPECT_EQ(s->m_measureLengthX, 2.5);
     EXPECT_EQ(s->m_measureLengthY, 1.25);
 }
@@ -151,12 +153,14 @@ TEST(DataText, ZeroScaleFallsBackToOneToOne) {
         EXPECT_TRUE(fallback) << c.name;
         EXPECT_EQ(s->m_measureLengthX, 1.0) << c.name;
         EXPECT_EQ(s->m_measureLengthY, 1.0) << c.name;
-        std::string expected = "Kinovex 2.1\n \n"
-                               "Trayectorias (X, Y, Distancia, Velocidad)\n"
-                               "Tray 1 \n\n"
-                               "  40.00000       -50.00000   \n"
-                               "  43.00000       -46.00000        5.00000      150.00000\n";
-        for (int i = 1; i <= 25; ++i) expected += Fmt("Mono %d =   -20.000   -700.000    0.000 \n", i);
+        std::string expected =
+            "Kinovex 2.1\n \n"
+            "Trayectorias (X, Y, Distancia, Velocidad)\n"
+            "Tray 1 \n\n"
+            "  40.00000       -50.00000   \n"
+            "  43.00000       -46.00000        5.00000      150.00000\n";
+        for (int i = 1; i <= 25; ++i)
+            expected += Fmt("Mono %d =   -20.000   -700.000    0.000 \n", i);
         EXPECT_EQ(text, expected) << c.name;
     }
 }
@@ -176,11 +180,10 @@ TEST(DataText, UnopenableFileLeavesTheScaleAlone) {
 }
 
 // The 25 stick segments of the body model, written out.
-const int kSegments[25][2] = {{0, 1},   {1, 2},   {0, 2},   {2, 3},   {3, 4},
-                              {4, 5},   {5, 6},   {6, 7},   {7, 8},   {9, 10},
-                              {10, 11}, {9, 11},  {11, 12}, {12, 13}, {13, 14},
-                              {14, 15}, {15, 16}, {16, 17}, {4, 13},  {5, 14},
-                              {5, 18},  {14, 18}, {13, 18}, {4, 18},  {19, 20}};
+const int kSegments[25][2] = {{0, 1},   {1, 2},   {0, 2},   {2, 3},   {3, 4},  {4, 5},   {5, 6},
+                              {6, 7},   {7, 8},   {9, 10},  {10, 11}, {9, 11}, {11, 12}, {12, 13},
+                              {13, 14}, {14, 15}, {15, 16}, {16, 17}, {4, 13}, {5, 14},  {5, 18},
+                              {14, 18}, {13, 18}, {4, 18},  {19, 20}};
 
 TEST(Plot, FigureOutlineSquaresAndTrajectoriesByteExact) {
     auto s = FreshState();
@@ -191,7 +194,8 @@ TEST(Plot, FigureOutlineSquaresAndTrajectoriesByteExact) {
         s->m_figures[0][k] = Point{10 + k, 20 + 2 * k};
         s->m_figures[1][k] = Point{500, 500};
     }
-    for (int k = 0; k < 21; ++k) s->m_headOutline[0][k] = Point{50 + k, 60 - k};
+    for (int k = 0; k < 21; ++k)
+        s->m_headOutline[0][k] = Point{50 + k, 60 - k};
     s->m_figureCg[0] = Point{30, 40};
     s->m_figureCg[1] = Point{33, 44};
     s->m_trajectories[0][0] = Point{5, 6};
@@ -222,7 +226,8 @@ TEST(Plot, FigureOutlineSquaresAndTrajectoriesByteExact) {
     e += "SP3;\nSP4;\n";
     e += "SP5;\nPU10 -20;\nPD30 -40;\nPU30 -40;\nPD-50 -60;\n";
     const int laterPens[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    for (int pen : laterPens) e += Fmt("SP%d;\n", pen);
+    for (int pen : laterPens)
+        e += Fmt("SP%d;\n", pen);
     EXPECT_EQ(FormatPlot(*s), e);
     // Spot checks, written out.
     EXPECT_EQ(e.substr(0, 42), "IN;\nSP1;\nLT;\nSP1;\nPU100 -200;\nPD110 -220;\n");
@@ -244,11 +249,11 @@ TEST(Plot, PensCycleThroughFourteen) {
     s->m_figureVisible.fill(1);
     s->m_figureVisible[3] = 0;  // 15 visible figures among the 16 completed
     const std::vector<int> expected = {
-        1,                                                      // header
-        1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1,      // figures
-        2,                                                      // squares
-        2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1,         // trajectories 1..14
-        2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};                   // trajectories 15..25
+        1,                                                  // header
+        1, 2, 3, 4, 5, 6, 7, 8, 9,  10, 11, 12, 13, 14, 1,  // figures
+        2,                                                  // squares
+        2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1,      // trajectories 1..14
+        2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};                // trajectories 15..25
     EXPECT_EQ(PenSequence(FormatPlot(*s)), expected);
 }
 
@@ -259,15 +264,17 @@ TEST(Plot, NoCompletedFigure) {
     s->m_trajectories[24][1] = Point{2, 3};
     s->m_trajectoryMax[24] = 2;
     std::string e = "IN;\nSP1;\nLT;\nSP2;\n";
-    const int pens[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1,
-                        2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    for (int pen : pens) e += Fmt("SP%d;\n", pen);
+    const int pens[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                        1, 2, 3, 4, 5, 6, 7, 8, 9,  10, 11, 12};
+    for (int pen : pens)
+        e += Fmt("SP%d;\n", pen);
     e += "PU10 -10;\nPD20 -30;\n";
     EXPECT_EQ(FormatPlot(*s), e);
 }
 
 TEST(Plot, RendersWithHp2xx) {
-    if (std::system("command -v hp2xx >/dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx not installed";
+    if (std::system("command -v hp2xx >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "hp2xx not installed";
     TempFolder folder;
     auto s = FreshState();
     s->m_activeFigure = 1;
@@ -275,8 +282,10 @@ TEST(Plot, RendersWithHp2xx) {
                            {320, 300}, {330, 350}, {335, 365}, {320, 500}, {300, 500}, {305, 490},
                            {310, 420}, {310, 350}, {310, 250}, {290, 300}, {280, 350}, {275, 365},
                            {305, 240}, {305, 225}, {305, 190}};
-    for (int k = 0; k < 21; ++k) s->m_figures[0][k] = pts[k];
-    for (int k = 0; k < 20; ++k) s->m_headOutline[0][k] = Point{305 + (k % 5), 200 + k};
+    for (int k = 0; k < 21; ++k)
+        s->m_figures[0][k] = pts[k];
+    for (int k = 0; k < 20; ++k)
+        s->m_headOutline[0][k] = Point{305 + (k % 5), 200 + k};
     s->m_figureCg[0] = Point{305, 330};
     s->m_trajectories[0][0] = Point{100, 100};
     s->m_trajectories[0][1] = Point{200, 150};
@@ -317,7 +326,8 @@ TEST(LogFile, EntriesOneALineThenEmptied) {
 TEST(LogFile, FailedWriteKeepsTheLogAndTheOldFile) {
     TempFolder folder;
     auto s = FreshState();
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(s->AppendLogEntry("A  90 grados"));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(s->AppendLogEntry("A  90 grados"));
 
     // A folder that does not exist.
     EXPECT_FALSE(WriteLogFile(*s, folder / "absent/acciones.log"));
@@ -349,7 +359,8 @@ TEST(LogFile, FailedWriteKeepsTheLogAndTheOldFile) {
 }
 
 TEST(LogFile, ReadOnlyFolderKeepsTheLogAndTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop writes";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: permissions do not stop writes";
     TempFolder folder;
     ASSERT_EQ(mkdir((folder / "ro").c_str(), 0755), 0);
     const std::string path = folder / "ro/acciones.log";
@@ -379,8 +390,8 @@ TEST(SaveResults, PathWordsChooseTheOutputs) {
         {"", "acciones.log", false, false, true, kLog},
         {"", "salto.TXT", false, false, false, kNothing},
         {"", "salto.dat", false, false, false, kNothing},
-        {"plt", "salto.txt", true, true, false, kPlot},          // folder holds "plt"
-        {"", "txt-log.plt", true, true, true, kLog},             // the last match stays
+        {"plt", "salto.txt", true, true, false, kPlot},  // folder holds "plt"
+        {"", "txt-log.plt", true, true, true, kLog},     // the last match stays
         {"", "a.txtplt", true, true, false, kPlot},
     };
     for (const Case& c : cases) {
@@ -441,7 +452,8 @@ TEST(SaveResults, ScaleFallbackIsReportedAndTheMessageIsExact) {
     const ExportResult r = SaveResults(*s, folder / "salto.txt");
     EXPECT_TRUE(r.dataText.scaleFallback);
     EXPECT_TRUE(r.dataText.written);
-    EXPECT_STREQ(kExportScaleMessage, "Las escalas no son correctas. \n Se usar\xC3\xA1 escala 1:1 ");
+    EXPECT_STREQ(kExportScaleMessage,
+                 "Las escalas no son correctas. \n Se usar\xC3\xA1 escala 1:1 ");
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // full disk) leaves the old file whole and no temporary file behind.
 #include "safe_file_writer.h"
 
-#include <csignal>
-#include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,8 @@ TEST(SafeFileWriter, FolderAsTargetFails) {
 }
 
 TEST(SafeFileWriter, ReadOnlyFolderLeavesTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop writes";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: permissions do not stop writes";
     TempFolder folder;
     ASSERT_EQ(mkdir((folder / "ro").c_str(), 0755), 0);
     const std::string path = folder / "ro/out.txt";
@@ -66,7 +67,8 @@ TEST(SafeFileWriter, ReadOnlyFolderLeavesTheOldFile) {
 }
 
 TEST(SafeFileWriter, ReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop writes";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: permissions do not stop writes";
     TempFolder folder;
     const std::string path = folder / "out.txt";
     WriteRawFile(path, "old\n");
@@ -100,9 +102,21 @@ TEST(SafeFileWriter, FailedWriteLeavesTheOldFileWhole) {
 
 TEST(SafeFileWriter, FullDeviceIsReportedAsFailure) {
     FILE* full = std::fopen("/dev/full", "w");
-    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    if (full == nullptr)
+        GTEST_SKIP() << "no /dev/full";
     EXPECT_FALSE(WriteAllAndClose(full, "some text\n", false));
     EXPECT_FALSE(WriteFileSafely("/dev/full", "some text\n"));
+}
+
+// A pipe with no reader fails at once instead of waiting for one.
+TEST(SafeFileWriter, PipeWithoutReaderFailsWithoutWaiting) {
+    TempFolder folder;
+    const std::string path = folder / "pipe.txt";
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_FALSE(WriteFileSafely(path, "x\n"));
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(SafeFileWriter, SymbolicLinkIsFollowed) {

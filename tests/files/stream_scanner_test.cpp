@@ -30,11 +30,13 @@ void ExpectSame(const Fields& a, const Fields& b, const std::string& input) {
         } else {
             EXPECT_EQ(a.lengths[i], b.lengths[i]) << input << " length " << i;
         }
-        for (int j = 0; j < 4; ++j) EXPECT_EQ(a.refs[i][j], b.refs[i][j]) << input << " ref " << i << j;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(a.refs[i][j], b.refs[i][j]) << input << " ref " << i << j;
         EXPECT_EQ(a.origin[i], b.origin[i]) << input << " origin " << i;
     }
     for (int r = 0; r < 4; ++r)
-        for (int j = 0; j < 3; ++j) EXPECT_EQ(a.rows[r][j], b.rows[r][j]) << input << " row " << r << j;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(a.rows[r][j], b.rows[r][j]) << input << " row " << r << j;
 }
 
 Fields ReadWithFscanf(FILE* f) {
@@ -58,11 +60,16 @@ Fields ReadWithScanner(FILE* f) {
     Fields v;
     StreamScanner s(f);
     for (int i = 0; i < 2; ++i) {
-        ScanCall(s).Double(v.lengths[i]).Int(v.refs[i][0]).Int(v.refs[i][1]).Int(v.refs[i][2]).Int(
-            v.refs[i][3]);
+        ScanCall(s)
+            .Double(v.lengths[i])
+            .Int(v.refs[i][0])
+            .Int(v.refs[i][1])
+            .Int(v.refs[i][2])
+            .Int(v.refs[i][3]);
     }
     ScanCall(s).Int(v.origin[0]).Int(v.origin[1]);
-    for (auto& row : v.rows) ScanCall(s).Int(row[0]).Int(row[1]).Int(row[2]);
+    for (auto& row : v.rows)
+        ScanCall(s).Int(row[0]).Int(row[1]).Int(row[2]);
     return v;
 }
 
@@ -70,7 +77,7 @@ TEST(StreamScanner, ReadsLikeGlibcFscanf) {
     const std::vector<std::string> inputs = {
         "2.500000 100 50 300 60\n1.250000 40 500 45 250\n20 700\n 0  100  600 \n 1 -5 7\n",
         "0 -0.250 3.500 \n1 1.000 0.500 \n 2 3 4\n",  // real-coordinates layout
-        "2.5 1 2",                                     // short file
+        "2.5 1 2",                                    // short file
         "",
         "abc 1 2 3",
         "-x 5 6 7 8 9 10 11 12 13 14 15 16",
@@ -109,7 +116,8 @@ TEST(StreamScanner, SaturatesIntegersOutOfRange) {
     ASSERT_NE(f, nullptr);
     StreamScanner s(f);
     int v[5] = {};
-    for (int& x : v) EXPECT_TRUE(s.ReadInt(x));
+    for (int& x : v)
+        EXPECT_TRUE(s.ReadInt(x));
     std::fclose(f);
     EXPECT_EQ(v[0], INT_MAX);
     EXPECT_EQ(v[1], INT_MIN);

@@ -1,16 +1,16 @@
 #include "test_support.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-    if (m_path.empty()) return;
+    if (m_path.empty())
+        return;
     std::error_code ignored;
     // Make read-only folders removable again.
     for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
