@@ -5,6 +5,7 @@
 // Counters stay within their arrays: a click that arrives while a cycle is
 // complete but not yet painted (two reference or distance points, two or
 // three angle points) is ignored, so nothing is stored past the fixed slots.
+#include <algorithm>
 #include <array>
 
 #include "c_locale.h"
@@ -182,7 +183,8 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
 
     if (m_idleTrajectory == 0) {
         const int t = m_activeTrajectory;
-        const int k = m_trajectoryCount[t];
+        // The count is held at 299, so k is a slot of the trajectory.
+        const int k = std::clamp(m_trajectoryCount[t], 0, kTrajectorySlots - 1);
         m_trajectories[t][k] = p;
         m_trajectoryCount[t] = k + 1;
         if (m_trajectoryCount[t] >= kTrajectoryCountLimit) {

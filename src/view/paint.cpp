@@ -3,6 +3,7 @@
 // distance or angle is evaluated, shown in pane 2 and logged), recomputes the
 // CG of the figure before the active one and creates the hidden results
 // panel at the first paint. The order of the steps is behaviour; keep it.
+#include <algorithm>
 #include <cmath>
 
 #include "../image/avi_source.h"
@@ -75,8 +76,9 @@ void CVorView::OnDraw(Canvas& canvas) {
         if (m_trajectoryVisible[k] == 0)
             continue;
         const Pen previous = pens.Select(Pen{1, FigurePaletteColor(k)});
-        if (m_trajectoryMax[k] > 0)
-            canvas.Polyline(m_trajectories[k].data(), m_trajectoryMax[k]);
+        const int count = std::min(m_trajectoryMax[k], kTrajectorySlots);
+        if (count > 0)
+            canvas.Polyline(m_trajectories[k].data(), count);
         pens.Select(previous);
     }
 
