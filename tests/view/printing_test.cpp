@@ -1,0 +1,95 @@
+// The printed results page: picture scale, the frame's contents in twips and
+// the head outlines the page stores.
+#include <algorithm>
+
+#include "printing.h"
+#include "view_fixture.h"
+
+namespace {
+
+class PrintingTest : public ViewTest {
+protected:
+    RecordingCanvas Print(int mm) {
+        RecordingCanvas page;
+        view->OnPrint(page, mm);
+        return page;
+    }
+};
+
+bool HasEllipse(const RecordingCanvas& page, const Rect& box) {
+    const auto ellipses = page.OpsOf(CanvasOp::Ellipse);
+    return std::any_of(ellipses.begin(), ellipses.end(),
+                       [&](const CanvasOp& op) { return op.rect == box; });
+}
+
+}  // namespace
+
+TEST(PrintPictureScale, FollowsThePrintableWidth) {
+    const struct {
+        int mm;
+        int w;
+    } cases[] = {{203, 14}, {190, 13}, {210, 14}, {297, 20}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mm);
+        EXPECT_EQ(PrintPictureScale(c.mm), c.w);
+    }
+}
+
+TEST(FormatPrintDate, DayMonthNameAndYear) {
+    std::tm when{};
+    when.tm_mday = 5;
+    when.tm_mon = 2;
+    when.tm_year = 126;
+    EXPECT_EQ(FormatPrintDate(when), "05, March  2026");
+}
+
+TEST_F(PrintingTest, FramePointsCirclesAndCentreOfGravity) {
+    view->m_figures[0][kRightToe] = Point{100, 50};
+    view->m_figures[0][kGonion] = Point{100, 100};
+    view->m_figures[0][kVertex] = Point{100, 50};
+    view->m_figureCg[0] = Point{10, 20};
+    const RecordingCanvas page = Print(203);
+
+    // Window origin moves the frame 2000 twips down before the frame is drawn.
+    const auto origins = page.OpsOf(CanvasOp::SetWindowOrigin);
+    ASSERT_EQ(origins.size(), 1u);
+    EXPECT_EQ(origins[0].points[0], (Point{0, 2000}));
+    const auto rects = page.OpsOf(CanvasOp::Rectangle);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0].rect, (Rect{100, -10700, 11200, -14000}));
+    EXPECT_EQ(rects[1].rect, (Rect{100, 0, 11200, -8400}));
+
+    // Picture point (100, 50) at (1500, -700) with W = 14.
+    EXPECT_TRUE(HasEllipse(page, Rect{1470, -730, 1530, -670}));
+    // The CG square is red and 60 twips across around (240, -280).
+    const auto fills = page.OpsOf(CanvasOp::FillRect);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].rect, (Rect{210, -310, 270, -250}));
+    EXPECT_EQ(fills[0].color, MakeRgb(255, 0, 0));
+
+    // The page stores the head outline like the screen does.
+    EXPECT_EQ(view->m_headOutline[0][0], (Point{120, 75}));
+    EXPECT_EQ(view->m_headOutline[0][5], (Point{99, 94}));
+    EXPECT_EQ(view->m_headOutline[0][10], (Point{80, 74}));
+    EXPECT_EQ(view->m_headOutline[0][15], (Point{100, 55}));
+}
+
+TEST_F(PrintingTest, TrajectoryLinesOnlyWhenVisibleCirclesAlways) {
+    view->m_figureVisible[0] = 0;
+    view->m_trajectories[0][0] = Point{10, 10};
+    view->m_trajectories[0][1] = Point{20, 10};
+    view->m_trajectoryMax[0] = 2;
+    view->m_trajectories[3][0] = Point{30, 40};
+    view->m_trajectoryMax[3] = 1;
+    view->m_trajectoryVisible[3] = 1;
+    const RecordingCanvas page = Print(203);
+
+    const auto lines = page.OpsOf(CanvasOp::Polyline);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].points, (std::vector<Point>{{520, -560}}));
+    EXPECT_EQ(lines[0].pen.color, MakeRgb(0, 255, 255));  // palette entry 3
+    EXPECT_EQ(page.OpsOf(CanvasOp::Ellipse).size(), 3u);
+    EXPECT_TRUE(HasEllipse(page, Rect{210, -170, 270, -110}));
+    EXPECT_TRUE(HasEllipse(page, Rect{350, -170, 410, -110}));
+    EXPECT_TRUE(page.OpsOf(CanvasOp::FillRect).empty());
+}
