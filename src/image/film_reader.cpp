@@ -4,19 +4,19 @@
 #include "film_reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
-#include <libswscale/swscale.h>
 }
 
 FilmReader::~FilmReader() {
+    JoinReadAhead();
     for (CacheEntry& e : m_cache) av_frame_free(&e.raw);
-    sws_freeContext(m_scaler);
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     avcodec_free_context(&m_decoder);
@@ -93,6 +93,7 @@ bool FilmReader::PrepareFirstStream() {
     m_nextNumber = 0;  // the demuxer stands at the start of the film
     m_fromStart = true;
     // The first picture's timestamp is what later seeks are placed against.
+    m_cache.reserve(kCacheFrames);  // entries never move while referenced
     DecodeUntil(0);
     return true;
 }
@@ -124,38 +125,29 @@ FilmReader::CacheEntry& FilmReader::NewCacheEntry(int number) {
     }
     av_frame_free(&slot->raw);
     slot->number = number;
-    slot->picture.number = -1;
     slot->lastUse = ++m_useClock;
     return *slot;
 }
 
 const FilmPicture* FilmReader::Convert(CacheEntry& entry) {
     entry.lastUse = ++m_useClock;
-    if (entry.picture.number == entry.number && entry.picture.bits) return &entry.picture;
-    if (entry.raw == nullptr) return nullptr;
-    AVFrame* raw = entry.raw;
+    if (m_picture.number == entry.number && m_picture.bits) return &m_picture;
+    const AVFrame* raw = entry.raw;
+    if (raw == nullptr) return nullptr;
     const int w = raw->width;
     const int h = raw->height;
     if (w <= 0 || h <= 0) return nullptr;
-    m_scaler = sws_getCachedContext(m_scaler, w, h, static_cast<AVPixelFormat>(raw->format), w, h,
-                                    AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (m_scaler == nullptr) return nullptr;
-    FilmPicture& pic = entry.picture;
     const int stride = ((w * 24 + 31) / 32) * 4;
-    if (!pic.bits || pic.width != w || pic.height != h) {
-        pic.bits.reset(new std::uint8_t[static_cast<std::size_t>(stride) * h]);
+    if (!m_picture.bits || m_picture.width != w || m_picture.height != h) {
+        m_picture.bits.reset(new std::uint8_t[static_cast<std::size_t>(stride) * h]());
+        m_picture.width = w;
+        m_picture.height = h;
+        m_picture.stride = stride;
     }
-    pic.width = w;
-    pic.height = h;
-    pic.stride = stride;
-    // Top row of the picture written to the last row of the block.
-    std::uint8_t* dst[4] = {pic.bits.get() + static_cast<std::size_t>(stride) * (h - 1), nullptr,
-                            nullptr, nullptr};
-    int dstStride[4] = {-stride, 0, 0, 0};
-    sws_scale(m_scaler, raw->data, raw->linesize, 0, h, dst, dstStride);
-    pic.number = entry.number;
-    av_frame_free(&entry.raw);
-    return &pic;
+    m_picture.number = -1;
+    if (!m_converter.Convert(raw, m_picture.bits.get(), stride)) return nullptr;
+    m_picture.number = entry.number;
+    return &m_picture;
 }
 
 bool FilmReader::SeekToKey(int keyIndex) {
@@ -173,7 +165,7 @@ bool FilmReader::SeekToKey(int keyIndex) {
     return rc >= 0;
 }
 
-FilmReader::Outcome FilmReader::DecodeUntil(int number) {
+FilmReader::Outcome FilmReader::ReceiveNext(int target, int& number) {
     for (;;) {
         int rc = avcodec_receive_frame(m_decoder, m_frame);
         if (rc == 0) {
@@ -187,7 +179,7 @@ FilmReader::Outcome FilmReader::DecodeUntil(int number) {
                     return Outcome::Past;  // cannot place it: start further back
                 }
                 current = static_cast<int>(ts - m_baseTimestamp);
-                if (current > number) {
+                if (current > target) {
                     av_frame_unref(m_frame);
                     return Outcome::Past;
                 }
@@ -197,14 +189,8 @@ FilmReader::Outcome FilmReader::DecodeUntil(int number) {
                 m_baseTimestamp = m_frame->best_effort_timestamp;
             }
             m_nextNumber = current + 1;
-            if (current > number - kCacheFrames && current <= number) {
-                CacheEntry& entry = NewCacheEntry(current);
-                entry.raw = av_frame_alloc();
-                if (entry.raw != nullptr) av_frame_move_ref(entry.raw, m_frame);
-            }
-            av_frame_unref(m_frame);
-            if (current == number) return Outcome::Found;
-            continue;
+            number = current;
+            return Outcome::Found;
         }
         if (rc == AVERROR_EOF) {
             m_atEnd = true;
@@ -234,9 +220,73 @@ FilmReader::Outcome FilmReader::DecodeUntil(int number) {
     }
 }
 
+FilmReader::Outcome FilmReader::DecodeUntil(int number) {
+    for (;;) {
+        int current = -1;
+        const Outcome outcome = ReceiveNext(number, current);
+        if (outcome != Outcome::Found) return outcome;
+        if (current > number - kCacheFrames && current <= number) {
+            CacheEntry& entry = NewCacheEntry(current);
+            entry.raw = av_frame_alloc();
+            if (entry.raw != nullptr) av_frame_move_ref(entry.raw, m_frame);
+        }
+        av_frame_unref(m_frame);
+        if (current >= number) return current == number ? Outcome::Found : Outcome::Past;
+    }
+}
+
+void FilmReader::StartReadAhead() {
+    if (m_ahead.valid() || m_atEnd || m_nextNumber < 0) return;
+    if ((m_frameCount >= 0 && m_nextNumber >= m_frameCount) ||
+        (m_packetCount >= 0 && m_nextNumber >= m_packetCount) || FindCached(m_nextNumber)) {
+        return;
+    }
+    try {
+        m_ahead = std::async(std::launch::async, [this] {
+            int number = -1;
+            if (ReceiveNext(INT_MAX, number) != Outcome::Found) return;
+            m_aheadFrame = av_frame_alloc();
+            if (m_aheadFrame == nullptr) {
+                av_frame_unref(m_frame);
+                return;
+            }
+            av_frame_move_ref(m_aheadFrame, m_frame);
+            m_aheadNumber = number;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the next step decodes by itself.
+    }
+}
+
+void FilmReader::JoinReadAhead() {
+    if (!m_ahead.valid()) return;
+    m_ahead.get();
+    if (m_aheadFrame != nullptr) {
+        CacheEntry& entry = NewCacheEntry(m_aheadNumber);
+        entry.raw = m_aheadFrame;
+        m_aheadFrame = nullptr;
+    }
+    m_aheadNumber = -1;
+}
+
+int FilmReader::SeekCount() {
+    JoinReadAhead();
+    return m_seekCount;
+}
+
+int FilmReader::DecodeCount() {
+    JoinReadAhead();
+    return m_decodeCount;
+}
+
 const FilmPicture* FilmReader::Frame(int number) {
     if (m_decoder == nullptr || number < 0) return nullptr;
-    if (CacheEntry* cached = FindCached(number)) return Convert(*cached);
+    if (m_picture.bits && m_picture.number == number) return &m_picture;  // painted again
+    JoinReadAhead();
+    if (CacheEntry* cached = FindCached(number)) {
+        if (number == m_nextNumber - 1) StartReadAhead();  // stepping on: keep ahead
+        return Convert(*cached);
+    }
     if (m_frameCount >= 0 && number >= m_frameCount) return nullptr;
     if (m_packetCount >= 0 && number >= m_packetCount) return nullptr;
 
@@ -259,7 +309,9 @@ const FilmPicture* FilmReader::Frame(int number) {
         const Outcome outcome = DecodeUntil(number);
         if (outcome == Outcome::Found) {
             CacheEntry* entry = FindCached(number);
-            return entry == nullptr ? nullptr : Convert(*entry);
+            if (entry == nullptr) return nullptr;
+            StartReadAhead();  // decodes the next picture while this one converts
+            return Convert(*entry);
         }
         if (outcome == Outcome::Missing) return nullptr;
         // Landed past the target (or could not place the first picture).

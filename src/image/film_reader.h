@@ -7,12 +7,19 @@
 // after a seek, relative to the first picture of the film; after that the
 // pictures are counted. A seek that lands past the target goes one key frame
 // further back.
+//
+// While a picture is converted for drawing, the next one is already being
+// decoded on a helper thread (read-ahead); every call joins it before it
+// touches the demuxer, the decoder or the cache.
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "band_converter.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -32,7 +39,9 @@ struct FilmPicture {
 
 class FilmReader {
 public:
-    static constexpr int kCacheFrames = 32;  // recently decoded pictures kept
+    // Recently decoded pictures kept (as decoded, about 3 MB each at 1920 x
+    // 1080); a step back among them needs only a conversion.
+    static constexpr int kCacheFrames = 32;
 
     FilmReader() = default;
     ~FilmReader();
@@ -54,15 +63,15 @@ public:
     // Valid until the next call.
     const FilmPicture* Frame(int number);
 
-    // Counters for tests and benchmarks: seeks made and pictures decoded.
-    int SeekCount() const { return m_seekCount; }
-    int DecodeCount() const { return m_decodeCount; }
+    // Counters for tests and benchmarks: seeks made and pictures decoded
+    // (a read-ahead under way is waited for first).
+    int SeekCount();
+    int DecodeCount();
 
 private:
     struct CacheEntry {
         int number = -1;
-        AVFrame* raw = nullptr;      // decoded, not yet converted
-        FilmPicture picture;         // converted (bits set) once drawn
+        AVFrame* raw = nullptr;  // the decoder's picture, as decoded
         std::uint64_t lastUse = 0;
     };
     enum class Outcome { Found, Past, Missing };
@@ -73,15 +82,23 @@ private:
     // Positions the decoder at key frame `keyIndex` of m_keyTimestamps (or at
     // the start of the film for -1).
     bool SeekToKey(int keyIndex);
-    // Decodes forward until picture `number` is out.
+    // The next picture out of the decoder, left in m_frame with its number.
+    // Past when it is the first after a seek and lies beyond `target` (or
+    // cannot be placed).
+    Outcome ReceiveNext(int target, int& number);
+    // Decodes forward until picture `number` is out, caching the last ones.
     Outcome DecodeUntil(int number);
+    // Read-ahead of the picture after the newest one decoded.
+    void StartReadAhead();
+    void JoinReadAhead();
     int KeyIndexAtOrBefore(std::int64_t timestamp) const;
 
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_decoder = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
-    SwsContext* m_scaler = nullptr;
+    BandConverter m_converter;
+    FilmPicture m_picture;  // the one converted picture handed out
 
     std::vector<std::int64_t> m_keyTimestamps;  // index timestamps of key frames
     std::int64_t m_firstTimestamp = 0;          // of the first index entry
@@ -95,6 +112,10 @@ private:
     bool m_draining = false;
     bool m_atEnd = false;
     int m_frameCount = -1;             // known once the end was reached counting
+
+    std::future<void> m_ahead;
+    AVFrame* m_aheadFrame = nullptr;  // decoded by the read-ahead, not yet cached
+    int m_aheadNumber = -1;
 
     std::vector<CacheEntry> m_cache;
     std::uint64_t m_useClock = 0;

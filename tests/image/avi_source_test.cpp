@@ -111,9 +111,12 @@ TEST(FilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
 
         decodes = film.DecodeCount();
         seeks = film.SeekCount();
+        // Each picture is decoded once: 71 already was, ahead, while 70 was
+        // converted; 72..79 follow; nothing past the last; the way back is
+        // all in the cache.
         for (int n = 71; n < 80; ++n) ASSERT_NE(film.Frame(n), nullptr);
         for (int n = 79; n >= 60; --n) ASSERT_NE(film.Frame(n), nullptr);
-        EXPECT_EQ(film.DecodeCount(), decodes + 9);
+        EXPECT_EQ(film.DecodeCount(), decodes + 8);
         EXPECT_EQ(film.SeekCount(), seeks);
     }
 }

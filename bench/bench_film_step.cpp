@@ -1,0 +1,187 @@
+// Stepping through a 1920 x 1080 MPEG-4 AVI (key frame every 12 pictures)
+// with the film module, against FFmpeg's bare decode of the same film:
+// a forward step against decoding one picture, a step back within the last
+// 30 pictures (absolute), a jump of 200 pictures against one seek plus the
+// decode of one key-frame interval.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "avi_source.h"
+#include "bench_files.h"
+
+namespace {
+
+constexpr int kFrames = 300;
+constexpr int kKeyInterval = 12;
+
+const std::string& FilmFile() {
+    static const std::string path = [] {
+        const std::string p = BenchFolder() + "/film.avi";
+        const std::string command =
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 "
+            "-frames:v " + std::to_string(kFrames) + " -c:v mpeg4 -g " +
+            std::to_string(kKeyInterval) + " -bf 0 -q:v 3 " + p;
+        if (std::system(command.c_str()) != 0) std::abort();
+        return p;
+    }();
+    return path;
+}
+
+class NullCanvas : public Canvas {
+public:
+    void FillRect(const Rect&, ColorRef) override {}
+    void SetPen(const Pen&) override {}
+    void SetBrush(ColorRef) override {}
+    void MoveTo(Point) override {}
+    void LineTo(Point) override {}
+    void Polyline(const Point*, int) override {}
+    void Ellipse(const Rect&) override {}
+    void Rectangle(const Rect&) override {}
+    void TextOut(Point, const std::string&) override {}
+    void DrawTextWordBreak(const Rect&, const std::string&) override {}
+    void SetFont(const FontSpec&) override {}
+    int MaxCharWidth() override { return 8; }
+    void SetWindowOrigin(Point) override {}
+    void DrawPicture(int, int, int, int, const std::uint8_t* bits, int) override {
+        benchmark::DoNotOptimize(bits);
+        ++drawn;
+    }
+    int drawn = 0;
+};
+
+class NoMessages : public MessageSink {
+public:
+    void ShowMessage(const std::string&, MessageIcon, const std::string&) override {}
+};
+
+const Rect kClient{0, 0, 1920, 1080};
+
+// FFmpeg alone: the demuxer and decoder, nothing else.
+struct BareDecoder {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+
+    explicit BareDecoder(const std::string& path) {
+        avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+        avformat_find_stream_info(format, nullptr);
+        const AVCodec* decoder = avcodec_find_decoder(format->streams[0]->codecpar->codec_id);
+        codec = avcodec_alloc_context3(decoder);
+        avcodec_parameters_to_context(codec, format->streams[0]->codecpar);
+        avcodec_open2(codec, decoder, nullptr);
+    }
+    ~BareDecoder() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+    // The next picture; false at the end of the film.
+    bool Next() {
+        for (;;) {
+            int rc = avcodec_receive_frame(codec, frame);
+            if (rc == 0) {
+                av_frame_unref(frame);
+                return true;
+            }
+            if (rc != AVERROR(EAGAIN)) return false;
+            if (av_read_frame(format, packet) < 0) {
+                avcodec_send_packet(codec, nullptr);
+                continue;
+            }
+            if (packet->stream_index == 0) avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+        }
+    }
+    void Seek(std::int64_t timestamp) {
+        av_seek_frame(format, 0, timestamp, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(codec);
+    }
+};
+
+void BM_BareDecodeOnePicture(benchmark::State& state) {
+    BareDecoder bare(FilmFile());
+    for (auto _ : state) {
+        if (!bare.Next()) {
+            state.PauseTiming();
+            bare.Seek(0);
+            state.ResumeTiming();
+            bare.Next();
+        }
+    }
+}
+BENCHMARK(BM_BareDecodeOnePicture)->Unit(benchmark::kMillisecond);
+
+void BM_ForwardStep(benchmark::State& state) {
+    NoMessages sink;
+    NullCanvas canvas;
+    AviOpen(FilmFile(), sink);
+    // Steady stepping: the decoder's picture pool and the cache filled first.
+    int frame = 0;
+    for (; frame < 40; ++frame) AviPaint(canvas, kClient, frame);
+    for (auto _ : state) {
+        if (frame + 1 >= kFrames) {
+            state.PauseTiming();
+            frame = 0;
+            AviPaint(canvas, kClient, frame);
+            state.ResumeTiming();
+        }
+        AviPaint(canvas, kClient, ++frame);
+    }
+    if (canvas.drawn == 0) state.SkipWithError("nothing drawn");
+    AviClose();
+}
+BENCHMARK(BM_ForwardStep)->Unit(benchmark::kMillisecond);
+
+void BM_StepBackWithinThirty(benchmark::State& state) {
+    NoMessages sink;
+    NullCanvas canvas;
+    AviOpen(FilmFile(), sink);
+    for (int n = 0; n <= 60; ++n) AviPaint(canvas, kClient, n);
+    int back = 0;
+    for (auto _ : state) {
+        AviPaint(canvas, kClient, 60 - back);  // 60, 59, ..., 31, 60, ...
+        back = (back + 1) % 30;
+    }
+    AviClose();
+}
+BENCHMARK(BM_StepBackWithinThirty)->Unit(benchmark::kMicrosecond);
+
+void BM_BareSeekAndKeyInterval(benchmark::State& state) {
+    BareDecoder bare(FilmFile());
+    int i = 0;
+    for (auto _ : state) {
+        const int key = (200 + (i++ * 12) % 96) / kKeyInterval * kKeyInterval;
+        bare.Seek(key);
+        for (int n = 0; n < kKeyInterval; ++n) bare.Next();
+    }
+}
+BENCHMARK(BM_BareSeekAndKeyInterval)->Unit(benchmark::kMillisecond);
+
+void BM_JumpOf200(benchmark::State& state) {
+    NoMessages sink;
+    NullCanvas canvas;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int from = 5 + (i++ * 7) % 90;
+        AviOpen(FilmFile(), sink);  // a fresh cache: the target is never in it
+        AviPaint(canvas, kClient, from);
+        state.ResumeTiming();
+        AviPaint(canvas, kClient, from + 200);
+    }
+    AviClose();
+}
+BENCHMARK(BM_JumpOf200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,119 @@
+// A 1920 x 1080 JPEG into the view's picture layout, against libjpeg-turbo's
+// bare decode of the same file into a buffer.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "bench_files.h"
+#include "dib_image.h"
+#include "jpeg_reader.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+class NoMessages : public MessageSink {
+public:
+    void ShowMessage(const std::string&, MessageIcon, const std::string&) override {}
+};
+
+const std::string& JpegFile() {
+    static const std::string path = [] {
+        const std::string p = BenchFolder() + "/picture.jpg";
+        jpeg_compress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_compress(&cinfo);
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        jpeg_stdio_dest(&cinfo, f);
+        cinfo.image_width = kWidth;
+        cinfo.image_height = kHeight;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, 90, TRUE);
+        jpeg_start_compress(&cinfo, TRUE);
+        std::vector<std::uint8_t> row(kWidth * 3);
+        while (cinfo.next_scanline < cinfo.image_height) {
+            const unsigned y = cinfo.next_scanline;
+            for (int x = 0; x < kWidth; ++x) {  // smooth shapes with some texture
+                row[x * 3] = static_cast<std::uint8_t>((x + y) / 8 + ((x * y) & 15));
+                row[x * 3 + 1] = static_cast<std::uint8_t>(x / 8);
+                row[x * 3 + 2] = static_cast<std::uint8_t>(y / 5 + ((x ^ y) & 7));
+            }
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&cinfo, &r, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        std::fclose(f);
+        return p;
+    }();
+    return path;
+}
+
+void BM_BareLibjpegDecode(benchmark::State& state) {
+    const std::string& path = JpegFile();
+    for (auto _ : state) {
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        jpeg_stdio_src(&cinfo, f);
+        jpeg_read_header(&cinfo, TRUE);
+        jpeg_start_decompress(&cinfo);
+        const std::size_t rowBytes = static_cast<std::size_t>(cinfo.output_width) * 3;
+        std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[rowBytes * cinfo.output_height]);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW rows[16];
+            JDIMENSION n = std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline);
+            for (JDIMENSION i = 0; i < n; ++i) rows[i] = out.get() + (cinfo.output_scanline + i) * rowBytes;
+            jpeg_read_scanlines(&cinfo, rows, n);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
+        benchmark::DoNotOptimize(out.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BareLibjpegDecode)->Unit(benchmark::kMillisecond);
+
+// What LoadJpegPicture does.
+void BM_LoadJpegPicture(benchmark::State& state) {
+    const std::string& path = JpegFile();
+    NoMessages sink;
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        PixelBlock block = ReadJpegAsDib(path, w, h, sink);
+        if (!block) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(block.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LoadJpegPicture)->Unit(benchmark::kMillisecond);
+
+// The reader layout followed by the two buffer passes.
+void BM_ReadJpegSwapFlip(benchmark::State& state) {
+    const std::string& path = JpegFile();
+    NoMessages sink;
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        PixelBlock block = ReadJpeg(path, w, h, sink);
+        SwapRedBlue(block.get(), w, h);
+        FlipRows(block.get(), w * 3, h);
+        benchmark::DoNotOptimize(block.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ReadJpegSwapFlip)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

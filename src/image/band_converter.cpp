@@ -1,0 +1,152 @@
+#include "band_converter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+constexpr int kMaxBands = 4;
+constexpr int kBandAlign = 16;  // band tops stay on every chroma row boundary
+
+}  // namespace
+
+BandConverter::BandConverter() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int bands = static_cast<int>(std::min<unsigned>(cores, kMaxBands));
+    for (int i = 1; i < bands; ++i) m_workers.emplace_back([this, i] { WorkerLoop(i); });
+}
+
+BandConverter::~BandConverter() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_workers) t.join();
+    for (SwsContext* c : m_bands) sws_freeContext(c);
+    sws_freeContext(m_whole);
+}
+
+void BandConverter::WorkerLoop(int index) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        const std::function<void(int)>* job = nullptr;
+        int bands = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+            if (m_stop) return;
+            seen = m_generation;
+            job = m_job;
+            bands = m_jobBands;
+        }
+        if (index < bands) (*job)(index);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (--m_pending == 0) m_done.notify_one();
+        }
+    }
+}
+
+void BandConverter::RunOnWorkers(const std::function<void(int)>& band, int bands) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_job = &band;
+        m_jobBands = bands;
+        m_pending = static_cast<int>(m_workers.size());
+        ++m_generation;
+    }
+    m_wake.notify_all();
+    band(0);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [&] { return m_pending == 0; });
+    m_job = nullptr;
+}
+
+bool BandConverter::ConvertWhole(const AVFrame* frame, std::uint8_t* bits, int stride) {
+    m_whole = sws_getCachedContext(m_whole, frame->width, frame->height,
+                                   static_cast<AVPixelFormat>(frame->format), frame->width,
+                                   frame->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
+                                   nullptr);
+    if (m_whole == nullptr) return false;
+    std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(stride) * (frame->height - 1), nullptr,
+                            nullptr, nullptr};
+    int dstStride[4] = {-stride, 0, 0, 0};
+    sws_scale(m_whole, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    return true;
+}
+
+bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int stride) {
+    const int bandCount = static_cast<int>(m_bandTop.size()) - 1;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    bool ok = true;
+    std::function<void(int)> band = [&](int i) {
+        if (i >= bandCount) return;
+        const int top = m_bandTop[i];
+        const int rows = m_bandTop[i + 1] - top;
+        m_bands[i] = sws_getCachedContext(m_bands[i], frame->width, rows,
+                                          static_cast<AVPixelFormat>(frame->format), frame->width,
+                                          rows, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
+                                          nullptr);
+        if (m_bands[i] == nullptr) {
+            ok = false;
+            return;
+        }
+        const std::uint8_t* src[4] = {nullptr, nullptr, nullptr, nullptr};
+        int srcStride[4] = {0, 0, 0, 0};
+        for (int p = 0; p < 4 && frame->data[p] != nullptr; ++p) {
+            // Planes 1 and 2 of planar YUV formats are subsampled vertically.
+            const bool chroma = (p == 1 || p == 2) && (desc->flags & AV_PIX_FMT_FLAG_PLANAR) &&
+                                desc->nb_components >= 3;
+            const int planeTop = chroma ? (top >> desc->log2_chroma_h) : top;
+            src[p] = frame->data[p] + static_cast<std::ptrdiff_t>(planeTop) * frame->linesize[p];
+            srcStride[p] = frame->linesize[p];
+        }
+        // The band's top row goes to its place counted from the bottom.
+        std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(stride) * (frame->height - 1 - top),
+                                nullptr, nullptr, nullptr};
+        int dstStride[4] = {-stride, 0, 0, 0};
+        sws_scale(m_bands[i], src, srcStride, 0, rows, dst, dstStride);
+    };
+    RunOnWorkers(band, bandCount);
+    return ok;
+}
+
+bool BandConverter::Convert(const AVFrame* frame, std::uint8_t* bits, int stride) {
+    if (frame->width <= 0 || frame->height <= 0) return false;
+    const Format format{frame->width, frame->height, frame->format};
+    if (!(format == m_format)) {
+        m_format = format;
+        m_bandsVerified = false;
+        m_bandsExact = false;
+        const int bands = static_cast<int>(m_workers.size()) + 1;
+        int bandRows = (frame->height + bands - 1) / bands;
+        bandRows = (bandRows + kBandAlign - 1) / kBandAlign * kBandAlign;
+        m_bandTop.clear();
+        for (int top = 0; top < frame->height; top += bandRows) m_bandTop.push_back(top);
+        m_bandTop.push_back(frame->height);
+        m_bands.resize(std::max<std::size_t>(m_bands.size(), m_bandTop.size() - 1), nullptr);
+    }
+    // Palette formats keep their palette in plane 1: never offset, never banded.
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    const bool banding = m_bandTop.size() > 2 && desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_PAL) == 0;
+    if (!banding) return ConvertWhole(frame, bits, stride);
+    if (!m_bandsVerified) {
+        m_bandsVerified = true;
+        if (!ConvertWhole(frame, bits, stride)) return false;
+        const std::size_t bytes = static_cast<std::size_t>(stride) * frame->height;
+        std::unique_ptr<std::uint8_t[]> banded(new std::uint8_t[bytes]);
+        std::memcpy(banded.get(), bits, bytes);  // padding bytes alike
+        m_bandsExact = ConvertBands(frame, banded.get(), stride) &&
+                       std::memcmp(banded.get(), bits, bytes) == 0;
+        return true;
+    }
+    return m_bandsExact ? ConvertBands(frame, bits, stride) : ConvertWhole(frame, bits, stride);
+}
