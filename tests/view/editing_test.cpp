@@ -195,8 +195,11 @@ TEST_F(EditingTest, BackgroundColourOnOkOnly) {
     Answer("Color", DialogAnswer::Ok, {{"rgb", "0x102030"}});
     view->OnCommand(cmd::kBackgroundColor);
     EXPECT_EQ(view->m_backgroundColor, MakeRgb(0x10, 0x20, 0x30));
-    view->OnCommand(cmd::kBackgroundColor);
+    EXPECT_TRUE(platform.TakeInvalidation());
+    view->OnCommand(cmd::kBackgroundColor);  // cancelled: nothing changes, no redraw
     EXPECT_EQ(view->m_backgroundColor, MakeRgb(0x10, 0x20, 0x30));
+    EXPECT_FALSE(platform.TakeInvalidation());
+    view->FullRedraw();
     EXPECT_EQ(Paint().OpsOf(CanvasOp::FillRect)[0].color, MakeRgb(0x10, 0x20, 0x30));
 }
 
