@@ -5,7 +5,9 @@
 // decode of one key-frame interval.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <string>
 
 extern "C" {
@@ -159,8 +161,9 @@ void BM_BareSeekAndKeyInterval(benchmark::State& state) {
     BareDecoder bare(FilmFile());
     int i = 0;
     for (auto _ : state) {
-        const int key = (200 + (i++ * 12) % 96) / kKeyInterval * kKeyInterval;
-        bare.Seek(key);
+        const int offset = (i * 13) % 40;
+        const int target = i++ % 2 == 0 ? 200 + offset : 60 + offset;
+        bare.Seek(target / kKeyInterval * kKeyInterval);
         for (int n = 0; n < kKeyInterval; ++n) bare.Next();
     }
 }
@@ -169,14 +172,20 @@ BENCHMARK(BM_BareSeekAndKeyInterval)->Unit(benchmark::kMillisecond);
 void BM_JumpOf200(benchmark::State& state) {
     NoMessages sink;
     NullCanvas canvas;
+    AviOpen(FilmFile(), sink);
+    for (int n = 0; n < 40; ++n) AviPaint(canvas, kClient, n);  // warm decoder and cache
     int i = 0;
     for (auto _ : state) {
+        // Alternately forward from 0..39 to 200..239 and back from 260..299
+        // to 60..99: no target is ever among the pictures decoded before.
+        const int offset = (i * 13) % 40;
+        const bool forward = i++ % 2 == 0;
+        const int from = forward ? offset : 260 + offset;
         state.PauseTiming();
-        const int from = 5 + (i++ * 7) % 90;
-        AviOpen(FilmFile(), sink);  // a fresh cache: the target is never in it
         AviPaint(canvas, kClient, from);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the read-ahead ends
         state.ResumeTiming();
-        AviPaint(canvas, kClient, from + 200);
+        AviPaint(canvas, kClient, forward ? from + 200 : from - 200);
     }
     AviClose();
 }

@@ -119,7 +119,7 @@ bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int s
     return ok;
 }
 
-bool BandConverter::Convert(const AVFrame* frame, std::uint8_t* bits, int stride) {
+bool BandConverter::Convert(const AVFrame* frame, std::uint8_t* bits, int stride, bool parallel) {
     if (frame->width <= 0 || frame->height <= 0) return false;
     const Format format{frame->width, frame->height, frame->format};
     if (!(format == m_format)) {
@@ -137,7 +137,7 @@ bool BandConverter::Convert(const AVFrame* frame, std::uint8_t* bits, int stride
     // Palette formats keep their palette in plane 1: never offset, never banded.
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     const bool banding = m_bandTop.size() > 2 && desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_PAL) == 0;
-    if (!banding) return ConvertWhole(frame, bits, stride);
+    if (!banding || !parallel) return ConvertWhole(frame, bits, stride);
     if (!m_bandsVerified) {
         m_bandsVerified = true;
         if (!ConvertWhole(frame, bits, stride)) return false;

@@ -3,7 +3,9 @@
 // as a picture of its own, which for a same-size conversion gives the same
 // bytes as converting the whole picture at once; the first picture of every
 // format is converted both ways and compared, and a format for which the two
-// differ is converted whole from then on.
+// differ is converted whole from then on. While the film's decoder works on
+// another thread the bands only compete with it for memory: the caller then
+// asks for a whole conversion.
 #pragma once
 
 #include <condition_variable>
@@ -24,9 +26,9 @@ public:
     BandConverter& operator=(const BandConverter&) = delete;
 
     // Writes `frame` (width x height) into `bits`: bottom-up rows of blue,
-    // green, red, `stride` bytes each. False when the format cannot be
-    // converted.
-    bool Convert(const AVFrame* frame, std::uint8_t* bits, int stride);
+    // green, red, `stride` bytes each, in bands when `parallel`. False when
+    // the format cannot be converted.
+    bool Convert(const AVFrame* frame, std::uint8_t* bits, int stride, bool parallel);
 
 private:
     struct Format {

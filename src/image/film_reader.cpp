@@ -4,6 +4,7 @@
 #include "film_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <system_error>
@@ -16,6 +17,15 @@ extern "C" {
 
 FilmReader::~FilmReader() {
     JoinReadAhead();
+    av_frame_free(&m_aheadFrame);
+    if (m_aheadThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_aheadMutex);
+            m_aheadStop = true;
+        }
+        m_aheadWake.notify_one();
+        m_aheadThread.join();
+    }
     for (CacheEntry& e : m_cache) av_frame_free(&e.raw);
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
@@ -110,7 +120,7 @@ FilmReader::CacheEntry* FilmReader::FindCached(int number) {
     return nullptr;
 }
 
-FilmReader::CacheEntry& FilmReader::NewCacheEntry(int number) {
+FilmReader::CacheEntry* FilmReader::StoreInCache(int number, const AVFrame* decoded) {
     CacheEntry* slot = FindCached(number);
     if (slot == nullptr) {
         if (static_cast<int>(m_cache.size()) < kCacheFrames) {
@@ -123,16 +133,38 @@ FilmReader::CacheEntry& FilmReader::NewCacheEntry(int number) {
                                       });
         }
     }
-    av_frame_free(&slot->raw);
-    slot->number = number;
+    slot->number = -1;
     slot->lastUse = ++m_useClock;
-    return *slot;
+    // The cache keeps copies, in buffers of its own that are reused: the
+    // decoder's few buffers go back to it at once and stay warm.
+    AVFrame*& copy = slot->raw;
+    if (copy != nullptr && (copy->width != decoded->width || copy->height != decoded->height ||
+                            copy->format != decoded->format)) {
+        av_frame_free(&copy);
+    }
+    if (copy == nullptr) {
+        copy = av_frame_alloc();
+        if (copy == nullptr) return nullptr;
+        copy->width = decoded->width;
+        copy->height = decoded->height;
+        copy->format = decoded->format;
+        if (av_frame_get_buffer(copy, 0) < 0) {
+            av_frame_free(&copy);
+            return nullptr;
+        }
+    }
+    if (av_frame_copy(copy, decoded) < 0) return nullptr;
+    slot->number = number;
+    return slot;
 }
 
 const FilmPicture* FilmReader::Convert(CacheEntry& entry) {
     entry.lastUse = ++m_useClock;
     if (m_picture.number == entry.number && m_picture.bits) return &m_picture;
-    const AVFrame* raw = entry.raw;
+    return ConvertPicture(entry.raw, entry.number);
+}
+
+const FilmPicture* FilmReader::ConvertPicture(const AVFrame* raw, int number) {
     if (raw == nullptr) return nullptr;
     const int w = raw->width;
     const int h = raw->height;
@@ -145,8 +177,9 @@ const FilmPicture* FilmReader::Convert(CacheEntry& entry) {
         m_picture.stride = stride;
     }
     m_picture.number = -1;
-    if (!m_converter.Convert(raw, m_picture.bits.get(), stride)) return nullptr;
-    m_picture.number = entry.number;
+    // In bands only when no read-ahead decodes at the same time.
+    if (!m_converter.Convert(raw, m_picture.bits.get(), stride, !m_aheadBusy.load())) return nullptr;
+    m_picture.number = number;
     return &m_picture;
 }
 
@@ -225,57 +258,95 @@ FilmReader::Outcome FilmReader::DecodeUntil(int number) {
         int current = -1;
         const Outcome outcome = ReceiveNext(number, current);
         if (outcome != Outcome::Found) return outcome;
-        if (current > number - kCacheFrames && current <= number) {
-            CacheEntry& entry = NewCacheEntry(current);
-            entry.raw = av_frame_alloc();
-            if (entry.raw != nullptr) av_frame_move_ref(entry.raw, m_frame);
-        }
+        if (current > number - kCacheFrames && current <= number) StoreInCache(current, m_frame);
         av_frame_unref(m_frame);
         if (current >= number) return current == number ? Outcome::Found : Outcome::Past;
     }
 }
 
 void FilmReader::StartReadAhead() {
-    if (m_ahead.valid() || m_atEnd || m_nextNumber < 0) return;
+    if (m_aheadBusy || m_aheadFrame != nullptr || m_atEnd || m_nextNumber < 0) return;
     if ((m_frameCount >= 0 && m_nextNumber >= m_frameCount) ||
         (m_packetCount >= 0 && m_nextNumber >= m_packetCount) || FindCached(m_nextNumber)) {
         return;
     }
-    try {
-        m_ahead = std::async(std::launch::async, [this] {
-            int number = -1;
-            if (ReceiveNext(INT_MAX, number) != Outcome::Found) return;
+    if (!m_aheadThread.joinable()) {
+        try {
+            m_aheadThread = std::thread([this] { ReadAheadLoop(); });
+        } catch (const std::system_error&) {
+            return;  // no thread to be had: the next step decodes by itself
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_aheadMutex);
+        m_aheadRequested = true;
+        m_aheadBusy = true;
+    }
+    m_aheadWake.notify_one();
+}
+
+namespace {
+
+// Hand-overs between the two threads happen every few milliseconds while the
+// user steps; a short spin before sleeping saves the wake-up latency.
+constexpr auto kSpinBeforeSleeping = std::chrono::milliseconds(3);
+
+template <typename Condition>
+void SpinBriefly(Condition done) {
+    const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
+    while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
+}  // namespace
+
+void FilmReader::ReadAheadLoop() {
+    for (;;) {
+        SpinBriefly([this] { return m_aheadRequested.load(); });
+        {
+            std::unique_lock<std::mutex> lock(m_aheadMutex);
+            m_aheadWake.wait(lock, [this] { return m_aheadStop || m_aheadRequested; });
+            if (m_aheadStop) return;
+            m_aheadRequested = false;
+        }
+        int number = -1;
+        if (ReceiveNext(INT_MAX, number) == Outcome::Found) {
             m_aheadFrame = av_frame_alloc();
-            if (m_aheadFrame == nullptr) {
-                av_frame_unref(m_frame);
-                return;
+            if (m_aheadFrame != nullptr) {
+                av_frame_move_ref(m_aheadFrame, m_frame);
+                m_aheadNumber = number;
             }
-            av_frame_move_ref(m_aheadFrame, m_frame);
-            m_aheadNumber = number;
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: the next step decodes by itself.
+            av_frame_unref(m_frame);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_aheadMutex);
+            m_aheadBusy = false;
+        }
+        m_aheadDone.notify_one();
     }
 }
 
 void FilmReader::JoinReadAhead() {
-    if (!m_ahead.valid()) return;
-    m_ahead.get();
-    if (m_aheadFrame != nullptr) {
-        CacheEntry& entry = NewCacheEntry(m_aheadNumber);
-        entry.raw = m_aheadFrame;
-        m_aheadFrame = nullptr;
-    }
+    SpinBriefly([this] { return !m_aheadBusy.load(); });
+    std::unique_lock<std::mutex> lock(m_aheadMutex);
+    m_aheadDone.wait(lock, [this] { return !m_aheadBusy; });
+}
+
+void FilmReader::KeepAheadPicture() {
+    if (m_aheadFrame == nullptr) return;
+    StoreInCache(m_aheadNumber, m_aheadFrame);
+    av_frame_free(&m_aheadFrame);
     m_aheadNumber = -1;
 }
 
 int FilmReader::SeekCount() {
     JoinReadAhead();
+    KeepAheadPicture();
     return m_seekCount;
 }
 
 int FilmReader::DecodeCount() {
     JoinReadAhead();
+    KeepAheadPicture();
     return m_decodeCount;
 }
 
@@ -283,6 +354,19 @@ const FilmPicture* FilmReader::Frame(int number) {
     if (m_decoder == nullptr || number < 0) return nullptr;
     if (m_picture.bits && m_picture.number == number) return &m_picture;  // painted again
     JoinReadAhead();
+    if (m_aheadFrame != nullptr && m_aheadNumber == number) {
+        // The next step, decoded ahead: decode the one after it while this
+        // one is stored and converted.
+        AVFrame* decoded = m_aheadFrame;
+        m_aheadFrame = nullptr;
+        m_aheadNumber = -1;
+        StartReadAhead();
+        const FilmPicture* picture = ConvertPicture(decoded, number);
+        StoreInCache(number, decoded);
+        av_frame_free(&decoded);
+        return picture;
+    }
+    KeepAheadPicture();
     if (CacheEntry* cached = FindCached(number)) {
         if (number == m_nextNumber - 1) StartReadAhead();  // stepping on: keep ahead
         return Convert(*cached);

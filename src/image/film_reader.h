@@ -13,9 +13,12 @@
 // touches the demuxer, the decoder or the cache.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -71,14 +74,16 @@ public:
 private:
     struct CacheEntry {
         int number = -1;
-        AVFrame* raw = nullptr;  // the decoder's picture, as decoded
+        AVFrame* raw = nullptr;  // a copy of the decoded picture
         std::uint64_t lastUse = 0;
     };
     enum class Outcome { Found, Past, Missing };
 
     CacheEntry* FindCached(int number);
-    CacheEntry& NewCacheEntry(int number);
+    // Copies a decoded picture into the cache as picture `number`.
+    CacheEntry* StoreInCache(int number, const AVFrame* decoded);
     const FilmPicture* Convert(CacheEntry& entry);
+    const FilmPicture* ConvertPicture(const AVFrame* raw, int number);
     // Positions the decoder at key frame `keyIndex` of m_keyTimestamps (or at
     // the start of the film for -1).
     bool SeekToKey(int keyIndex);
@@ -90,7 +95,9 @@ private:
     Outcome DecodeUntil(int number);
     // Read-ahead of the picture after the newest one decoded.
     void StartReadAhead();
+    // Waits for the read-ahead; its picture stays pending until taken or kept.
     void JoinReadAhead();
+    void KeepAheadPicture();
     int KeyIndexAtOrBefore(std::int64_t timestamp) const;
 
     AVFormatContext* m_format = nullptr;
@@ -113,7 +120,14 @@ private:
     bool m_atEnd = false;
     int m_frameCount = -1;             // known once the end was reached counting
 
-    std::future<void> m_ahead;
+    void ReadAheadLoop();
+    std::thread m_aheadThread;  // started at the first read-ahead
+    std::mutex m_aheadMutex;
+    std::condition_variable m_aheadWake;
+    std::condition_variable m_aheadDone;
+    std::atomic<bool> m_aheadRequested{false};
+    std::atomic<bool> m_aheadBusy{false};  // requested or running: the decoder is the helper's
+    bool m_aheadStop = false;
     AVFrame* m_aheadFrame = nullptr;  // decoded by the read-ahead, not yet cached
     int m_aheadNumber = -1;
 
