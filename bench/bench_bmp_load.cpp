@@ -22,7 +22,8 @@ const std::string& BmpFile() {
         const int stride = (kWidth * 3 + 3) / 4 * 4;
         std::vector<std::uint8_t> file(54 + static_cast<std::size_t>(stride) * kHeight);
         auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-            for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+            for (int i = 0; i < bytes; ++i)
+                file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
         };
         file[0] = 'B';
         file[1] = 'M';
@@ -33,7 +34,8 @@ const std::string& BmpFile() {
         put(22, kHeight, 4);
         put(26, 1, 2);
         put(28, 24, 2);
-        for (std::size_t i = 54; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
+        for (std::size_t i = 54; i < file.size(); ++i)
+            file[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
         std::FILE* f = std::fopen(p.c_str(), "wb");
         std::fwrite(file.data(), 1, file.size(), f);
         std::fclose(f);
@@ -67,7 +69,8 @@ void BM_LoadBmpPicture(benchmark::State& state) {
         BmpReader reader;
         int w = 0, h = 0;
         PixelBlock block = reader.ReadBmpAsDib(path, w, h);
-        if (!block) state.SkipWithError("read failed");
+        if (!block)
+            state.SkipWithError("read failed");
         benchmark::DoNotOptimize(block.get());
         benchmark::ClobberMemory();
     }

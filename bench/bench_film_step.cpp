@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <string>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,9 +28,11 @@ const std::string& FilmFile() {
         const std::string p = BenchFolder() + "/film.avi";
         const std::string command =
             "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 "
-            "-frames:v " + std::to_string(kFrames) + " -c:v mpeg4 -g " +
-            std::to_string(kKeyInterval) + " -bf 0 -q:v 3 " + p;
-        if (std::system(command.c_str()) != 0) std::abort();
+            "-frames:v " +
+            std::to_string(kFrames) + " -c:v mpeg4 -g " + std::to_string(kKeyInterval) +
+            " -bf 0 -q:v 3 " + p;
+        if (std::system(command.c_str()) != 0)
+            std::abort();
         return p;
     }();
     return path;
@@ -94,12 +96,14 @@ struct BareDecoder {
                 av_frame_unref(frame);
                 return true;
             }
-            if (rc != AVERROR(EAGAIN)) return false;
+            if (rc != AVERROR(EAGAIN))
+                return false;
             if (av_read_frame(format, packet) < 0) {
                 avcodec_send_packet(codec, nullptr);
                 continue;
             }
-            if (packet->stream_index == 0) avcodec_send_packet(codec, packet);
+            if (packet->stream_index == 0)
+                avcodec_send_packet(codec, packet);
             av_packet_unref(packet);
         }
     }
@@ -128,7 +132,8 @@ void BM_ForwardStep(benchmark::State& state) {
     AviOpen(FilmFile(), sink);
     // Steady stepping: the decoder's picture pool and the cache filled first.
     int frame = 0;
-    for (; frame < 40; ++frame) AviPaint(canvas, kClient, frame);
+    for (; frame < 40; ++frame)
+        AviPaint(canvas, kClient, frame);
     for (auto _ : state) {
         if (frame + 1 >= kFrames) {
             state.PauseTiming();
@@ -138,7 +143,8 @@ void BM_ForwardStep(benchmark::State& state) {
         }
         AviPaint(canvas, kClient, ++frame);
     }
-    if (canvas.drawn == 0) state.SkipWithError("nothing drawn");
+    if (canvas.drawn == 0)
+        state.SkipWithError("nothing drawn");
     AviClose();
 }
 BENCHMARK(BM_ForwardStep)->Unit(benchmark::kMillisecond);
@@ -147,7 +153,8 @@ void BM_StepBackWithinThirty(benchmark::State& state) {
     NoMessages sink;
     NullCanvas canvas;
     AviOpen(FilmFile(), sink);
-    for (int n = 0; n <= 60; ++n) AviPaint(canvas, kClient, n);
+    for (int n = 0; n <= 60; ++n)
+        AviPaint(canvas, kClient, n);
     int back = 0;
     for (auto _ : state) {
         AviPaint(canvas, kClient, 60 - back);  // 60, 59, ..., 31, 60, ...
@@ -164,7 +171,8 @@ void BM_BareSeekAndKeyInterval(benchmark::State& state) {
         const int offset = (i * 13) % 40;
         const int target = i++ % 2 == 0 ? 200 + offset : 60 + offset;
         bare.Seek(target / kKeyInterval * kKeyInterval);
-        for (int n = 0; n < kKeyInterval; ++n) bare.Next();
+        for (int n = 0; n < kKeyInterval; ++n)
+            bare.Next();
     }
 }
 BENCHMARK(BM_BareSeekAndKeyInterval)->Unit(benchmark::kMillisecond);
@@ -173,7 +181,8 @@ void BM_JumpOf200(benchmark::State& state) {
     NoMessages sink;
     NullCanvas canvas;
     AviOpen(FilmFile(), sink);
-    for (int n = 0; n < 40; ++n) AviPaint(canvas, kClient, n);  // warm decoder and cache
+    for (int n = 0; n < 40; ++n)
+        AviPaint(canvas, kClient, n);  // warm decoder and cache
     int i = 0;
     for (auto _ : state) {
         // Alternately forward from 0..39 to 200..239 and back from 260..299

@@ -73,7 +73,8 @@ void BM_BareLibjpegDecode(benchmark::State& state) {
         while (cinfo.output_scanline < cinfo.output_height) {
             JSAMPROW rows[16];
             JDIMENSION n = std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline);
-            for (JDIMENSION i = 0; i < n; ++i) rows[i] = out.get() + (cinfo.output_scanline + i) * rowBytes;
+            for (JDIMENSION i = 0; i < n; ++i)
+                rows[i] = out.get() + (cinfo.output_scanline + i) * rowBytes;
             jpeg_read_scanlines(&cinfo, rows, n);
         }
         jpeg_finish_decompress(&cinfo);
@@ -92,7 +93,8 @@ void BM_LoadJpegPicture(benchmark::State& state) {
     for (auto _ : state) {
         int w = 0, h = 0;
         PixelBlock block = ReadJpegAsDib(path, w, h, sink);
-        if (!block) state.SkipWithError("decode failed");
+        if (!block)
+            state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(block.get());
         benchmark::ClobberMemory();
     }

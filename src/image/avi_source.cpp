@@ -27,7 +27,8 @@ void AviErrorBox(MessageSink& messages, const std::string& text) {
 
 void AviOpen(const std::string& path, MessageSink& messages) {
     FilmModule& m = Module();
-    if (m.reader) AviClose();  // at most one film at a time
+    if (m.reader)
+        AviClose();  // at most one film at a time
     auto reader = std::make_unique<FilmReader>();
     const bool opened = reader->Open(path);
     const int streams = opened ? reader->StreamCount() : 0;
@@ -54,12 +55,15 @@ void AviClose() {
 
 void AviPaint(Canvas& canvas, const Rect& client, int frame) {
     FilmModule& m = Module();
-    if (m.streamCount != 1 || !m.reader || !m.prepared) return;
+    if (m.streamCount != 1 || !m.reader || !m.prepared)
+        return;
     const int w = m.reader->DeclaredWidth();
     const int h = m.reader->DeclaredHeight();
-    if (frame < 0) return;  // before the stream's first frame
+    if (frame < 0)
+        return;  // before the stream's first frame
     const FilmPicture* picture = m.reader->Frame(frame);
-    if (picture == nullptr) return;
+    if (picture == nullptr)
+        return;
     // Natural size, centred; the products are taken as unsigned.
     const unsigned scaledWidth = static_cast<unsigned>(w * kZoomQuarters);
     const int left = client.right / 2 - static_cast<int>(scaledWidth / 8);

@@ -20,7 +20,8 @@ constexpr int kBandAlign = 16;  // band tops stay on every chroma row boundary
 BandConverter::BandConverter() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int bands = static_cast<int>(std::min<unsigned>(cores, kMaxBands));
-    for (int i = 1; i < bands; ++i) m_workers.emplace_back([this, i] { WorkerLoop(i); });
+    for (int i = 1; i < bands; ++i)
+        m_workers.emplace_back([this, i] { WorkerLoop(i); });
 }
 
 BandConverter::~BandConverter() {
@@ -29,8 +30,10 @@ BandConverter::~BandConverter() {
         m_stop = true;
     }
     m_wake.notify_all();
-    for (std::thread& t : m_workers) t.join();
-    for (SwsContext* c : m_bands) sws_freeContext(c);
+    for (std::thread& t : m_workers)
+        t.join();
+    for (SwsContext* c : m_bands)
+        sws_freeContext(c);
     sws_freeContext(m_whole);
 }
 
@@ -42,15 +45,18 @@ void BandConverter::WorkerLoop(int index) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-            if (m_stop) return;
+            if (m_stop)
+                return;
             seen = m_generation;
             job = m_job;
             bands = m_jobBands;
         }
-        if (index < bands) (*job)(index);
+        if (index < bands)
+            (*job)(index);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (--m_pending == 0) m_done.notify_one();
+            if (--m_pending == 0)
+                m_done.notify_one();
         }
     }
 }
@@ -71,11 +77,11 @@ void BandConverter::RunOnWorkers(const std::function<void(int)>& band, int bands
 }
 
 bool BandConverter::ConvertWhole(const AVFrame* frame, std::uint8_t* bits, int stride) {
-    m_whole = sws_getCachedContext(m_whole, frame->width, frame->height,
-                                   static_cast<AVPixelFormat>(frame->format), frame->width,
-                                   frame->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
-                                   nullptr);
-    if (m_whole == nullptr) return false;
+    m_whole = sws_getCachedContext(
+        m_whole, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (m_whole == nullptr)
+        return false;
     std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(stride) * (frame->height - 1), nullptr,
                             nullptr, nullptr};
     int dstStride[4] = {-stride, 0, 0, 0};
@@ -88,13 +94,13 @@ bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int s
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     bool ok = true;
     std::function<void(int)> band = [&](int i) {
-        if (i >= bandCount) return;
+        if (i >= bandCount)
+            return;
         const int top = m_bandTop[i];
         const int rows = m_bandTop[i + 1] - top;
-        m_bands[i] = sws_getCachedContext(m_bands[i], frame->width, rows,
-                                          static_cast<AVPixelFormat>(frame->format), frame->width,
-                                          rows, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
-                                          nullptr);
+        m_bands[i] = sws_getCachedContext(
+            m_bands[i], frame->width, rows, static_cast<AVPixelFormat>(frame->format), frame->width,
+            rows, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (m_bands[i] == nullptr) {
             ok = false;
             return;
@@ -120,7 +126,8 @@ bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int s
 }
 
 bool BandConverter::Convert(const AVFrame* frame, std::uint8_t* bits, int stride, bool parallel) {
-    if (frame->width <= 0 || frame->height <= 0) return false;
+    if (frame->width <= 0 || frame->height <= 0)
+        return false;
     const Format format{frame->width, frame->height, frame->format};
     if (!(format == m_format)) {
         m_format = format;
@@ -130,17 +137,21 @@ bool BandConverter::Convert(const AVFrame* frame, std::uint8_t* bits, int stride
         int bandRows = (frame->height + bands - 1) / bands;
         bandRows = (bandRows + kBandAlign - 1) / kBandAlign * kBandAlign;
         m_bandTop.clear();
-        for (int top = 0; top < frame->height; top += bandRows) m_bandTop.push_back(top);
+        for (int top = 0; top < frame->height; top += bandRows)
+            m_bandTop.push_back(top);
         m_bandTop.push_back(frame->height);
         m_bands.resize(std::max<std::size_t>(m_bands.size(), m_bandTop.size() - 1), nullptr);
     }
     // Palette formats keep their palette in plane 1: never offset, never banded.
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-    const bool banding = m_bandTop.size() > 2 && desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_PAL) == 0;
-    if (!banding || !parallel) return ConvertWhole(frame, bits, stride);
+    const bool banding =
+        m_bandTop.size() > 2 && desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_PAL) == 0;
+    if (!banding || !parallel)
+        return ConvertWhole(frame, bits, stride);
     if (!m_bandsVerified) {
         m_bandsVerified = true;
-        if (!ConvertWhole(frame, bits, stride)) return false;
+        if (!ConvertWhole(frame, bits, stride))
+            return false;
         const std::size_t bytes = static_cast<std::size_t>(stride) * frame->height;
         std::unique_ptr<std::uint8_t[]> banded(new std::uint8_t[bytes]);
         std::memcpy(banded.get(), bits, bytes);  // padding bytes alike

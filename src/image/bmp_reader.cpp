@@ -22,7 +22,8 @@ public:
 
     // The next byte, or -1 at the end of the file.
     int Get() {
-        if (m_pos == m_len && !Fill()) return -1;
+        if (m_pos == m_len && !Fill())
+            return -1;
         return m_buffer[m_pos++];
     }
 
@@ -31,18 +32,22 @@ public:
         std::size_t done = 0;
         while (done < n) {
             if (m_pos == m_len) {
-                if (m_eof) break;
+                if (m_eof)
+                    break;
                 if (n - done >= kBufferSize) {  // large read: straight into dst
                     const std::size_t want = n - done;
                     const std::size_t got = std::fread(dst + done, 1, want, m_file);
                     done += got;
-                    if (got < want) m_eof = true;
+                    if (got < want)
+                        m_eof = true;
                     break;
                 }
-                if (!Fill()) break;
+                if (!Fill())
+                    break;
             }
             std::size_t take = m_len - m_pos;
-            if (take > n - done) take = n - done;
+            if (take > n - done)
+                take = n - done;
             std::memcpy(dst + done, m_buffer.data() + m_pos, take);
             m_pos += take;
             done += take;
@@ -53,9 +58,11 @@ public:
     // Discards up to n bytes.
     void Skip(long long n) {
         while (n > 0) {
-            if (m_pos == m_len && !Fill()) return;
+            if (m_pos == m_len && !Fill())
+                return;
             long long take = static_cast<long long>(m_len - m_pos);
-            if (take > n) take = n;
+            if (take > n)
+                take = n;
             m_pos += static_cast<std::size_t>(take);
             n -= take;
         }
@@ -65,10 +72,12 @@ private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
     bool Fill() {
-        if (m_eof) return false;
+        if (m_eof)
+            return false;
         m_pos = 0;
         m_len = std::fread(m_buffer.data(), 1, kBufferSize, m_file);
-        if (m_len < kBufferSize) m_eof = true;
+        if (m_len < kBufferSize)
+            m_eof = true;
         return m_len > 0;
     }
 
@@ -85,7 +94,8 @@ struct FileCloser {
 
 std::uint32_t LittleEndian(const std::uint8_t* p, int bytes) {
     std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
     return v;
 }
 
@@ -119,17 +129,21 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
     }
     long long fileSize = -1;  // unknown for anything but a regular file
     struct stat st;
-    if (fstat(fileno(file.get()), &st) == 0 && S_ISREG(st.st_mode)) fileSize = st.st_size;
+    if (fstat(fileno(file.get()), &st) == 0 && S_ISREG(st.st_mode))
+        fileSize = st.st_size;
     ByteSource source(file.get());
 
     // Signature, one byte at a time.
     int b = source.Get();
-    if (b < 0) return fail(kBmpHeaderReadError);
+    if (b < 0)
+        return fail(kBmpHeaderReadError);
     ++consumed;
     int m = source.Get();
-    if (m < 0) return fail(kBmpHeaderReadError);
+    if (m < 0)
+        return fail(kBmpHeaderReadError);
     ++consumed;
-    if (b != 0x42 || m != 0x4D) return fail(kBmpNotBmp);
+    if (b != 0x42 || m != 0x4D)
+        return fail(kBmpNotBmp);
 
     // Offsets 2..53, field by field: a short field is a read error.
     static constexpr int kFieldWidths[] = {4, 2, 2, 4, 4, 4, 4, 2, 2, 4, 4, 4, 4, 4, 4};
@@ -150,11 +164,13 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
     const std::uint32_t compression = fields[9];
     long long coloursUsed = fields[13];
 
-    if (compression != 0) return fail(kBmpCompressed);
+    if (compression != 0)
+        return fail(kBmpCompressed);
     if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24) {
         return fail(kBmpUnsupportedDepth);
     }
-    if (coloursUsed == 0) coloursUsed = 1LL << bitsPerPixel;
+    if (coloursUsed == 0)
+        coloursUsed = 1LL << bitsPerPixel;
 
     // Palette: blue, green, red kept, the reserved byte read and dropped.
     std::vector<std::uint8_t> palette;
@@ -172,15 +188,19 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
         }
         std::size_t got = source.Read(palette.data(), palette.size());
         consumed += static_cast<long long>(got);
-        if (got < palette.size()) return fail(kBmpHeaderReadError);
+        if (got < palette.size())
+            return fail(kBmpHeaderReadError);
     }
 
-    if (consumed > pixelOffset) return fail(kBmpCorruptPalette);
+    if (consumed > pixelOffset)
+        return fail(kBmpCorruptPalette);
     source.Skip(pixelOffset - consumed);  // the skip reads are not examined
     consumed = pixelOffset;
 
-    if (headerHeight < 0) return fail(kBmpTopDown);
-    if (headerWidth <= 0 || headerHeight == 0) return fail(kBmpBadSize);
+    if (headerHeight < 0)
+        return fail(kBmpTopDown);
+    if (headerWidth <= 0 || headerHeight == 0)
+        return fail(kBmpBadSize);
 
     const long long w = headerWidth;
     const long long h = headerHeight;
@@ -198,12 +218,15 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
 
     width = headerWidth;
     height = headerHeight;
-    if (w > INT_MAX / 3 / h) return fail(kBmpPixelMemory);  // the block would not fit an int
+    if (w > INT_MAX / 3 / h)
+        return fail(kBmpPixelMemory);  // the block would not fit an int
     const long long blockBytes = w * h * 3;
     PixelBlock block(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blockBytes)]);
-    if (!block) return fail(kBmpPixelMemory);
+    if (!block)
+        return fail(kBmpPixelMemory);
     const bool shortFile = fileSize < 0 || pixelOffset + fileRowBytes * h > fileSize;
-    if (shortFile) std::memset(block.get(), 0, static_cast<std::size_t>(blockBytes));
+    if (shortFile)
+        std::memset(block.get(), 0, static_cast<std::size_t>(blockBytes));
 
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
     const std::uint32_t mask = (1u << (bitsPerPixel == 24 ? 0 : bitsPerPixel)) - 1;
@@ -216,7 +239,8 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
                 std::size_t whole = got / 3 * 3;
                 std::memset(row + whole, 0, rowBytes - whole);
             }
-            if (!dibLayout) SwapRedBlue(row, static_cast<int>(got / 3), 1);
+            if (!dibLayout)
+                SwapRedBlue(row, static_cast<int>(got / 3), 1);
             consumed += static_cast<long long>(rowBytes);
         } else {
             int current = 0;
@@ -224,13 +248,16 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
             for (long long x = 0; x < w; ++x) {
                 if (bitsLeft <= 0) {
                     current = source.Get();
-                    if (current < 0) return fail(kBmpPixelReadError);
+                    if (current < 0)
+                        return fail(kBmpPixelReadError);
                     ++consumed;
                     bitsLeft = 8;
                 }
                 bitsLeft -= bitsPerPixel;
-                const std::uint32_t index = (static_cast<std::uint32_t>(current) >> bitsLeft) & mask;
-                if (index >= static_cast<std::uint64_t>(coloursUsed)) return fail(kBmpBadIndex);
+                const std::uint32_t index =
+                    (static_cast<std::uint32_t>(current) >> bitsLeft) & mask;
+                if (index >= static_cast<std::uint64_t>(coloursUsed))
+                    return fail(kBmpBadIndex);
                 const std::uint8_t* entry = palette.data() + static_cast<std::size_t>(index) * 4;
                 std::uint8_t* px = row + static_cast<std::size_t>(x) * 3;
                 if (dibLayout) {
@@ -245,7 +272,8 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
             }
         }
         while ((consumed - pixelOffset) % 4 != 0) {
-            if (source.Get() < 0) return fail(kBmpPixelReadError);
+            if (source.Get() < 0)
+                return fail(kBmpPixelReadError);
             ++consumed;
         }
     }

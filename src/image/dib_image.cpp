@@ -6,8 +6,10 @@
 #include <new>
 
 bool SwapRedBlue(std::uint8_t* buffer, int width, int height) {
-    if (buffer == nullptr) return false;
-    if (width <= 0 || height <= 0) return true;
+    if (buffer == nullptr)
+        return false;
+    if (width <= 0 || height <= 0)
+        return true;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::uint8_t* p = buffer;
     std::size_t i = 0;
@@ -33,12 +35,15 @@ bool SwapRedBlue(std::uint8_t* buffer, int width, int height) {
 }
 
 bool FlipRows(std::uint8_t* buffer, int rowBytes, int rows) {
-    if (buffer == nullptr) return false;
-    if (rowBytes <= 0 || rows <= 1) return true;
+    if (buffer == nullptr)
+        return false;
+    if (rowBytes <= 0 || rows <= 1)
+        return true;
     const std::size_t len = static_cast<std::size_t>(rowBytes);
     // One scratch row is enough to exchange two rows.
     std::unique_ptr<std::uint8_t[]> scratch(new (std::nothrow) std::uint8_t[len]);
-    if (!scratch) return false;
+    if (!scratch)
+        return false;
     for (int i = 0; i < rows / 2; ++i) {  // the middle row of an odd count stays
         std::uint8_t* top = buffer + static_cast<std::size_t>(i) * len;
         std::uint8_t* bottom = buffer + static_cast<std::size_t>(rows - 1 - i) * len;
@@ -50,13 +55,16 @@ bool FlipRows(std::uint8_t* buffer, int rowBytes, int rows) {
 }
 
 PixelBlock MakeAlignedCopy(const std::uint8_t* buffer, int width, int height, int& stride) {
-    if (buffer == nullptr || width < 0 || height < 0) return nullptr;
+    if (buffer == nullptr || width < 0 || height < 0)
+        return nullptr;
     const long long s = ((static_cast<long long>(width) * 24 + 31) / 32) * 4;
-    if (s > 0x7fffffff) return nullptr;
+    if (s > 0x7fffffff)
+        return nullptr;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     const std::size_t total = static_cast<std::size_t>(s) * static_cast<std::size_t>(height);
     PixelBlock copy(new (std::nothrow) std::uint8_t[total == 0 ? 1 : total]);
-    if (!copy) return nullptr;
+    if (!copy)
+        return nullptr;
     for (int r = 0; r < height; ++r) {
         std::memcpy(copy.get() + static_cast<std::size_t>(r) * static_cast<std::size_t>(s),
                     buffer + static_cast<std::size_t>(r) * rowBytes, rowBytes);

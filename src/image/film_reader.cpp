@@ -26,7 +26,8 @@ FilmReader::~FilmReader() {
         m_aheadWake.notify_one();
         m_aheadThread.join();
     }
-    for (CacheEntry& e : m_cache) av_frame_free(&e.raw);
+    for (CacheEntry& e : m_cache)
+        av_frame_free(&e.raw);
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     avcodec_free_context(&m_decoder);
@@ -36,7 +37,8 @@ FilmReader::~FilmReader() {
 bool FilmReader::Open(const std::string& path) {
     av_log_set_level(AV_LOG_QUIET);
     const AVInputFormat* avi = av_find_input_format("avi");
-    if (avi == nullptr) return false;
+    if (avi == nullptr)
+        return false;
     if (avformat_open_input(&m_format, path.c_str(), avi, nullptr) < 0) {
         m_format = nullptr;
         return false;
@@ -60,13 +62,17 @@ int FilmReader::DeclaredHeight() const {
 }
 
 bool FilmReader::PrepareFirstStream() {
-    if (StreamCount() < 1) return false;
+    if (StreamCount() < 1)
+        return false;
     AVStream* stream = m_format->streams[0];
-    if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) return false;
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        return false;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (codec == nullptr) return false;
+    if (codec == nullptr)
+        return false;
     AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    if (decoder == nullptr) return false;
+    if (decoder == nullptr)
+        return false;
     if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
         avcodec_open2(decoder, codec, nullptr) < 0) {
         avcodec_free_context(&decoder);
@@ -91,7 +97,8 @@ bool FilmReader::PrepareFirstStream() {
         std::int64_t previousKey = -1;
         for (int i = 0; i < entries; ++i) {
             const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-            if ((entry->flags & AVINDEX_KEYFRAME) == 0) continue;
+            if ((entry->flags & AVINDEX_KEYFRAME) == 0)
+                continue;
             if (previousKey >= 0) {
                 m_maxKeyGap = static_cast<int>(
                     std::max<std::int64_t>(m_maxKeyGap, entry->timestamp - previousKey));
@@ -115,7 +122,8 @@ int FilmReader::KeyIndexAtOrBefore(std::int64_t timestamp) const {
 
 FilmReader::CacheEntry* FilmReader::FindCached(int number) {
     for (CacheEntry& e : m_cache) {
-        if (e.number == number) return &e;
+        if (e.number == number)
+            return &e;
     }
     return nullptr;
 }
@@ -127,10 +135,9 @@ FilmReader::CacheEntry* FilmReader::StoreInCache(int number, const AVFrame* deco
             m_cache.emplace_back();
             slot = &m_cache.back();
         } else {
-            slot = &*std::min_element(m_cache.begin(), m_cache.end(),
-                                      [](const CacheEntry& a, const CacheEntry& b) {
-                                          return a.lastUse < b.lastUse;
-                                      });
+            slot = &*std::min_element(
+                m_cache.begin(), m_cache.end(),
+                [](const CacheEntry& a, const CacheEntry& b) { return a.lastUse < b.lastUse; });
         }
     }
     slot->number = -1;
@@ -144,7 +151,8 @@ FilmReader::CacheEntry* FilmReader::StoreInCache(int number, const AVFrame* deco
     }
     if (copy == nullptr) {
         copy = av_frame_alloc();
-        if (copy == nullptr) return nullptr;
+        if (copy == nullptr)
+            return nullptr;
         copy->width = decoded->width;
         copy->height = decoded->height;
         copy->format = decoded->format;
@@ -153,22 +161,26 @@ FilmReader::CacheEntry* FilmReader::StoreInCache(int number, const AVFrame* deco
             return nullptr;
         }
     }
-    if (av_frame_copy(copy, decoded) < 0) return nullptr;
+    if (av_frame_copy(copy, decoded) < 0)
+        return nullptr;
     slot->number = number;
     return slot;
 }
 
 const FilmPicture* FilmReader::Convert(CacheEntry& entry) {
     entry.lastUse = ++m_useClock;
-    if (m_picture.number == entry.number && m_picture.bits) return &m_picture;
+    if (m_picture.number == entry.number && m_picture.bits)
+        return &m_picture;
     return ConvertPicture(entry.raw, entry.number);
 }
 
 const FilmPicture* FilmReader::ConvertPicture(const AVFrame* raw, int number) {
-    if (raw == nullptr) return nullptr;
+    if (raw == nullptr)
+        return nullptr;
     const int w = raw->width;
     const int h = raw->height;
-    if (w <= 0 || h <= 0) return nullptr;
+    if (w <= 0 || h <= 0)
+        return nullptr;
     const int stride = ((w * 24 + 31) / 32) * 4;
     if (!m_picture.bits || m_picture.width != w || m_picture.height != h) {
         m_picture.bits.reset(new std::uint8_t[static_cast<std::size_t>(stride) * h]());
@@ -178,7 +190,8 @@ const FilmPicture* FilmReader::ConvertPicture(const AVFrame* raw, int number) {
     }
     m_picture.number = -1;
     // In bands only when no read-ahead decodes at the same time.
-    if (!m_converter.Convert(raw, m_picture.bits.get(), stride, !m_aheadBusy.load())) return nullptr;
+    if (!m_converter.Convert(raw, m_picture.bits.get(), stride, !m_aheadBusy.load()))
+        return nullptr;
     m_picture.number = number;
     return &m_picture;
 }
@@ -227,11 +240,14 @@ FilmReader::Outcome FilmReader::ReceiveNext(int target, int& number) {
         }
         if (rc == AVERROR_EOF) {
             m_atEnd = true;
-            if (m_nextNumber >= 0) m_frameCount = m_nextNumber;
+            if (m_nextNumber >= 0)
+                m_frameCount = m_nextNumber;
             return Outcome::Missing;
         }
-        if (rc != AVERROR(EAGAIN)) return Outcome::Missing;
-        if (m_draining) return Outcome::Missing;
+        if (rc != AVERROR(EAGAIN))
+            return Outcome::Missing;
+        if (m_draining)
+            return Outcome::Missing;
 
         // The decoder wants input: the next packet of stream 0.
         for (;;) {
@@ -247,7 +263,8 @@ FilmReader::Outcome FilmReader::ReceiveNext(int target, int& number) {
             }
             rc = avcodec_send_packet(m_decoder, m_packet);
             av_packet_unref(m_packet);
-            if (rc == 0 || rc == AVERROR(EAGAIN)) break;
+            if (rc == 0 || rc == AVERROR(EAGAIN))
+                break;
             // A damaged packet: go on with the next one.
         }
     }
@@ -257,15 +274,19 @@ FilmReader::Outcome FilmReader::DecodeUntil(int number) {
     for (;;) {
         int current = -1;
         const Outcome outcome = ReceiveNext(number, current);
-        if (outcome != Outcome::Found) return outcome;
-        if (current > number - kCacheFrames && current <= number) StoreInCache(current, m_frame);
+        if (outcome != Outcome::Found)
+            return outcome;
+        if (current > number - kCacheFrames && current <= number)
+            StoreInCache(current, m_frame);
         av_frame_unref(m_frame);
-        if (current >= number) return current == number ? Outcome::Found : Outcome::Past;
+        if (current >= number)
+            return current == number ? Outcome::Found : Outcome::Past;
     }
 }
 
 void FilmReader::StartReadAhead() {
-    if (m_aheadBusy || m_aheadFrame != nullptr || m_atEnd || m_nextNumber < 0) return;
+    if (m_aheadBusy || m_aheadFrame != nullptr || m_atEnd || m_nextNumber < 0)
+        return;
     if ((m_frameCount >= 0 && m_nextNumber >= m_frameCount) ||
         (m_packetCount >= 0 && m_nextNumber >= m_packetCount) || FindCached(m_nextNumber)) {
         return;
@@ -294,7 +315,8 @@ constexpr auto kSpinBeforeSleeping = std::chrono::milliseconds(3);
 template <typename Condition>
 void SpinBriefly(Condition done) {
     const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
-    while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
 }
 
 }  // namespace
@@ -305,7 +327,8 @@ void FilmReader::ReadAheadLoop() {
         {
             std::unique_lock<std::mutex> lock(m_aheadMutex);
             m_aheadWake.wait(lock, [this] { return m_aheadStop || m_aheadRequested; });
-            if (m_aheadStop) return;
+            if (m_aheadStop)
+                return;
             m_aheadRequested = false;
         }
         int number = -1;
@@ -332,7 +355,8 @@ void FilmReader::JoinReadAhead() {
 }
 
 void FilmReader::KeepAheadPicture() {
-    if (m_aheadFrame == nullptr) return;
+    if (m_aheadFrame == nullptr)
+        return;
     StoreInCache(m_aheadNumber, m_aheadFrame);
     av_frame_free(&m_aheadFrame);
     m_aheadNumber = -1;
@@ -351,8 +375,10 @@ int FilmReader::DecodeCount() {
 }
 
 const FilmPicture* FilmReader::Frame(int number) {
-    if (m_decoder == nullptr || number < 0) return nullptr;
-    if (m_picture.bits && m_picture.number == number) return &m_picture;  // painted again
+    if (m_decoder == nullptr || number < 0)
+        return nullptr;
+    if (m_picture.bits && m_picture.number == number)
+        return &m_picture;  // painted again
     JoinReadAhead();
     if (m_aheadFrame != nullptr && m_aheadNumber == number) {
         // The next step, decoded ahead: decode the one after it while this
@@ -368,23 +394,27 @@ const FilmPicture* FilmReader::Frame(int number) {
     }
     KeepAheadPicture();
     if (CacheEntry* cached = FindCached(number)) {
-        if (number == m_nextNumber - 1) StartReadAhead();  // stepping on: keep ahead
+        if (number == m_nextNumber - 1)
+            StartReadAhead();  // stepping on: keep ahead
         return Convert(*cached);
     }
-    if (m_frameCount >= 0 && number >= m_frameCount) return nullptr;
-    if (m_packetCount >= 0 && number >= m_packetCount) return nullptr;
+    if (m_frameCount >= 0 && number >= m_frameCount)
+        return nullptr;
+    if (m_packetCount >= 0 && number >= m_packetCount)
+        return nullptr;
 
     // Go on from where the decoder stands when the target is ahead and no
     // nearer key frame lies between; otherwise seek to the key frame before.
     const int key = KeyIndexAtOrBefore(m_firstTimestamp + number);
     bool forward = !m_atEnd && m_nextNumber >= 0 && number >= m_nextNumber &&
-                   (number - m_nextNumber <= m_maxKeyGap ||
-                    key < 0 || m_keyTimestamps[key] <= m_firstTimestamp + m_nextNumber);
+                   (number - m_nextNumber <= m_maxKeyGap || key < 0 ||
+                    m_keyTimestamps[key] <= m_firstTimestamp + m_nextNumber);
     int seekKey = key;
     for (;;) {
         if (!forward) {
             if (!SeekToKey(seekKey)) {
-                if (seekKey <= 0) return nullptr;
+                if (seekKey <= 0)
+                    return nullptr;
                 seekKey = -1;
                 continue;
             }
@@ -393,13 +423,16 @@ const FilmPicture* FilmReader::Frame(int number) {
         const Outcome outcome = DecodeUntil(number);
         if (outcome == Outcome::Found) {
             CacheEntry* entry = FindCached(number);
-            if (entry == nullptr) return nullptr;
+            if (entry == nullptr)
+                return nullptr;
             StartReadAhead();  // decodes the next picture while this one converts
             return Convert(*entry);
         }
-        if (outcome == Outcome::Missing) return nullptr;
+        if (outcome == Outcome::Missing)
+            return nullptr;
         // Landed past the target (or could not place the first picture).
-        if (m_fromStart) return nullptr;
+        if (m_fromStart)
+            return nullptr;
         seekKey = seekKey > 0 ? seekKey - 1 : -1;
     }
 }

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "band_converter.h"
@@ -118,7 +118,7 @@ private:
     bool m_fromStart = false;          // the run began at the film's start
     bool m_draining = false;
     bool m_atEnd = false;
-    int m_frameCount = -1;             // known once the end was reached counting
+    int m_frameCount = -1;  // known once the end was reached counting
 
     void ReadAheadLoop();
     std::thread m_aheadThread;  // started at the first read-ahead

@@ -51,7 +51,8 @@ bool RunDecode(JpegDecode* d) {
     // output, in blue-green-red order.
     const bool direct = d->dibLayout && (cinfo->out_color_space == JCS_RGB ||
                                          cinfo->out_color_space == JCS_GRAYSCALE);
-    if (direct) cinfo->out_color_space = JCS_EXT_BGR;
+    if (direct)
+        cinfo->out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(cinfo);
 
     const std::size_t w = cinfo->output_width;
@@ -65,14 +66,16 @@ bool RunDecode(JpegDecode* d) {
     *d->width = static_cast<int>(w);
     *d->height = static_cast<int>(h);
     const int components = cinfo->out_color_components;
-    if (components != 1 && components != 3) std::memset(d->block.get(), 0, w * h * 3);
+    if (components != 1 && components != 3)
+        std::memset(d->block.get(), 0, w * h * 3);
 
     if (direct) {
         JSAMPROW rows[16];
         while (cinfo->output_scanline < cinfo->output_height) {
             const JDIMENSION first = cinfo->output_scanline;
             JDIMENSION count = cinfo->output_height - first;
-            if (count > 16) count = 16;
+            if (count > 16)
+                count = 16;
             for (JDIMENSION i = 0; i < count; ++i) {
                 rows[i] = d->block.get() + (h - 1 - (first + i)) * w * 3;
             }
@@ -119,7 +122,8 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     d->dibLayout = dibLayout;
     const bool ok = RunDecode(d.get());
     std::fclose(file);
-    if (!ok) return nullptr;
+    if (!ok)
+        return nullptr;
     return std::move(d->block);
 }
 
@@ -131,13 +135,15 @@ void JpegErrorExit(jpeg_common_struct* cinfo) {
 }
 
 void CopyRgbRow(const std::uint8_t* row, int width, std::uint8_t* block, int r) {
-    if (width <= 0) return;
+    if (width <= 0)
+        return;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     std::memcpy(block + static_cast<std::size_t>(r) * rowBytes, row, rowBytes);
 }
 
 void CopyGrayRowAsRgb(const std::uint8_t* row, int width, std::uint8_t* block, int r) {
-    if (width <= 0) return;
+    if (width <= 0)
+        return;
     std::uint8_t* out = block + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) * 3;
     for (int x = 0; x < width; ++x, out += 3) {
         out[0] = out[1] = out[2] = row[x];

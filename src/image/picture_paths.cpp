@@ -7,7 +7,8 @@
 std::string LowerCasePath(const std::string& path) {
     std::string lower = path;
     for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return lower;
 }
@@ -25,7 +26,8 @@ bool PathNamesBmp(const std::string& path) {
 }
 
 bool SequenceNumber(const std::string& path, int& number) {
-    if (path.size() < 7) return false;
+    if (path.size() < 7)
+        return false;
     const std::string digits = path.substr(path.size() - 7, 3);
     number = std::atoi(digits.c_str());  // three characters: no overflow
     return true;
@@ -39,19 +41,22 @@ std::string FormatSequenceNumber(int number) {
 
 std::string NextSequencePath(const std::string& path) {
     int number = 0;
-    if (!SequenceNumber(path, number)) return path;
+    if (!SequenceNumber(path, number))
+        return path;
     const std::size_t length = path.size();
     return path.substr(0, length - 7) + FormatSequenceNumber(number + 1) + path.substr(length - 4);
 }
 
 std::string PreviousSequencePath(const std::string& path) {
     int number = 0;
-    if (!SequenceNumber(path, number)) return path;
+    if (!SequenceNumber(path, number))
+        return path;
     const std::string digits = path.substr(path.size() - 7, 3);
     const std::string replacement = FormatSequenceNumber(number - 1);
     std::string result;
     std::size_t from = 0;
-    for (std::size_t at = path.find(digits); at != std::string::npos; at = path.find(digits, from)) {
+    for (std::size_t at = path.find(digits); at != std::string::npos;
+         at = path.find(digits, from)) {
         result.append(path, from, at - from);
         result += replacement;
         from = at + digits.size();

@@ -91,30 +91,36 @@ void CVorView::OnCloseGraphic() {
 
 void CVorView::OnNextImage() {
     if (m_sourceKind == -1) {
-        if (m_videoFrame != kLastReachableFrame) ++m_videoFrame;
+        if (m_videoFrame != kLastReachableFrame)
+            ++m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, true);
         if (PathNamesJpeg(m_imagePath)) {
             m_pixels.reset();
             m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
-            if (!m_pixels) return;  // no redraw: the reader has said why
+            if (!m_pixels)
+                return;  // no redraw: the reader has said why
         }
-        if (PathNamesBmp(m_imagePath)) LoadBmpPicture(m_imageOpenPath);
+        if (PathNamesBmp(m_imagePath))
+            LoadBmpPicture(m_imageOpenPath);
     }
     FullRedraw(true);
 }
 
 void CVorView::OnPreviousImage() {
     if (m_sourceKind == -1) {
-        if (m_videoFrame != 0) --m_videoFrame;
+        if (m_videoFrame != 0)
+            --m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, false);
         if (PathNamesJpeg(m_imagePath)) {
             m_pixels.reset();
             m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
-            if (!m_pixels) return;
+            if (!m_pixels)
+                return;
         }
-        if (PathNamesBmp(m_imagePath)) LoadBmpPicture(m_imageOpenPath);
+        if (PathNamesBmp(m_imagePath))
+            LoadBmpPicture(m_imageOpenPath);
     }
     FullRedraw(true);
 }

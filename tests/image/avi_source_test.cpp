@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string FilmPath(const std::string& name) { return std::string(KVX_TEST_FILM_DIR) + "/" + name; }
+std::string FilmPath(const std::string& name) {
+    return std::string(KVX_TEST_FILM_DIR) + "/" + name;
+}
 
 struct Reference {
     int width = 160;
@@ -37,10 +39,13 @@ Reference LoadReference(const std::string& name) {
 
 // True when the drawn picture (bottom-up rows) is reference picture n.
 bool IsReferenceFrame(const DrawnPicture& p, const Reference& ref, int n) {
-    if (p.width != ref.width || p.height != ref.height) return false;
+    if (p.width != ref.width || p.height != ref.height)
+        return false;
     for (int y = 0; y < ref.height; ++y) {
-        const std::uint8_t* drawn = p.bits.data() + static_cast<std::size_t>(ref.height - 1 - y) * p.stride;
-        if (std::memcmp(drawn, ref.Row(n, y), static_cast<std::size_t>(ref.width) * 3) != 0) return false;
+        const std::uint8_t* drawn =
+            p.bits.data() + static_cast<std::size_t>(ref.height - 1 - y) * p.stride;
+        if (std::memcmp(drawn, ref.Row(n, y), static_cast<std::size_t>(ref.width) * 3) != 0)
+            return false;
     }
     return true;
 }
@@ -77,9 +82,12 @@ TEST_P(FilmCodecTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
         EXPECT_EQ(drawn[0].x, 400 - 80);
         EXPECT_EQ(drawn[0].y, 300 - 60);
     };
-    for (int n = 0; n < 80; ++n) check(n);
-    for (int n = 79; n >= 0; --n) check(n);
-    for (int n : {40, 5, 77, 12, 11, 13, 60, 0, 35, 71, 23, 24, 47, 79, 1, 59, 36, 25}) check(n);
+    for (int n = 0; n < 80; ++n)
+        check(n);
+    for (int n = 79; n >= 0; --n)
+        check(n);
+    for (int n : {40, 5, 77, 12, 11, 13, 60, 0, 35, 71, 23, 24, 47, 79, 1, 59, 36, 25})
+        check(n);
     EXPECT_TRUE(Paint(80).empty());
     EXPECT_TRUE(Paint(-1).empty());
     check(78);
@@ -114,8 +122,10 @@ TEST(FilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
         // Each picture is decoded once: 71 already was, ahead, while 70 was
         // converted; 72..79 follow; nothing past the last; the way back is
         // all in the cache.
-        for (int n = 71; n < 80; ++n) ASSERT_NE(film.Frame(n), nullptr);
-        for (int n = 79; n >= 60; --n) ASSERT_NE(film.Frame(n), nullptr);
+        for (int n = 71; n < 80; ++n)
+            ASSERT_NE(film.Frame(n), nullptr);
+        for (int n = 79; n >= 60; --n)
+            ASSERT_NE(film.Frame(n), nullptr);
         EXPECT_EQ(film.DecodeCount(), decodes + 8);
         EXPECT_EQ(film.SeekCount(), seeks);
     }

@@ -21,19 +21,21 @@ struct BmpSpec {
     int bitsPerPixel = 24;
     std::uint32_t compression = 0;
     std::uint32_t coloursUsed = 0;
-    Bytes palette;  // 4 bytes per entry: blue, green, red, reserved
-    int gap = 0;    // bytes between the palette and the pixels
+    Bytes palette;          // 4 bytes per entry: blue, green, red, reserved
+    int gap = 0;            // bytes between the palette and the pixels
     long long offset = -1;  // pixel-data offset; -1: 54 + palette + gap
-    Bytes pixels;   // the pixel rows as stored, padding included
+    Bytes pixels;           // the pixel rows as stored, padding included
 };
 
 void Put(Bytes& b, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 Bytes MakeBmp(const BmpSpec& s) {
     Bytes b = {'B', 'M'};
-    const long long offset = s.offset >= 0 ? s.offset : 54 + static_cast<long long>(s.palette.size()) + s.gap;
+    const long long offset =
+        s.offset >= 0 ? s.offset : 54 + static_cast<long long>(s.palette.size()) + s.gap;
     Put(b, static_cast<std::uint32_t>(offset + s.pixels.size()), 4);
     Put(b, 0, 2);
     Put(b, 0, 2);
@@ -50,7 +52,8 @@ Bytes MakeBmp(const BmpSpec& s) {
     Put(b, s.coloursUsed, 4);
     Put(b, 0, 4);
     b.insert(b.end(), s.palette.begin(), s.palette.end());
-    for (int i = 0; i < s.gap; ++i) b.push_back(0xEE);
+    for (int i = 0; i < s.gap; ++i)
+        b.push_back(0xEE);
     b.insert(b.end(), s.pixels.begin(), s.pixels.end());
     return b;
 }
@@ -58,7 +61,8 @@ Bytes MakeBmp(const BmpSpec& s) {
 std::string WriteFile(const std::string& name, const Bytes& bytes) {
     const std::string path = testing::TempDir() + "kvx_bmp_" + name;
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -77,7 +81,8 @@ ReadResult Read(const std::string& path, bool dib = false) {
     PixelBlock block = dib ? reader.ReadBmpAsDib(path, r.width, r.height)
                            : reader.ReadBmp(path, r.width, r.height);
     r.null = !block;
-    if (block) r.block.assign(block.get(), block.get() + r.width * r.height * 3);
+    if (block)
+        r.block.assign(block.get(), block.get() + r.width * r.height * 3);
     r.error = reader.m_errorText;
     r.bytesRead = reader.m_bytesRead;
     return r;
@@ -108,7 +113,7 @@ TEST(BmpReaderTest, TwentyFourBitTwoByTwo) {
     BmpSpec s;
     s.width = 2;
     s.height = 2;
-    s.pixels = {1, 2, 3, 4, 5, 6, 0, 0,      // bottom row, 2 padding bytes
+    s.pixels = {1, 2, 3, 4,  5,  6,  0, 0,   // bottom row, 2 padding bytes
                 7, 8, 9, 10, 11, 12, 0, 0};  // top row
     ExpectLoads(MakeBmp(s), 2, 2, {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}, "24.bmp");
 
@@ -158,8 +163,9 @@ TEST(BmpReaderTest, EightBitPalette) {
 Bytes SixteenEntryPalette() {
     Bytes palette;
     for (int k = 0; k < 16; ++k) {
-        palette.insert(palette.end(), {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(16 + k),
-                                       static_cast<std::uint8_t>(32 + k), 0});
+        palette.insert(palette.end(),
+                       {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(16 + k),
+                        static_cast<std::uint8_t>(32 + k), 0});
     }
     return palette;
 }
@@ -191,7 +197,8 @@ TEST(BmpReaderTest, OneBitRowsMostSignificantBitFirst) {
     s.pixels = {0xB0, 0x40, 0, 0,   // 1 0 1 1 0 0 0 0 | 0 1
                 0xFF, 0xC0, 0, 0};  // all ten set
     Bytes expected;
-    for (int i = 0; i < 10; ++i) expected.insert(expected.end(), {255, 255, 255});
+    for (int i = 0; i < 10; ++i)
+        expected.insert(expected.end(), {255, 255, 255});
     for (int bit : {1, 0, 1, 1, 0, 0, 0, 0, 0, 1}) {
         const std::uint8_t v = bit ? 255 : 0;
         expected.insert(expected.end(), {v, v, v});
@@ -203,8 +210,8 @@ TEST(BmpReaderTest, TwentyFourBitFileEndingInsideItsLastUnpaddedRowLoads) {
     BmpSpec s;
     s.width = 4;  // 12 bytes a row: no padding
     s.height = 2;
-    s.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,  // bottom row, whole
-                13, 14, 15, 16, 17};                     // top row: 1 pixel and 2 bytes
+    s.pixels = {1,  2,  3,  4,  5, 6, 7, 8, 9, 10, 11, 12,  // bottom row, whole
+                13, 14, 15, 16, 17};                        // top row: 1 pixel and 2 bytes
     const std::string path = WriteFile("24trunc.bmp", MakeBmp(s));
     ReadResult r = Read(path);
     ASSERT_FALSE(r.null) << r.error;
@@ -233,8 +240,10 @@ std::vector<FailureCase> FailureCases() {
 
     cases.push_back({"empty", {}, "Read Error!"});
     cases.push_back({"one_byte", {'B'}, "Read Error!"});
-    cases.push_back({"short_header", Bytes(goodFile.begin(), goodFile.begin() + 30), "Read Error!"});
-    cases.push_back({"header_only_53", Bytes(goodFile.begin(), goodFile.begin() + 53), "Read Error!"});
+    cases.push_back(
+        {"short_header", Bytes(goodFile.begin(), goodFile.begin() + 30), "Read Error!"});
+    cases.push_back(
+        {"header_only_53", Bytes(goodFile.begin(), goodFile.begin() + 53), "Read Error!"});
     Bytes notBmp = goodFile;
     notBmp[1] = 'X';
     cases.push_back({"signature", notBmp, "Not a valid BMP File"});
@@ -244,8 +253,8 @@ std::vector<FailureCase> FailureCases() {
     rle.bitsPerPixel = 8;
     rle.compression = 1;  // nothing follows the header: no palette is read
     const Bytes rleFile = MakeBmp(rle);
-    cases.push_back({"compressed", Bytes(rleFile.begin(), rleFile.begin() + 54),
-                     "This is a compressed file."});
+    cases.push_back(
+        {"compressed", Bytes(rleFile.begin(), rleFile.begin() + 54), "This is a compressed file."});
 
     BmpSpec pal;
     pal.width = 3;
@@ -255,11 +264,13 @@ std::vector<FailureCase> FailureCases() {
     pal.palette = Bytes(16, 9);
     pal.pixels = {0, 1, 2, 0, 3, 0, 1, 0};
     const Bytes palFile = MakeBmp(pal);
-    cases.push_back({"short_palette", Bytes(palFile.begin(), palFile.begin() + 54 + 9), "Read Error!"});
+    cases.push_back(
+        {"short_palette", Bytes(palFile.begin(), palFile.begin() + 54 + 9), "Read Error!"});
     BmpSpec overlap = pal;
     overlap.offset = 54 + 8;
     cases.push_back({"corrupt_palette", MakeBmp(overlap), "Corrupt palette"});
-    cases.push_back({"short_palette_pixels", Bytes(palFile.begin(), palFile.end() - 2), "Read Error"});
+    cases.push_back(
+        {"short_palette_pixels", Bytes(palFile.begin(), palFile.end() - 2), "Read Error"});
     BmpSpec index = pal;
     index.coloursUsed = 2;
     index.palette = Bytes(8, 9);
@@ -381,12 +392,14 @@ TEST(BmpReaderTest, LargePictureReadsThroughTheBuffer) {
     s.height = 3;
     const int stride = (s.width * 3 + 3) / 4 * 4;
     s.pixels.resize(static_cast<std::size_t>(stride) * 3);
-    for (std::size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < s.pixels.size(); ++i)
+        s.pixels[i] = static_cast<std::uint8_t>(i * 7);
     Bytes expected(static_cast<std::size_t>(s.width) * 3 * 3);
     for (int fileRow = 0; fileRow < 3; ++fileRow) {
         for (int x = 0; x < s.width; ++x) {
             const std::uint8_t* in = &s.pixels[static_cast<std::size_t>(fileRow) * stride + x * 3];
-            std::uint8_t* out = &expected[(static_cast<std::size_t>(2 - fileRow) * s.width + x) * 3];
+            std::uint8_t* out =
+                &expected[(static_cast<std::size_t>(2 - fileRow) * s.width + x) * 3];
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];

@@ -39,7 +39,8 @@ TEST(DibImageTest, FlipRowsReversesRowOrder) {
 
 TEST(DibImageTest, AlignedCopyPadsRowsToFourBytes) {
     Bytes three(9 * 2);
-    for (std::size_t i = 0; i < three.size(); ++i) three[i] = static_cast<std::uint8_t>(i + 1);
+    for (std::size_t i = 0; i < three.size(); ++i)
+        three[i] = static_cast<std::uint8_t>(i + 1);
     int stride = -1;
     PixelBlock copy = MakeAlignedCopy(three.data(), 3, 2, stride);
     ASSERT_TRUE(copy);

@@ -19,7 +19,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string TempPath(const std::string& name) { return testing::TempDir() + "kvx_jpeg_" + name; }
+std::string TempPath(const std::string& name) {
+    return testing::TempDir() + "kvx_jpeg_" + name;
+}
 
 // A w x h picture: left half red, right half blue, with a vertical ramp so
 // rows differ; for grey the ramp only.
@@ -60,7 +62,8 @@ void WriteJpeg(const std::string& path, int w, int h, int components, bool progr
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
-    if (progressive) jpeg_simple_progression(&cinfo);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     Bytes samples = TestSamples(w, h, components);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -108,7 +111,8 @@ Decoded Read(const std::string& path, MessageSink& sink, bool dib) {
     PixelBlock b = dib ? ReadJpegAsDib(path, d.width, d.height, sink)
                        : ReadJpeg(path, d.width, d.height, sink);
     d.null = !b;
-    if (b) d.block.assign(b.get(), b.get() + static_cast<std::size_t>(d.width) * d.height * 3);
+    if (b)
+        d.block.assign(b.get(), b.get() + static_cast<std::size_t>(d.width) * d.height * 3);
     return d;
 }
 
@@ -166,7 +170,7 @@ TEST(JpegReaderTest, GreyPictureHasThreeEqualBytesPerPixel) {
         ASSERT_EQ(d.block[i * 3 + 1], grey[i]) << i;
         ASSERT_EQ(d.block[i * 3 + 2], grey[i]) << i;
     }
-    EXPECT_LT(d.block[0], 20);                 // top row dark
+    EXPECT_LT(d.block[0], 20);                    // top row dark
     EXPECT_GT(d.block[d.block.size() - 1], 235);  // bottom row light
     ExpectDibIsSwappedAndFlipped(path);
     std::remove(path.c_str());
@@ -180,7 +184,8 @@ TEST(JpegReaderTest, TruncatedFileWarnsOnceAndStillGivesAPicture) {
     // Cut half-way through the scan data.
     std::size_t sos = 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) sos = i;
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA)
+            sos = i;
     }
     ASSERT_GT(sos, 0u);
     const std::string cut = TempPath("cut.jpg");
@@ -242,12 +247,14 @@ TEST(JpegReaderTest, FatalErrorAfterTheHeaderGivesNothing) {
     bytes[sos + 4] = 9;  // Ns: more components than the frame has
     {
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
     RecordingSink sink;
     Decoded d = Read(path, sink, false);
     EXPECT_TRUE(d.null);
-    for (const ShownMessage& m : sink.shown) EXPECT_EQ(m.caption, "JPEG Error");
+    for (const ShownMessage& m : sink.shown)
+        EXPECT_EQ(m.caption, "JPEG Error");
     std::remove(path.c_str());
 }
 

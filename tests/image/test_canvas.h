@@ -42,8 +42,8 @@ public:
 };
 
 // Messages shown through a MessageSink, in order.
-#include "message_sink.h"
 #include <string>
+#include "message_sink.h"
 
 struct ShownMessage {
     std::string text;
