@@ -11,7 +11,8 @@ const char* const kBodyPointLabels[kFigureSlots] = {
     "Cadera der. ",
     "Hombro der. ",
     "Codo der.   ",
-    "Mu\xA4" "eca der. ",
+    "Mu\xA4"
+    "eca der. ",
     "Mano derecha",
     "Puntera izq.",
     "Talon izq.  ",
@@ -20,7 +21,8 @@ const char* const kBodyPointLabels[kFigureSlots] = {
     "Cadera izq. ",
     "Hombro izq. ",
     "Codo izq.   ",
-    "Mu\xA4" "eca izq. ",
+    "Mu\xA4"
+    "eca izq. ",
     "Mano izq.   ",
     "Supraextern.",
     "Gonio Maxil.",
@@ -36,13 +38,16 @@ constexpr int kTrajectorySlotsClearedByReset = 100;
 
 // The segment-table row is 0 (female) or 1 (male); anything else read from a
 // damaged profile falls back to the default, female.
-int SanitizeSex(int value) { return value == 1 ? 1 : 0; }
+int SanitizeSex(int value) {
+    return value == 1 ? 1 : 0;
+}
 
 }  // namespace
 
 AnalysisState::AnalysisState(ProfileStore* profile, const Rect& screen) : m_profile(profile) {
     m_anglePoints.fill(Point{-1, -1});
-    for (Trajectory& t : m_trajectories) t.fill(kTrajectoryUnusedAtStart);
+    for (Trajectory& t : m_trajectories)
+        t.fill(kTrajectoryUnusedAtStart);
     m_figureVisible[0] = 1;
     m_origin = Point{0, screen.bottom};
     m_screenRect = screen;
@@ -102,13 +107,15 @@ void AnalysisState::ResetData() {
     for (int f = 0; f < kMaxFigures; ++f) {
         m_figureCg[f] = Point{0, 0};
         m_figureVisible[f] = 0;
-        for (int i = 0; i < kLandmarkCount; ++i) m_figures[f][i] = Point{0, 0};
+        for (int i = 0; i < kLandmarkCount; ++i)
+            m_figures[f][i] = Point{0, 0};
     }
 
     // Only the first 100 slots are cleared; the rest keep their old points,
     // which nothing reads because the counts are 0.
     for (Trajectory& t : m_trajectories) {
-        for (int k = 0; k < kTrajectorySlotsClearedByReset; ++k) t[k] = kTrajectoryUnusedAfterReset;
+        for (int k = 0; k < kTrajectorySlotsClearedByReset; ++k)
+            t[k] = kTrajectoryUnusedAfterReset;
     }
 
     m_figureVisible[0] = 1;
@@ -118,7 +125,8 @@ void AnalysisState::ResetData() {
 }
 
 bool AnalysisState::AppendLogEntry(const std::string& text) {
-    if (m_logCount < 0 || m_logCount >= kLogCapacity) return false;
+    if (m_logCount < 0 || m_logCount >= kLogCapacity)
+        return false;
     m_logEntries[m_logCount] = text;
     ++m_logCount;
     return true;

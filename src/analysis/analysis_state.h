@@ -11,7 +11,7 @@
 #include "profile_store.h"
 
 inline constexpr int kMaxFigures = 25;
-inline constexpr int kFigureSlots = 22;     // landmarks 0..20 used, slot 21 never written
+inline constexpr int kFigureSlots = 22;  // landmarks 0..20 used, slot 21 never written
 inline constexpr int kLandmarkCount = 21;
 inline constexpr int kMaxTrajectories = 25;
 inline constexpr int kTrajectorySlots = 300;

@@ -10,8 +10,10 @@ namespace {
 constexpr double kDegreesPerRadian = 57.29577951308239;
 
 double WrapDegrees(double a) {
-    if (a < 0.0) a += 360.0;
-    if (a > 360.0) a -= 360.0;
+    if (a < 0.0)
+        a += 360.0;
+    if (a > 360.0)
+        a -= 360.0;
     return a;
 }
 
@@ -19,7 +21,8 @@ double WrapDegrees(double a) {
 
 double DirectionDegrees(float dx, float dy) {
     double a = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * kDegreesPerRadian;
-    if (a < 0.0) a += 360.0;
+    if (a < 0.0)
+        a += 360.0;
     return a;
 }
 
@@ -27,10 +30,10 @@ double MeasureAngle(const AnalysisState& state) {
     const auto& pts = state.m_anglePoints;
     if (state.m_angleClickCount >= 3) {
         const Point p0 = pts[0], p1 = pts[1], p2 = pts[2];
-        const float a1 = static_cast<float>(DirectionDegrees(static_cast<float>(p0.x - p1.x),
-                                                             static_cast<float>(p1.y - p0.y)));
-        const double a2 = DirectionDegrees(static_cast<float>(p2.x - p1.x),
-                                           static_cast<float>(p1.y - p2.y));
+        const float a1 = static_cast<float>(
+            DirectionDegrees(static_cast<float>(p0.x - p1.x), static_cast<float>(p1.y - p0.y)));
+        const double a2 =
+            DirectionDegrees(static_cast<float>(p2.x - p1.x), static_cast<float>(p1.y - p2.y));
         return WrapDegrees(a2 - a1);
     }
     const Point r0 = state.m_angleRef[0], r1 = state.m_angleRef[1];
@@ -44,7 +47,8 @@ double MeasureAngle(const AnalysisState& state) {
 
 int StoreDistanceClick(AnalysisState& state, int set, Point p) {
     const int count = state.m_distClickCount;
-    if (count < 0 || count >= 2) return count;
+    if (count < 0 || count >= 2)
+        return count;
     state.m_measurePoints[count] = p;
     state.m_distClickCount = count + 1;
     const bool one = set == 1;

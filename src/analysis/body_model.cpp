@@ -6,10 +6,9 @@
 #include <cstdint>
 
 const std::array<SegmentPair, 25> kFigureSegments = {{
-    {0, 1},   {1, 2},   {0, 2},   {2, 3},   {3, 4},   {4, 5},   {5, 6},
-    {6, 7},   {7, 8},   {9, 10},  {10, 11}, {9, 11},  {11, 12}, {12, 13},
-    {13, 14}, {14, 15}, {15, 16}, {16, 17}, {4, 13},  {5, 14},  {5, 18},
-    {14, 18}, {13, 18}, {4, 18},  {19, 20},
+    {0, 1},  {1, 2},   {0, 2},  {2, 3},   {3, 4},   {4, 5},   {5, 6},   {6, 7},   {7, 8},
+    {9, 10}, {10, 11}, {9, 11}, {11, 12}, {12, 13}, {13, 14}, {14, 15}, {15, 16}, {16, 17},
+    {4, 13}, {5, 14},  {5, 18}, {14, 18}, {13, 18}, {4, 18},  {19, 20},
 }};
 
 // Columns: foot, shank, thigh, hand, forearm, upper arm, head, trunk.
@@ -34,8 +33,8 @@ double WeightedSum(const double* c, const double* R, const double* M) {
     double sum = 0.0;
     sum += (footLeft + footRight) * M[kFoot];
     sum += (c[16] - (c[16] - c[17]) * R[kHand] + c[7] - (c[7] - c[8]) * R[kHand]) * M[kHand];
-    sum += (c[15] - (c[15] - c[16]) * R[kForearm] + c[6] - (c[6] - c[7]) * R[kForearm]) *
-           M[kForearm];
+    sum +=
+        (c[15] - (c[15] - c[16]) * R[kForearm] + c[6] - (c[6] - c[7]) * R[kForearm]) * M[kForearm];
     sum += (c[14] - (c[14] - c[15]) * R[kUpperArm] + c[5] - (c[5] - c[6]) * R[kUpperArm]) *
            M[kUpperArm];
     sum += (c[13] - (c[13] - c[12]) * R[kThigh] + c[4] - (c[4] - c[3]) * R[kThigh]) * M[kThigh];
@@ -48,15 +47,18 @@ double WeightedSum(const double* c, const double* R, const double* M) {
 // Truncation toward zero, as the C conversion does; sums outside the int
 // range (only from absurd coordinates) are held at its ends.
 int TruncateToPixel(double v) {
-    if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
-    if (!(v < 2147483648.0)) return INT32_MAX;
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : INT32_MIN;
+    if (!(v < 2147483648.0))
+        return INT32_MAX;
     return static_cast<int>(v);
 }
 
 }  // namespace
 
 void ComputeFigureCg(AnalysisState& state, int number) {
-    if (number < 1 || number > kMaxFigures) return;
+    if (number < 1 || number > kMaxFigures)
+        return;
     const int figure = number - 1;
     const int sex = state.m_cgSex == 1 ? 1 : 0;
     const double* ratios = SegmentTable[sex];

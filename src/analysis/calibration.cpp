@@ -27,7 +27,9 @@ SetFields FieldsOf(AnalysisState& s, ReferenceAxis axis) {
             {&s.m_refPointsY1, &s.m_refLengthY1, &s.m_scaleSetY1}};
 }
 
-bool IsXAxis(ReferenceAxis axis) { return axis == ReferenceAxis::X || axis == ReferenceAxis::X1; }
+bool IsXAxis(ReferenceAxis axis) {
+    return axis == ReferenceAxis::X || axis == ReferenceAxis::X1;
+}
 
 }  // namespace
 
@@ -52,24 +54,28 @@ void AcceptScaleLength(AnalysisState& state, ReferenceAxis axis, double length) 
     *own.points = {Point{0, 0}, Point{1, 1}};
     *own.scaleSet = 1;
     *own.length = length;
-    if (*other.scaleSet == 0) *other.length = length;
+    if (*other.scaleSet == 0)
+        *other.length = length;
     state.m_refClickCount = 0;
 }
 
 int StoreReferenceClick(AnalysisState& state, ReferenceAxis axis, Point p) {
     const int count = state.m_refClickCount;
-    if (count < 0 || count >= 2) return count;
+    if (count < 0 || count >= 2)
+        return count;
     SetFields set = FieldsOf(state, axis);
     if (IsXAxis(axis)) {
         (*set.x.points)[count] = p;
         // Only X has a length: the Y reference mirrors it, same scale both ways.
         if (*set.y.scaleSet == 0) {
-            for (int i = 0; i < 2; ++i) (*set.y.points)[i].y = (*set.x.points)[i].x;
+            for (int i = 0; i < 2; ++i)
+                (*set.y.points)[i].y = (*set.x.points)[i].x;
         }
     } else {
         (*set.y.points)[count] = p;
         if (*set.x.scaleSet == 0) {
-            for (int i = 0; i < 2; ++i) (*set.x.points)[i].x = (*set.y.points)[i].y;
+            for (int i = 0; i < 2; ++i)
+                (*set.x.points)[i].x = (*set.y.points)[i].y;
         }
     }
     state.m_refClickCount = count + 1;

@@ -63,7 +63,7 @@ double DirectionDegrees(float dx, float dy);
 double MeasureAngle(const AnalysisState& state);
 
 struct DistanceResult {
-    double r = 0.0;           // length
+    double r = 0.0;              // length
     bool scaleFallback = false;  // the 1:1 fallback was taken: show "Escala 1:1"
 };
 // A click while measuring a distance ("Dis": set 0, "Dis1": set 1): stores

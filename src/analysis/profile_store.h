@@ -9,8 +9,7 @@ public:
     virtual ~ProfileStore() = default;
     virtual int GetProfileInt(const std::string& section, const std::string& key,
                               int defaultValue) = 0;
-    virtual void WriteProfileInt(const std::string& section, const std::string& key,
-                                 int value) = 0;
+    virtual void WriteProfileInt(const std::string& section, const std::string& key, int value) = 0;
     virtual std::string GetProfileString(const std::string& section, const std::string& key,
                                          const std::string& defaultValue) = 0;
     virtual void WriteProfileString(const std::string& section, const std::string& key,

@@ -134,7 +134,8 @@ void CVorView::OnHelp() {
 
 void CVorView::OnBackgroundColor() {
     ColorRef chosen = 0;
-    if (!m_platform.ChooseColor(MakeRgb(0, 0, 0), chosen)) return;
+    if (!m_platform.ChooseColor(MakeRgb(0, 0, 0), chosen))
+        return;
     m_backgroundColor = chosen;
     FullRedraw();
 }

@@ -68,7 +68,8 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
         page.TextOut(Point{600, -12500},
                      FormatC("Y = (%5.2f)  X`2 + (%5.2f) X + (%5.2f)", m_flightPathCoef[2],
                              m_flightPathCoef[1], m_flightPathCoef[0]));
-        page.TextOut(Point{600, -12800}, FormatC("Y = (-1/2\xC2\xB7" "9.81) T`2 + (%5.2f) T + (%5.2f)",
+        page.TextOut(Point{600, -12800}, FormatC("Y = (-1/2\xC2\xB7"
+                                                 "9.81) T`2 + (%5.2f) T + (%5.2f)",
                                                  m_verticalCoef[1], m_verticalCoef[0]));
         page.TextOut(Point{600, -13100},
                      FormatC("X = (%5.2f) T + (%5.2f)", m_horizontalCoef[1], m_horizontalCoef[0]));
@@ -87,8 +88,10 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
     static Point scratch[kTrajectorySlots];
     for (int k = 0; k < kMaxTrajectories; ++k) {
         const int count = std::min(m_trajectoryMax[k], kTrajectorySlots);
-        if (count <= 0 || m_trajectoryVisible[k] == 0) continue;
-        for (int i = 0; i < count; ++i) scratch[i] = toPage(m_trajectories[k][i]);
+        if (count <= 0 || m_trajectoryVisible[k] == 0)
+            continue;
+        for (int i = 0; i < count; ++i)
+            scratch[i] = toPage(m_trajectories[k][i]);
         page.SetPen(Pen{1, FigurePaletteColor(k)});
         page.Polyline(scratch, count);
         page.SetPen(defaultPen);
@@ -103,7 +106,8 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
 
     // Figures with their head outlines, CG squares and landmark circles.
     for (int k = 0; k < kMaxFigures; ++k) {
-        if (m_figureVisible[k] == 0) continue;
+        if (m_figureVisible[k] == 0)
+            continue;
         const Figure& f = m_figures[k];
         page.SetPen(Pen{1, FigurePaletteColor(k)});
         for (int row = 0; row < 24; ++row) {
@@ -127,14 +131,16 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
                                             static_cast<int>(std::sin(angle) * length * 0.4 + cy)};
             }
             page.MoveTo(toPage(m_headOutline[k][0]));
-            for (int j = 1; j < kHeadOutlineVertices; ++j) page.LineTo(toPage(m_headOutline[k][j]));
+            for (int j = 1; j < kHeadOutlineVertices; ++j)
+                page.LineTo(toPage(m_headOutline[k][j]));
             page.LineTo(toPage(m_headOutline[k][0]));
         }
         page.SetPen(defaultPen);
         const Point c = toPage(m_figureCg[k]);
         page.FillRect(Rect{c.x - 30, c.y - 30, c.x + 30, c.y + 30}, kRed);
         for (int i = 0; i < kLandmarkCount; ++i) {
-            if (f[i].x == 0) continue;
+            if (f[i].x == 0)
+                continue;
             const Point p = toPage(f[i]);
             page.Ellipse(Rect{p.x - 30, p.y - 30, p.x + 30, p.y + 30});
         }

@@ -26,11 +26,14 @@ TEST(AnalysisStateTest, FreshStateHasItsInitialValues) {
     EXPECT_EQ(s.m_measureRefY0, 1);
     EXPECT_EQ(s.m_measureRefY1, 0);
     for (const Figure& f : s.m_figures)
-        for (int i = 0; i < kLandmarkCount; ++i) EXPECT_EQ(f[i], (Point{0, 0}));
+        for (int i = 0; i < kLandmarkCount; ++i)
+            EXPECT_EQ(f[i], (Point{0, 0}));
     EXPECT_EQ(s.m_angleRef[0], (Point{0, 0}));
     EXPECT_EQ(s.m_angleRef[1], (Point{1, 0}));
-    for (const Point& p : s.m_anglePoints) EXPECT_EQ(p, (Point{-1, -1}));
-    for (const Point& p : s.m_figureCg) EXPECT_EQ(p, (Point{0, 0}));
+    for (const Point& p : s.m_anglePoints)
+        EXPECT_EQ(p, (Point{-1, -1}));
+    for (const Point& p : s.m_figureCg)
+        EXPECT_EQ(p, (Point{0, 0}));
     EXPECT_EQ(s.m_refPointsX[0], (Point{0, 0}));
     EXPECT_EQ(s.m_refPointsX[1], (Point{1, 1}));
     EXPECT_EQ(s.m_refPointsY[0], (Point{0, 0}));
@@ -40,14 +43,17 @@ TEST(AnalysisStateTest, FreshStateHasItsInitialValues) {
     EXPECT_EQ(s.m_refPointsY1[0], (Point{1, 1}));
     EXPECT_EQ(s.m_refPointsY1[1], (Point{0, 0}));
     for (const Trajectory& t : s.m_trajectories)
-        for (const Point& p : t) ASSERT_EQ(p, (Point{2000, 2000}));
-    const int flags[] = {s.m_idleScaleX,  s.m_idleScaleY,     s.m_cgHidden,       s.m_idleAngle2,
-                         s.m_idleAngle3,  s.m_idleDigitize21, s.m_idleDigitize13, s.m_idleDistance,
-                         s.m_idleAngleRef, s.m_idleScaleX1,   s.m_idleScaleY1,    s.m_idleDistance1,
+        for (const Point& p : t)
+            ASSERT_EQ(p, (Point{2000, 2000}));
+    const int flags[] = {s.m_idleScaleX,     s.m_idleScaleY,   s.m_cgHidden,
+                         s.m_idleAngle2,     s.m_idleAngle3,   s.m_idleDigitize21,
+                         s.m_idleDigitize13, s.m_idleDistance, s.m_idleAngleRef,
+                         s.m_idleScaleX1,    s.m_idleScaleY1,  s.m_idleDistance1,
                          s.m_idleTrajectory};
-    for (int f : flags) EXPECT_EQ(f, 1);
-    EXPECT_EQ(s.m_refClickCount + s.m_nextLandmark + s.m_distClickCount +
-                  s.m_angleRefClickCount + s.m_angleClickCount,
+    for (int f : flags)
+        EXPECT_EQ(f, 1);
+    EXPECT_EQ(s.m_refClickCount + s.m_nextLandmark + s.m_distClickCount + s.m_angleRefClickCount +
+                  s.m_angleClickCount,
               0);
     for (int i = 0; i < kMaxTrajectories; ++i) {
         EXPECT_EQ(s.m_trajectoryMax[i], 0);
@@ -55,13 +61,15 @@ TEST(AnalysisStateTest, FreshStateHasItsInitialValues) {
         EXPECT_EQ(s.m_trajectoryVisible[i], 0);
     }
     EXPECT_EQ(s.m_figureVisible[0], 1);
-    for (int i = 1; i < kMaxFigures; ++i) EXPECT_EQ(s.m_figureVisible[i], 0);
+    for (int i = 1; i < kMaxFigures; ++i)
+        EXPECT_EQ(s.m_figureVisible[i], 0);
     EXPECT_EQ(s.m_activeFigure, 0);
     EXPECT_EQ(s.m_fixedPoint, 0);
     EXPECT_EQ(s.m_activeTrajectory, 0);
     EXPECT_EQ(s.m_fitInvalid, 1);
     EXPECT_EQ(s.m_framesPerSecond, 25);
-    for (double t : s.m_figureTime) EXPECT_EQ(t, 0.0);
+    for (double t : s.m_figureTime)
+        EXPECT_EQ(t, 0.0);
     EXPECT_EQ(s.m_origin, (Point{0, 1024}));
     EXPECT_EQ(s.m_markOrigin, 0);
     for (int i = 0; i < 4; ++i) {
@@ -145,12 +153,14 @@ TEST(AnalysisStateTest, ResetDataClearsCaptureAndKeepsTheRest) {
         s.m_trajectoryMax[t] = 200;
         s.m_trajectoryCount[t] = 150;
         s.m_trajectoryVisible[t] = 1;
-        for (int k = 0; k < kTrajectorySlots; ++k) s.m_trajectories[t][k] = Point{k, t};
+        for (int k = 0; k < kTrajectorySlots; ++k)
+            s.m_trajectories[t][k] = Point{k, t};
     }
     for (int f = 0; f < kMaxFigures; ++f) {
         s.m_figureVisible[f] = 1;
         s.m_figureCg[f] = Point{f + 1, f + 2};
-        for (int i = 0; i < kFigureSlots; ++i) s.m_figures[f][i] = Point{i + 1, f + 1};
+        for (int i = 0; i < kFigureSlots; ++i)
+            s.m_figures[f][i] = Point{i + 1, f + 1};
         s.m_headOutline[f][0] = Point{9, 9};
     }
     s.AppendLogEntry("D   1.00 m.");
@@ -167,11 +177,13 @@ TEST(AnalysisStateTest, ResetDataClearsCaptureAndKeepsTheRest) {
 
     s.ResetData();
 
-    const int flags[] = {s.m_idleScaleX,  s.m_idleScaleY,     s.m_cgHidden,       s.m_idleAngle2,
-                         s.m_idleAngle3,  s.m_idleDigitize21, s.m_idleDigitize13, s.m_idleDistance,
-                         s.m_idleAngleRef, s.m_idleScaleX1,   s.m_idleScaleY1,    s.m_idleDistance1,
+    const int flags[] = {s.m_idleScaleX,     s.m_idleScaleY,   s.m_cgHidden,
+                         s.m_idleAngle2,     s.m_idleAngle3,   s.m_idleDigitize21,
+                         s.m_idleDigitize13, s.m_idleDistance, s.m_idleAngleRef,
+                         s.m_idleScaleX1,    s.m_idleScaleY1,  s.m_idleDistance1,
                          s.m_idleTrajectory};
-    for (int f : flags) EXPECT_EQ(f, 1);
+    for (int f : flags)
+        EXPECT_EQ(f, 1);
     EXPECT_EQ(s.m_refClickCount, 0);
     EXPECT_EQ(s.m_distClickCount, 0);
     EXPECT_EQ(s.m_angleRefClickCount, 0);
@@ -187,14 +199,17 @@ TEST(AnalysisStateTest, ResetDataClearsCaptureAndKeepsTheRest) {
         EXPECT_EQ(s.m_trajectoryMax[t], 0);
         EXPECT_EQ(s.m_trajectoryCount[t], 0);
         EXPECT_EQ(s.m_trajectoryVisible[t], 0);
-        for (int k = 0; k < 100; ++k) ASSERT_EQ(s.m_trajectories[t][k], (Point{1000, 1000}));
-        for (int k = 100; k < kTrajectorySlots; ++k) ASSERT_EQ(s.m_trajectories[t][k], (Point{k, t}));
+        for (int k = 0; k < 100; ++k)
+            ASSERT_EQ(s.m_trajectories[t][k], (Point{1000, 1000}));
+        for (int k = 100; k < kTrajectorySlots; ++k)
+            ASSERT_EQ(s.m_trajectories[t][k], (Point{k, t}));
     }
     for (int f = 0; f < kMaxFigures; ++f) {
         SCOPED_TRACE(f);
         EXPECT_EQ(s.m_figureVisible[f], f == 0 ? 1 : 0);
         EXPECT_EQ(s.m_figureCg[f], (Point{0, 0}));
-        for (int i = 0; i < kLandmarkCount; ++i) EXPECT_EQ(s.m_figures[f][i], (Point{0, 0}));
+        for (int i = 0; i < kLandmarkCount; ++i)
+            EXPECT_EQ(s.m_figures[f][i], (Point{0, 0}));
         EXPECT_EQ(s.m_headOutline[f][0], (Point{9, 9}));
     }
     // Kept.
@@ -212,7 +227,8 @@ TEST(AnalysisStateTest, ResetDataClearsCaptureAndKeepsTheRest) {
 
 TEST(AnalysisStateTest, LogHolds400EntriesAndRefusesThe401st) {
     AnalysisState s(nullptr, kScreen);
-    for (int i = 0; i < kLogCapacity; ++i) ASSERT_TRUE(s.AppendLogEntry("A  45 grados"));
+    for (int i = 0; i < kLogCapacity; ++i)
+        ASSERT_TRUE(s.AppendLogEntry("A  45 grados"));
     EXPECT_EQ(s.m_logCount, 400);
     EXPECT_FALSE(s.AppendLogEntry("D   2.00 m."));
     EXPECT_EQ(s.m_logCount, 400);
@@ -229,12 +245,30 @@ TEST(AnalysisStateTest, LongLogEntryIsKeptWholeAndApart) {
 }
 
 TEST(AnalysisStateTest, LandmarkLabelsAreStoredBytes) {
-    const char* expected[kFigureSlots] = {
-        "Puntera der.", "Talon der.  ", "Tobillo der.", "Rodilla der.", "Cadera der. ",
-        "Hombro der. ", "Codo der.   ", "Mu\xA4" "eca der. ", "Mano derecha", "Puntera izq.",
-        "Talon izq.  ", "Tobillo izq.", "Rodilla izq.", "Cadera izq. ", "Hombro izq. ",
-        "Codo izq.   ", "Mu\xA4" "eca izq. ", "Mano izq.   ", "Supraextern.", "Gonio Maxil.",
-        "Vertex\t\t ",  "C.D.G.      "};
+    const char* expected[kFigureSlots] = {"Puntera der.",
+                                          "Talon der.  ",
+                                          "Tobillo der.",
+                                          "Rodilla der.",
+                                          "Cadera der. ",
+                                          "Hombro der. ",
+                                          "Codo der.   ",
+                                          "Mu\xA4"
+                                          "eca der. ",
+                                          "Mano derecha",
+                                          "Puntera izq.",
+                                          "Talon izq.  ",
+                                          "Tobillo izq.",
+                                          "Rodilla izq.",
+                                          "Cadera izq. ",
+                                          "Hombro izq. ",
+                                          "Codo izq.   ",
+                                          "Mu\xA4"
+                                          "eca izq. ",
+                                          "Mano izq.   ",
+                                          "Supraextern.",
+                                          "Gonio Maxil.",
+                                          "Vertex\t\t ",
+                                          "C.D.G.      "};
     for (int i = 0; i < kFigureSlots; ++i) {
         SCOPED_TRACE(i);
         EXPECT_STREQ(kBodyPointLabels[i], expected[i]);
@@ -251,14 +285,17 @@ struct ProfileCase {
     int expectedSex;
 };
 
-void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProfileSexTest : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileSexTest, ReadAtConstructionWrittenAtDestruction) {
     const ProfileCase& c = GetParam();
     MapProfileStore profile;
-    if (c.present) profile.ints[kCgKey] = c.stored;
+    if (c.present)
+        profile.ints[kCgKey] = c.stored;
     auto s = std::make_unique<AnalysisState>(&profile, kScreen);
     EXPECT_EQ(s->m_cgSex, c.expectedSex);
     s->m_cgSex = 1 - c.expectedSex;  // the user switches the sex

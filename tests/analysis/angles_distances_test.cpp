@@ -18,7 +18,9 @@ struct AngleCase {
     double degrees;
 };
 
-void PrintTo(const AngleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AngleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MeasureAngleTest : public ::testing::TestWithParam<AngleCase> {};
 
@@ -43,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         AngleCase{"ang3Straight", 3, kR0, kR1, {90, 100}, {100, 100}, {110, 100}, 180.0},
         AngleCase{"ang2Rising", 2, kR0, kR1, {0, 100}, {100, 0}, kNone, 45.0},
         AngleCase{"ang2Falling", 2, kR0, kR1, {100, 0}, {0, 100}, kNone, 225.0},
-        AngleCase{"ang2UpReference", 2, {100, 200}, {100, 100}, {100, 100}, {200, 100}, kNone,
-                  270.0},
+        AngleCase{
+            "ang2UpReference", 2, {100, 200}, {100, 100}, {100, 100}, {200, 100}, kNone, 270.0},
         AngleCase{"ang2Coincident", 2, kR0, kR1, {5, 5}, {5, 5}, kNone, 180.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -53,7 +55,7 @@ TEST(DirectionDegreesTest, QuadrantsInZeroTo360) {
         float dx, dy;
         double degrees;
     };
-    const Case cases[] = {{1, 0, 0.0},   {0, 1, 90.0},    {-1, 0, 180.0},
+    const Case cases[] = {{1, 0, 0.0},    {0, 1, 90.0},    {-1, 0, 180.0},
                           {0, -1, 270.0}, {-1, -1, 225.0}, {0, 0, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
@@ -102,8 +104,14 @@ TEST(EvaluateDistanceTest, DegenerateReferencesFallBackToOneToOne) {
         void (*prepare)(AnalysisState&);
     };
     const Case cases[] = {
-        {"zeroPixelX", [](AnalysisState& s) { s.m_refPointsX = {Point{50, 0}, Point{50, 80}}; }},
-        {"zeroPixelY", [](AnalysisState& s) { s.m_refPointsY = {Point{0, 60}, Point{9, 60}}; }},
+        {"zeroPixelX",
+         [](AnalysisState& s) {
+             s.m_refPointsX = {Point{50, 0}, Point{50, 80}};
+         }},
+        {"zeroPixelY",
+         [](AnalysisState& s) {
+             s.m_refPointsY = {Point{0, 60}, Point{9, 60}};
+         }},
         {"zeroLengthX", [](AnalysisState& s) { s.m_refLengthX = 0.0; }},
         {"tinyLengthY", [](AnalysisState& s) { s.m_refLengthY = 0.00009; }},
         {"negativeLengthX", [](AnalysisState& s) { s.m_refLengthX = -2.0; }},

@@ -17,7 +17,8 @@ TEST(SegmentTableTest, MassFractionsAddUpWithPairedSegmentsTwice) {
     for (int sex = 0; sex < 2; ++sex) {
         SCOPED_TRACE(sex);
         double total = 0.0;
-        for (int k = 0; k < 8; ++k) total += SegmentTable[sex + 2][k] * (k < 6 ? 2 : 1);
+        for (int k = 0; k < 8; ++k)
+            total += SegmentTable[sex + 2][k] * (k < 6 ? 2 : 1);
         EXPECT_NEAR(total, expected[sex], 1e-9);
     }
 }
@@ -32,9 +33,9 @@ TEST(SegmentTableTest, RatiosOfBothSexes) {
 }
 
 TEST(FigureSegmentsTest, TwentyFivePairsInOrder) {
-    const int pairs[25][2] = {{0, 1},   {1, 2},   {0, 2},   {2, 3},   {3, 4},   {4, 5},  {5, 6},
-                              {6, 7},   {7, 8},   {9, 10},  {10, 11}, {9, 11},  {11, 12}, {12, 13},
-                              {13, 14}, {14, 15}, {15, 16}, {16, 17}, {4, 13},  {5, 14}, {5, 18},
+    const int pairs[25][2] = {{0, 1},   {1, 2},   {0, 2},   {2, 3},   {3, 4},  {4, 5},   {5, 6},
+                              {6, 7},   {7, 8},   {9, 10},  {10, 11}, {9, 11}, {11, 12}, {12, 13},
+                              {13, 14}, {14, 15}, {15, 16}, {16, 17}, {4, 13}, {5, 14},  {5, 18},
                               {14, 18}, {13, 18}, {4, 18},  {19, 20}};
     for (int r = 0; r < 25; ++r) {
         SCOPED_TRACE(r);
@@ -51,10 +52,10 @@ struct UniformCase {
 
 TEST(ComputeFigureCgTest, UniformFiguresTruncateTheWeightedSum) {
     const UniformCase cases[] = {
-        {{300, 100}, 0, {299, 99}},    // 0.9999 of the point: 299.97, 99.99
-        {{300, 100}, 1, {300, 100}},   // masses add to 1.0000
-        {{500, 500}, 1, {499, 499}},   // double sum a hair below 500
-        {{0, 0}, 0, {0, 0}},           // empty figure
+        {{300, 100}, 0, {299, 99}},   // 0.9999 of the point: 299.97, 99.99
+        {{300, 100}, 1, {300, 100}},  // masses add to 1.0000
+        {{500, 500}, 1, {499, 499}},  // double sum a hair below 500
+        {{0, 0}, 0, {0, 0}},          // empty figure
         {{0, 0}, 1, {0, 0}},
     };
     for (const UniformCase& c : cases) {
@@ -62,7 +63,8 @@ TEST(ComputeFigureCgTest, UniformFiguresTruncateTheWeightedSum) {
         AnalysisState s(nullptr, kScreen);
         s.m_cgSex = c.sex;
         s.m_figures[3].fill(Point{0, 0});
-        for (int i = 0; i < kLandmarkCount; ++i) s.m_figures[3][i] = c.at;
+        for (int i = 0; i < kLandmarkCount; ++i)
+            s.m_figures[3][i] = c.at;
         ComputeFigureCg(s, 4);
         EXPECT_EQ(s.m_figureCg[3], c.cg);
     }
@@ -101,17 +103,20 @@ TEST(ComputeFigureCgTest, StandingFigureBothSexes) {
         SCOPED_TRACE(sex);
         AnalysisState s(nullptr, kScreen);
         s.m_cgSex = sex;
-        for (int i = 0; i < kLandmarkCount; ++i) s.m_figures[24][i] = pts[i];
+        for (int i = 0; i < kLandmarkCount; ++i)
+            s.m_figures[24][i] = pts[i];
         ComputeFigureCg(s, 25);
         EXPECT_EQ(s.m_figureCg[24], expected[sex]);
-        for (int f = 0; f < 24; ++f) EXPECT_EQ(s.m_figureCg[f], (Point{0, 0}));
+        for (int f = 0; f < 24; ++f)
+            EXPECT_EQ(s.m_figureCg[f], (Point{0, 0}));
     }
 }
 
 TEST(ComputeFigureCgTest, EachAxisUsesOnlyItsOwnCoordinates) {
     AnalysisState s(nullptr, kScreen);
     s.m_cgSex = 1;
-    for (int i = 0; i < kLandmarkCount; ++i) s.m_figures[0][i] = Point{300, 0};
+    for (int i = 0; i < kLandmarkCount; ++i)
+        s.m_figures[0][i] = Point{300, 0};
     ComputeFigureCg(s, 1);
     EXPECT_EQ(s.m_figureCg[0], (Point{300, 0}));
 }
@@ -119,16 +124,21 @@ TEST(ComputeFigureCgTest, EachAxisUsesOnlyItsOwnCoordinates) {
 TEST(ComputeFigureCgTest, NumbersOutsideOneToTwentyFiveComputeNothing) {
     AnalysisState s(nullptr, kScreen);
     for (Figure& f : s.m_figures)
-        for (int i = 0; i < kLandmarkCount; ++i) f[i] = Point{300, 100};
-    for (Point& p : s.m_figureCg) p = Point{7, 7};
-    for (int n : {0, -1, 26, 1000}) ComputeFigureCg(s, n);
-    for (const Point& p : s.m_figureCg) EXPECT_EQ(p, (Point{7, 7}));
+        for (int i = 0; i < kLandmarkCount; ++i)
+            f[i] = Point{300, 100};
+    for (Point& p : s.m_figureCg)
+        p = Point{7, 7};
+    for (int n : {0, -1, 26, 1000})
+        ComputeFigureCg(s, n);
+    for (const Point& p : s.m_figureCg)
+        EXPECT_EQ(p, (Point{7, 7}));
 }
 
 TEST(ComputeFigureCgTest, UnexpectedSexUsesTheFemaleRows) {
     AnalysisState s(nullptr, kScreen);
     s.m_cgSex = 5;
-    for (int i = 0; i < kLandmarkCount; ++i) s.m_figures[0][i] = Point{300, 100};
+    for (int i = 0; i < kLandmarkCount; ++i)
+        s.m_figures[0][i] = Point{300, 100};
     ComputeFigureCg(s, 1);
     EXPECT_EQ(s.m_figureCg[0], (Point{299, 99}));
 }

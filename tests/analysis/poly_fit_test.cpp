@@ -22,14 +22,17 @@ struct KnownPolyCase {
     std::vector<double> xs;
 };
 
-void PrintTo(const KnownPolyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KnownPolyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FitKnownPolynomialTest : public ::testing::TestWithParam<KnownPolyCase> {};
 
 TEST_P(FitKnownPolynomialTest, RecoversTheCoefficients) {
     const KnownPolyCase& c = GetParam();
     std::vector<double> ys;
-    for (double x : c.xs) ys.push_back(c.coef[0] + c.coef[1] * x + c.coef[2] * x * x);
+    for (double x : c.xs)
+        ys.push_back(c.coef[0] + c.coef[1] * x + c.coef[2] * x * x);
     const PolyFitResult r =
         FitPolynomial(c.xs.data(), ys.data(), static_cast<int>(c.xs.size()), c.degree);
     EXPECT_TRUE(r.reachedElimination);
@@ -109,7 +112,8 @@ TEST(FitPolynomialTest, FewerThanThreePointsStaySane) {
         EXPECT_TRUE(r.missingPivot);
         EXPECT_EQ(r.reachedElimination, c.reached);
         EXPECT_DOUBLE_EQ(r.coef[0], c.coef0);
-        for (double v : r.coef) EXPECT_TRUE(std::isfinite(v));
+        for (double v : r.coef)
+            EXPECT_TRUE(std::isfinite(v));
     }
 }
 
@@ -121,7 +125,8 @@ TEST(FitPolynomialTest, UnsupportedDegreeComputesNothing) {
         const PolyFitResult r = FitPolynomial(xs, ys, 5, degree);
         EXPECT_TRUE(r.missingPivot);
         EXPECT_FALSE(r.reachedElimination);
-        for (double v : r.coef) EXPECT_EQ(v, 0.0);
+        for (double v : r.coef)
+            EXPECT_EQ(v, 0.0);
     }
 }
 
