@@ -68,6 +68,5 @@ void AviPaint(Canvas& canvas, const Rect& client, int frame) {
     const unsigned scaledWidth = static_cast<unsigned>(w * kZoomQuarters);
     const int left = client.right / 2 - static_cast<int>(scaledWidth / 8);
     const int top = client.bottom / 2 - h / 2;
-    canvas.DrawPicture(left, top, picture->width, picture->height, picture->bits.get(),
-                       picture->stride);
+    canvas.DrawPicture(left, top, picture->width, picture->height, picture->bits, picture->stride);
 }

@@ -1,8 +1,10 @@
 #include "band_converter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -15,7 +17,50 @@ namespace {
 constexpr int kMaxBands = 4;
 constexpr int kBandAlign = 16;  // band tops stay on every chroma row boundary
 
+// True when the pixel bytes of every row agree (the row slack is not compared:
+// swscale may leave different scraps there).
+bool SamePixels(const PictureBlock& a, const PictureBlock& b, int width, int height) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t offset = static_cast<std::size_t>(y) * a.Stride();
+        if (std::memcmp(a.Bits() + offset, b.Bits() + offset, rowBytes) != 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+int PictureBlock::StrideFor(int width) {
+    return (width * 3 + kRowSlack + kAlign - 1) / kAlign * kAlign;
+}
+
+bool PictureBlock::Allocate(int width, int height) {
+    m_block.reset();
+    m_bits = nullptr;
+    m_stride = 0;
+    m_width = 0;
+    m_height = 0;
+    if (width <= 0 || height <= 0 || width > (INT_MAX - kRowSlack - kAlign) / 3)
+        return false;
+    const int stride = StrideFor(width);
+    const std::size_t limit =
+        (SIZE_MAX - 2 * kBlockSlack - kAlign) / static_cast<std::size_t>(stride);
+    if (static_cast<std::size_t>(height) > limit)
+        return false;
+    const std::size_t bytes = static_cast<std::size_t>(stride) * height + 2 * kBlockSlack + kAlign;
+    m_block.reset(new (std::nothrow) std::uint8_t[bytes]());
+    if (!m_block)
+        return false;
+    // The first row starts kBlockSlack bytes in, on an aligned address.
+    const auto start = reinterpret_cast<std::uintptr_t>(m_block.get()) + kBlockSlack;
+    const std::uintptr_t aligned = (start + kAlign - 1) / kAlign * kAlign;
+    m_bits = m_block.get() + (aligned - reinterpret_cast<std::uintptr_t>(m_block.get()));
+    m_stride = stride;
+    m_width = width;
+    m_height = height;
+    return true;
+}
 
 BandConverter::BandConverter() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -125,9 +170,13 @@ bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int s
     return ok;
 }
 
-bool BandConverter::Convert(const AVFrame* frame, std::uint8_t* bits, int stride, bool parallel) {
-    if (frame->width <= 0 || frame->height <= 0)
+bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool parallel) {
+    if (frame->width <= 0 || frame->height <= 0 || rows.Bits() == nullptr ||
+        rows.Width() != frame->width || rows.Height() != frame->height) {
         return false;
+    }
+    std::uint8_t* const bits = rows.Bits();
+    const int stride = rows.Stride();
     const Format format{frame->width, frame->height, frame->format};
     if (!(format == m_format)) {
         m_format = format;
@@ -152,11 +201,10 @@ bool BandConverter::Convert(const AVFrame* frame, std::uint8_t* bits, int stride
         m_bandsVerified = true;
         if (!ConvertWhole(frame, bits, stride))
             return false;
-        const std::size_t bytes = static_cast<std::size_t>(stride) * frame->height;
-        std::unique_ptr<std::uint8_t[]> banded(new std::uint8_t[bytes]);
-        std::memcpy(banded.get(), bits, bytes);  // padding bytes alike
-        m_bandsExact = ConvertBands(frame, banded.get(), stride) &&
-                       std::memcmp(banded.get(), bits, bytes) == 0;
+        PictureBlock banded;
+        m_bandsExact = banded.Allocate(frame->width, frame->height) &&
+                       ConvertBands(frame, banded.Bits(), stride) &&
+                       SamePixels(banded, rows, frame->width, frame->height);
         return true;
     }
     return m_bandsExact ? ConvertBands(frame, bits, stride) : ConvertWhole(frame, bits, stride);

@@ -1,5 +1,9 @@
 // Conversion of decoded film pictures to bottom-up BGR rows with swscale,
-// split into horizontal bands converted in parallel. Each band is converted
+// split into horizontal bands converted in parallel.
+//
+// swscale's vector code stores whole blocks of pixels and writes past the
+// last pixel of a row: every destination comes from PictureBlock, whose rows
+// carry room for that and whose block has slack before and after. Each band is converted
 // as a picture of its own, which for a same-size conversion gives the same
 // bytes as converting the whole picture at once; the first picture of every
 // format is converted both ways and compared, and a format for which the two
@@ -11,12 +15,39 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 struct AVFrame;
 struct SwsContext;
+
+// Bottom-up BGR rows for swscale to write: 64-byte aligned rows with at least
+// kRowSlack bytes after the pixels of each row, and kBlockSlack bytes before
+// the first and after the last row.
+class PictureBlock {
+public:
+    static constexpr int kRowSlack = 128;
+    static constexpr int kBlockSlack = 256;
+    static constexpr int kAlign = 64;
+    static int StrideFor(int width);
+
+    // Rows for a picture of width x height (stride StrideFor(width)); false
+    // when the size is absurd or the memory cannot be had. Contents zeroed.
+    bool Allocate(int width, int height);
+    std::uint8_t* Bits() const { return m_bits; }
+    int Stride() const { return m_stride; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_block;
+    std::uint8_t* m_bits = nullptr;
+    int m_stride = 0;
+    int m_width = 0;
+    int m_height = 0;
+};
 
 class BandConverter {
 public:
@@ -25,10 +56,10 @@ public:
     BandConverter(const BandConverter&) = delete;
     BandConverter& operator=(const BandConverter&) = delete;
 
-    // Writes `frame` (width x height) into `bits`: bottom-up rows of blue,
-    // green, red, `stride` bytes each, in bands when `parallel`. False when
+    // Writes `frame` (width x height) into `rows` (allocated for that size):
+    // bottom-up rows of blue, green, red, in bands when `parallel`. False when
     // the format cannot be converted.
-    bool Convert(const AVFrame* frame, std::uint8_t* bits, int stride, bool parallel);
+    bool Convert(const AVFrame* frame, PictureBlock& rows, bool parallel);
 
 private:
     struct Format {

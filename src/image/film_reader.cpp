@@ -181,16 +181,18 @@ const FilmPicture* FilmReader::ConvertPicture(const AVFrame* raw, int number) {
     const int h = raw->height;
     if (w <= 0 || h <= 0)
         return nullptr;
-    const int stride = ((w * 24 + 31) / 32) * 4;
     if (!m_picture.bits || m_picture.width != w || m_picture.height != h) {
-        m_picture.bits.reset(new std::uint8_t[static_cast<std::size_t>(stride) * h]());
+        m_picture.bits = nullptr;
+        if (!m_picture.rows.Allocate(w, h))
+            return nullptr;
+        m_picture.bits = m_picture.rows.Bits();
         m_picture.width = w;
         m_picture.height = h;
-        m_picture.stride = stride;
+        m_picture.stride = m_picture.rows.Stride();
     }
     m_picture.number = -1;
     // In bands only when no read-ahead decodes at the same time.
-    if (!m_converter.Convert(raw, m_picture.bits.get(), stride, !m_aheadBusy.load()))
+    if (!m_converter.Convert(raw, m_picture.rows, !m_aheadBusy.load()))
         return nullptr;
     m_picture.number = number;
     return &m_picture;

@@ -31,13 +31,14 @@ struct AVPacket;
 struct SwsContext;
 
 // One decoded picture in the drawing layout: bottom-up rows of blue, green,
-// red, each `stride` bytes.
+// red, each `stride` bytes (more than width x 3: see PictureBlock).
 struct FilmPicture {
     int number = -1;
     int width = 0;
     int height = 0;
     int stride = 0;
-    std::unique_ptr<std::uint8_t[]> bits;
+    const std::uint8_t* bits = nullptr;  // the bottom row, inside `rows`
+    PictureBlock rows;
 };
 
 class FilmReader {

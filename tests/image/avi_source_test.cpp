@@ -30,8 +30,10 @@ struct Reference {
     }
 };
 
-Reference LoadReference(const std::string& name) {
+Reference LoadReference(const std::string& name, int width = 160, int height = 120) {
     Reference ref;
+    ref.width = width;
+    ref.height = height;
     std::ifstream in(FilmPath(name + ".bgr"), std::ios::binary);
     ref.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return ref;
@@ -96,6 +98,52 @@ TEST_P(FilmCodecTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, FilmCodecTest,
                          ::testing::Values("mjpeg", "raw", "mpeg4", "mpeg4_bf", "h264"));
+
+// Sizes where swscale's vector code stores past the last pixel of a row (a
+// width of 16 n + 10, tiny pictures): the pictures are still FFmpeg's own,
+// and nothing outside the picture's memory is touched (run under valgrind or
+// AddressSanitizer to see the latter).
+struct OddFilm {
+    const char* codec;
+    int width;
+    int height;
+};
+
+void PrintTo(const OddFilm& film, std::ostream* out) {
+    *out << film.codec << " " << film.width << "x" << film.height;
+}
+
+class OddSizeFilmTest : public FilmModuleTest, public ::testing::WithParamInterface<OddFilm> {};
+
+TEST_P(OddSizeFilmTest, PicturesAreFfmpegsOwnDecode) {
+    const OddFilm film = GetParam();
+    char name[64];
+    std::snprintf(name, sizeof name, "odd_%s_%dx%d", film.codec, film.width, film.height);
+    const Reference ref = LoadReference(name, film.width, film.height);
+    ASSERT_EQ(ref.Frames(), 5) << name;
+    AviOpen(FilmPath(std::string(name) + ".avi"), sink);
+    for (int n : {0, 1, 2, 3, 4, 2, 0, 4}) {
+        auto drawn = Paint(n);
+        ASSERT_EQ(drawn.size(), 1u) << name << " frame " << n;
+        EXPECT_GE(drawn[0].stride, film.width * 3);
+        EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << name << " frame " << n;
+    }
+    EXPECT_TRUE(Paint(5).empty());
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OddSizeFilmTest,
+                         ::testing::Values(OddFilm{"mpeg4", 330, 240}, OddFilm{"mjpeg", 330, 240},
+                                           OddFilm{"yuv420p", 330, 240}, OddFilm{"h264", 330, 240},
+                                           OddFilm{"mpeg4", 2, 2}, OddFilm{"mjpeg", 2, 2},
+                                           OddFilm{"yuv420p", 2, 2}, OddFilm{"h264", 2, 2},
+                                           OddFilm{"mpeg4", 6, 4}, OddFilm{"mjpeg", 6, 4},
+                                           OddFilm{"yuv420p", 6, 4}, OddFilm{"h264", 6, 4}),
+                         [](const ::testing::TestParamInfo<OddFilm>& info) {
+                             return std::string(info.param.codec) + "_" +
+                                    std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 // Forward steps decode one picture, steps back come from the cache and a
 // jump seeks to the key frame before it instead of decoding from where the

@@ -6,7 +6,7 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f done-1.stamp ] && exit 0
+[ -f done-2.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # testsrc paints the picture number into every picture.
@@ -32,4 +32,17 @@ i=0
 while [ $i -lt 51 ]; do maps="$maps -map 0:v"; i=$((i + 1)); done
 # shellcheck disable=SC2086
 ff -f lavfi -i color=c=red:size=16x16:rate=5 -frames:v 2 $maps -c:v mjpeg many.avi
-touch done-1.stamp
+
+# Odd sizes, where swscale's vector code writes past the end of a row: tiny
+# pictures and a width of 16 n + 10 (4:2:0 sources), five pictures each.
+for size in 2x2 6x4 330x240; do
+    odd="-f lavfi -i testsrc2=size=$size:rate=25 -frames:v 5"
+    ff $odd -c:v mpeg4 -q:v 4 odd_mpeg4_$size.avi
+    ff $odd -c:v mjpeg -q:v 3 odd_mjpeg_$size.avi
+    ff $odd -c:v rawvideo -pix_fmt yuv420p odd_yuv420p_$size.avi
+    ff $odd -c:v libx264 -pix_fmt yuv420p -preset veryfast odd_h264_$size.avi
+    for f in odd_*_$size.avi; do
+        ff -i $f -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 "${f%.avi}.bgr"
+    done
+done
+touch done-2.stamp
