@@ -170,6 +170,41 @@ bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int s
     return ok;
 }
 
+bool BandConverter::BandsMatchWhole(const AVFrame* like) {
+    // A real first picture proves nothing (a black one converts the same
+    // whatever is filtered across rows): the check uses pseudo-random bytes
+    // in every plane, which any filtering across a band edge would show.
+    AVFrame* probe = av_frame_alloc();
+    if (probe == nullptr)
+        return false;
+    probe->width = like->width;
+    probe->height = like->height;
+    probe->format = like->format;
+    bool exact = false;
+    if (av_frame_get_buffer(probe, 0) == 0) {
+        std::uint32_t state = 0x9E3779B9u;
+        for (AVBufferRef* buffer : probe->buf) {
+            if (buffer == nullptr)
+                continue;
+            for (std::size_t i = 0; i < buffer->size; ++i) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                buffer->data[i] = static_cast<std::uint8_t>(state >> 24);
+            }
+        }
+        PictureBlock whole;
+        PictureBlock banded;
+        exact = whole.Allocate(like->width, like->height) &&
+                banded.Allocate(like->width, like->height) &&
+                ConvertWhole(probe, whole.Bits(), whole.Stride()) &&
+                ConvertBands(probe, banded.Bits(), banded.Stride()) &&
+                SamePixels(whole, banded, like->width, like->height);
+    }
+    av_frame_free(&probe);
+    return exact;
+}
+
 bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool parallel) {
     if (frame->width <= 0 || frame->height <= 0 || rows.Bits() == nullptr ||
         rows.Width() != frame->width || rows.Height() != frame->height) {
@@ -199,13 +234,7 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
         return ConvertWhole(frame, bits, stride);
     if (!m_bandsVerified) {
         m_bandsVerified = true;
-        if (!ConvertWhole(frame, bits, stride))
-            return false;
-        PictureBlock banded;
-        m_bandsExact = banded.Allocate(frame->width, frame->height) &&
-                       ConvertBands(frame, banded.Bits(), stride) &&
-                       SamePixels(banded, rows, frame->width, frame->height);
-        return true;
+        m_bandsExact = BandsMatchWhole(frame);
     }
     return m_bandsExact ? ConvertBands(frame, bits, stride) : ConvertWhole(frame, bits, stride);
 }

@@ -3,13 +3,15 @@
 //
 // swscale's vector code stores whole blocks of pixels and writes past the
 // last pixel of a row: every destination comes from PictureBlock, whose rows
-// carry room for that and whose block has slack before and after. Each band is converted
-// as a picture of its own, which for a same-size conversion gives the same
-// bytes as converting the whole picture at once; the first picture of every
-// format is converted both ways and compared, and a format for which the two
-// differ is converted whole from then on. While the film's decoder works on
-// another thread the bands only compete with it for memory: the caller then
-// asks for a whole conversion.
+// carry room for that and whose block has slack before and after.
+//
+// Each band is converted as a picture of its own, which gives the bytes of
+// the whole-picture conversion unless swscale filters across rows (packed
+// 4:2:2 to RGB does). For every new format and size a picture of
+// pseudo-random content is converted both ways and compared; a format for
+// which the two differ is converted whole from then on. While the film's
+// decoder works on another thread the bands only compete with it for memory:
+// the caller then asks for a whole conversion.
 #pragma once
 
 #include <condition_variable>
@@ -70,6 +72,8 @@ private:
     };
     bool ConvertWhole(const AVFrame* frame, std::uint8_t* bits, int stride);
     bool ConvertBands(const AVFrame* frame, std::uint8_t* bits, int stride);
+    // Converts a pseudo-random picture shaped like `like` both ways.
+    bool BandsMatchWhole(const AVFrame* like);
     void RunOnWorkers(const std::function<void(int)>& band, int bands);
     void WorkerLoop(int index);
 

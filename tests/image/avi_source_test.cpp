@@ -145,6 +145,25 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OddSizeFilmTest,
                                     std::to_string(info.param.height);
                          });
 
+// Films whose first pictures are flat and whose format is filtered across
+// rows: whatever the conversion does in parallel must still give FFmpeg's
+// pictures, at the edges between the parts too.
+TEST_F(FilmModuleTest, PackedChromaFilmsAfterFlatPicturesAreFfmpegsOwnDecode) {
+    for (const char* format : {"yuyv422", "uyvy422"}) {
+        const std::string name = std::string("band_") + format;
+        const Reference ref = LoadReference(name, 320, 240);
+        ASSERT_EQ(ref.Frames(), 10) << name;
+        AviOpen(FilmPath(name + ".avi"), sink);
+        for (int n : {0, 5, 4, 3, 9, 8, 2, 6, 7, 1}) {
+            auto drawn = Paint(n);
+            ASSERT_EQ(drawn.size(), 1u) << name << " frame " << n;
+            EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << name << " frame " << n;
+        }
+        AviClose();
+    }
+    EXPECT_TRUE(sink.shown.empty());
+}
+
 // Forward steps decode one picture, steps back come from the cache and a
 // jump seeks to the key frame before it instead of decoding from where the
 // decoder stands.

@@ -6,7 +6,7 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f done-2.stamp ] && exit 0
+[ -f done-3.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # testsrc paints the picture number into every picture.
@@ -45,4 +45,13 @@ for size in 2x2 6x4 330x240; do
         ff -i $f -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 "${f%.avi}.bgr"
     done
 done
-touch done-2.stamp
+
+# Packed 4:2:2 (chroma filtered across rows on the way to RGB) opening on flat
+# black pictures, then moving ones: two black pictures and eight of testsrc2.
+for fmt in yuyv422 uyvy422; do
+    ff -f lavfi -i color=black:size=320x240:rate=25:duration=0.08 \
+       -f lavfi -i testsrc2=size=320x240:rate=25:duration=0.32 \
+       -filter_complex "[0][1]concat=n=2:v=1" -c:v rawvideo -pix_fmt $fmt band_$fmt.avi
+    ff -i band_$fmt.avi -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 band_$fmt.bgr
+done
+touch done-3.stamp

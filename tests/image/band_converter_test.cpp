@@ -1,0 +1,133 @@
+// The parallel conversion of film pictures against one swscale conversion of
+// the whole picture, for formats that are and are not filtered across rows,
+// when the first picture of the film is flat and tells nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include "band_converter.h"
+
+namespace {
+
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+// A picture of `format`; every byte of every plane from `byteAt`(plane, x, y).
+template <typename ByteAt>
+FramePtr MakeFrame(AVPixelFormat format, int width, int height, ByteAt byteAt) {
+    FramePtr frame(av_frame_alloc());
+    frame->width = width;
+    frame->height = height;
+    frame->format = format;
+    EXPECT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    for (int p = 0; p < 4 && frame->data[p] != nullptr; ++p) {
+        const bool chroma = (p == 1 || p == 2);
+        const int rows = chroma ? AV_CEIL_RSHIFT(height, desc->log2_chroma_h) : height;
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < frame->linesize[p]; ++x)
+                frame->data[p][y * frame->linesize[p] + x] = byteAt(p, x, y);
+        }
+    }
+    return frame;
+}
+
+// swscale on the whole picture at once, top-down rows of width x 3 bytes.
+std::vector<std::uint8_t> WholeConversion(const AVFrame* frame) {
+    SwsContext* sws = sws_getContext(
+        frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+        frame->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    EXPECT_NE(sws, nullptr);
+    const int stride = PictureBlock::StrideFor(frame->width);  // room for vector stores
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * (frame->height + 1));
+    std::uint8_t* dst[4] = {rows.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {stride, 0, 0, 0};
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    sws_freeContext(sws);
+    std::vector<std::uint8_t> packed;
+    for (int y = 0; y < frame->height; ++y) {
+        const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * stride;
+        packed.insert(packed.end(), row, row + frame->width * 3);
+    }
+    return packed;
+}
+
+// The first row that differs, or -1.
+int FirstDifferentRow(const PictureBlock& block, const std::vector<std::uint8_t>& expected,
+                      int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* drawn =
+            block.Bits() + static_cast<std::size_t>(height - 1 - y) * block.Stride();
+        if (std::memcmp(drawn, expected.data() + static_cast<std::size_t>(y) * width * 3,
+                        static_cast<std::size_t>(width) * 3) != 0) {
+            return y;
+        }
+    }
+    return -1;
+}
+
+class BandConverterTest : public ::testing::TestWithParam<AVPixelFormat> {};
+
+TEST_P(BandConverterTest, FlatFirstPictureThenMovingOnesAsWholeConversion) {
+    const AVPixelFormat format = GetParam();
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+    // Black: luma 16, chroma 128 (packed 4:2:2 holds Y U Y V or U Y V Y).
+    const bool packed = format == AV_PIX_FMT_YUYV422 || format == AV_PIX_FMT_UYVY422;
+    const int lumaPhase = format == AV_PIX_FMT_UYVY422 ? 1 : 0;
+    auto black = MakeFrame(format, kWidth, kHeight, [&](int p, int x, int) {
+        if (packed)
+            return static_cast<std::uint8_t>(x % 2 == lumaPhase ? 16 : 128);
+        return static_cast<std::uint8_t>(p == 0 ? 16 : 128);
+    });
+    // Bytes that change from row to row in every plane.
+    auto moving = MakeFrame(format, kWidth, kHeight, [](int p, int x, int y) {
+        return static_cast<std::uint8_t>(x * 7 + y * 29 + p * 53 + (x * y) % 31);
+    });
+
+    BandConverter converter;
+    PictureBlock rows;
+    ASSERT_TRUE(rows.Allocate(kWidth, kHeight));
+    ASSERT_TRUE(converter.Convert(black.get(), rows, true));
+    EXPECT_EQ(FirstDifferentRow(rows, WholeConversion(black.get()), kWidth, kHeight), -1);
+    const std::vector<std::uint8_t> expected = WholeConversion(moving.get());
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(converter.Convert(moving.get(), rows, true));
+        EXPECT_EQ(FirstDifferentRow(rows, expected, kWidth, kHeight), -1)
+            << av_get_pix_fmt_name(format) << " pass " << pass;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BandConverterTest,
+                         ::testing::Values(AV_PIX_FMT_YUYV422, AV_PIX_FMT_UYVY422,
+                                           AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_NV12,
+                                           AV_PIX_FMT_BGR24),
+                         [](const ::testing::TestParamInfo<AVPixelFormat>& info) {
+                             return std::string(av_get_pix_fmt_name(info.param));
+                         });
+
+TEST(PictureBlockTest, RowsHaveRoomBeyondTheirPixelsAndAreAligned) {
+    for (int width : {1, 2, 6, 330, 1366, 1920}) {
+        PictureBlock block;
+        ASSERT_TRUE(block.Allocate(width, 3));
+        EXPECT_GE(block.Stride(), width * 3 + PictureBlock::kRowSlack);
+        EXPECT_EQ(block.Stride() % PictureBlock::kAlign, 0);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.Bits()) % PictureBlock::kAlign, 0u);
+    }
+    PictureBlock block;
+    EXPECT_FALSE(block.Allocate(0, 10));
+    EXPECT_FALSE(block.Allocate(10, -1));
+    EXPECT_FALSE(block.Allocate(1 << 30, 1 << 30));
+    EXPECT_EQ(block.Bits(), nullptr);
+}
+
+}  // namespace
