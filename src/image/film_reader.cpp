@@ -95,8 +95,12 @@ bool FilmReader::PrepareFirstStream() {
         m_packetCount = entries;
         m_firstTimestamp = avformat_index_get_entry(stream, 0)->timestamp;
         std::int64_t previousKey = -1;
+        bool increasing = true;
         for (int i = 0; i < entries; ++i) {
             const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+            if (!m_pictureTimestamps.empty() && entry->timestamp <= m_pictureTimestamps.back())
+                increasing = false;
+            m_pictureTimestamps.push_back(entry->timestamp);
             if ((entry->flags & AVINDEX_KEYFRAME) == 0)
                 continue;
             if (previousKey >= 0) {
@@ -106,13 +110,52 @@ bool FilmReader::PrepareFirstStream() {
             previousKey = entry->timestamp;
             m_keyTimestamps.push_back(entry->timestamp);
         }
+        // Pictures that come out in stream order are numbered by the stream
+        // position of their chunk; an empty chunk (a dropped frame) has no
+        // index entry and shows the picture before it.
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
+        const bool intraOnly =
+            descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
+        const bool noReordering =
+            intraOnly || (stream->codecpar->video_delay == 0 && decoder->has_b_frames == 0);
+        const std::int64_t span = m_pictureTimestamps.back() - m_firstTimestamp + 1;
+        if (noReordering && increasing && span <= INT_MAX / 2) {
+            m_byPosition = true;
+            // Dropped frames at the end are counted by the stream header alone.
+            std::int64_t positions = span;
+            if (stream->nb_frames > positions && stream->nb_frames <= INT_MAX / 2)
+                positions = stream->nb_frames;
+            m_packetCount = positions;
+        } else {
+            m_pictureTimestamps.clear();
+        }
     }
     m_nextNumber = 0;  // the demuxer stands at the start of the film
     m_fromStart = true;
     // The first picture's timestamp is what later seeks are placed against.
     m_cache.reserve(kCacheFrames);  // entries never move while referenced
-    DecodeUntil(0);
+    if (DecodeUntil(0) != Outcome::Found && m_byPosition) {
+        // The first chunks give no picture (a film cut before its first key
+        // frame): its pictures are counted from the first one decoded.
+        m_byPosition = false;
+        m_pictureTimestamps.clear();
+        m_packetCount = entries;
+        SeekToKey(-1);
+        DecodeUntil(0);
+    }
     return true;
+}
+
+int FilmReader::PictureShownAt(int position) const {
+    if (!m_byPosition)
+        return position;
+    if (position >= m_packetCount)
+        return -1;
+    auto it = std::upper_bound(m_pictureTimestamps.begin(), m_pictureTimestamps.end(),
+                               m_firstTimestamp + position);
+    if (it == m_pictureTimestamps.begin())
+        return -1;
+    return static_cast<int>(*(it - 1) - m_firstTimestamp);
 }
 
 int FilmReader::KeyIndexAtOrBefore(std::int64_t timestamp) const {
@@ -219,7 +262,19 @@ FilmReader::Outcome FilmReader::ReceiveNext(int target, int& number) {
         if (rc == 0) {
             ++m_decodeCount;
             int current = m_nextNumber;
-            if (current < 0) {
+            if (m_byPosition) {
+                // Placed by the stream position of its packet.
+                std::int64_t ts = m_frame->pkt_dts;
+                if (ts == AV_NOPTS_VALUE)
+                    ts = m_frame->best_effort_timestamp;
+                if (ts != AV_NOPTS_VALUE && ts >= m_firstTimestamp &&
+                    ts - m_firstTimestamp < INT_MAX)
+                    current = static_cast<int>(ts - m_firstTimestamp);
+                if (current < 0 || (m_nextNumber < 0 && current > target)) {
+                    av_frame_unref(m_frame);
+                    return Outcome::Past;
+                }
+            } else if (current < 0) {
                 // First picture after a seek: placed by its timestamp.
                 const std::int64_t ts = m_frame->best_effort_timestamp;
                 if (ts == AV_NOPTS_VALUE || !m_baseKnown) {
@@ -376,8 +431,11 @@ int FilmReader::DecodeCount() {
     return m_decodeCount;
 }
 
-const FilmPicture* FilmReader::Frame(int number) {
-    if (m_decoder == nullptr || number < 0)
+const FilmPicture* FilmReader::Frame(int requested) {
+    if (m_decoder == nullptr || requested < 0)
+        return nullptr;
+    const int number = PictureShownAt(requested);
+    if (number < 0)
         return nullptr;
     if (m_picture.bits && m_picture.number == number)
         return &m_picture;  // painted again

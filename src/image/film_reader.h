@@ -1,10 +1,13 @@
 // Exact frame access to the first stream of an AVI film through FFmpeg.
 //
-// The one thing to know: frame N is the N-th picture the decoder puts out,
-// counting from the film's first picture. Timestamps in AVI files with
-// B-frames are missing or shifted (one ahead, key frames stored before their
-// display position), so a timestamp is only used to place the first picture
-// after a seek, relative to the first picture of the film; after that the
+// The one thing to know: frame N is the picture at stream position N. Where
+// the decoder puts pictures out in stream order (intra codecs, raw, MPEG-4 and
+// H.264 without B-frames) a picture is numbered by the position of its chunk
+// in the stream, and a dropped frame (an empty chunk, which FFmpeg skips)
+// shows the picture before it. Timestamps in AVI files with B-frames are
+// missing or shifted (one ahead, key frames stored before their display
+// position): there a timestamp is only used to place the first picture after
+// a seek, relative to the first picture of the film, and after that the
 // pictures are counted. A seek that lands past the target goes one key frame
 // further back.
 //
@@ -66,6 +69,8 @@ public:
     // Frame `number` of stream 0, or null when the film has no such frame.
     // Valid until the next call.
     const FilmPicture* Frame(int number);
+    // True when pictures are numbered by their stream position.
+    bool NumbersByPosition() const { return m_byPosition; }
 
     // Counters for tests and benchmarks: seeks made and pictures decoded
     // (a read-ahead under way is waited for first).
@@ -100,6 +105,9 @@ private:
     void JoinReadAhead();
     void KeepAheadPicture();
     int KeyIndexAtOrBefore(std::int64_t timestamp) const;
+    // The number of the picture shown at stream position `position` (the
+    // last one at or before it), or -1 for none.
+    int PictureShownAt(int position) const;
 
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_decoder = nullptr;
@@ -108,9 +116,11 @@ private:
     BandConverter m_converter;
     FilmPicture m_picture;  // the one converted picture handed out
 
-    std::vector<std::int64_t> m_keyTimestamps;  // index timestamps of key frames
-    std::int64_t m_firstTimestamp = 0;          // of the first index entry
-    std::int64_t m_packetCount = -1;            // index entries of stream 0
+    std::vector<std::int64_t> m_keyTimestamps;      // index timestamps of key frames
+    std::int64_t m_firstTimestamp = 0;              // of the first index entry
+    std::int64_t m_packetCount = -1;                // index entries (stream positions) of stream 0
+    bool m_byPosition = false;                      // numbered by stream position, see above
+    std::vector<std::int64_t> m_pictureTimestamps;  // of the chunks with a picture
     int m_maxKeyGap = 1;
 
     bool m_baseKnown = false;

@@ -164,6 +164,52 @@ TEST_F(FilmModuleTest, PackedChromaFilmsAfterFlatPicturesAreFfmpegsOwnDecode) {
     EXPECT_TRUE(sink.shown.empty());
 }
 
+// Films with dropped frames (empty chunks at 10..14 of 50): frame N is the
+// picture at stream position N, a dropped frame shows the one before it, as
+// FFmpeg's constant-rate decode does.
+TEST_F(FilmModuleTest, DroppedFramesShowThePictureBeforeAndKeepTheClock) {
+    for (const char* name : {"dropped_mjpeg", "dropped_mpeg4"}) {
+        SCOPED_TRACE(name);
+        const Reference ref = LoadReference(name, 176, 144);
+        ASSERT_EQ(ref.Frames(), 50);
+        const std::size_t frameBytes = ref.bytes.size() / 50;
+        for (int n = 10; n <= 14; ++n)
+            ASSERT_EQ(std::memcmp(ref.Row(n, 0), ref.Row(9, 0), frameBytes), 0) << n;
+        ASSERT_NE(std::memcmp(ref.Row(15, 0), ref.Row(9, 0), frameBytes), 0);
+
+        AviOpen(FilmPath(std::string(name) + ".avi"), sink);
+        auto check = [&](int n) {
+            auto drawn = Paint(n);
+            ASSERT_EQ(drawn.size(), 1u) << "frame " << n;
+            EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << "frame " << n;
+        };
+        for (int n = 0; n < 50; ++n)
+            check(n);
+        for (int n = 49; n >= 0; --n)
+            check(n);
+        for (int n : {40, 12, 30, 15, 9, 14, 49, 10, 16, 0, 13, 29, 11})
+            check(n);
+        EXPECT_TRUE(Paint(50).empty());
+        AviClose();
+    }
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+// Whether a film is numbered by stream position or by counting pictures.
+TEST(FilmReaderTest, OnlyFilmsWithoutReorderingAreNumberedByPosition) {
+    for (auto [name, byPosition] : {std::pair{"mjpeg", true},
+                                    {"raw", true},
+                                    {"mpeg4", true},
+                                    {"dropped_mpeg4", true},
+                                    {"mpeg4_bf", false},
+                                    {"h264", false}}) {
+        FilmReader film;
+        ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
+        ASSERT_TRUE(film.PrepareFirstStream());
+        EXPECT_EQ(film.NumbersByPosition(), byPosition) << name;
+    }
+}
+
 // Forward steps decode one picture, steps back come from the cache and a
 // jump seeks to the key frame before it instead of decoding from where the
 // decoder stands.

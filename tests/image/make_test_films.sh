@@ -6,7 +6,7 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f done-3.stamp ] && exit 0
+[ -f done-5.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # testsrc paints the picture number into every picture.
@@ -54,4 +54,17 @@ for fmt in yuyv422 uyvy422; do
        -filter_complex "[0][1]concat=n=2:v=1" -c:v rawvideo -pix_fmt $fmt band_$fmt.avi
     ff -i band_$fmt.avi -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 band_$fmt.bgr
 done
-touch done-3.stamp
+
+# Dropped frames: pictures 10 to 14 of 50 are empty chunks. FFmpeg's decode at
+# a constant rate repeats the picture before each of them. (The fps filter
+# places each picture at its own timestamp; -fps_mode cfr would show the one
+# after the gap a frame early.)
+drop="-f lavfi -i testsrc2=size=176x144:rate=25:duration=2 -vf select='not(between(n\,10\,14))'"
+# shellcheck disable=SC2086
+ff $drop -fps_mode passthrough -c:v mjpeg -q:v 3 dropped_mjpeg.avi
+# shellcheck disable=SC2086
+ff $drop -fps_mode passthrough -c:v mpeg4 -g 12 -bf 0 -q:v 4 dropped_mpeg4.avi
+for f in dropped_mjpeg dropped_mpeg4; do
+    ff -i $f.avi -map 0:v:0 -vf fps=25 -f rawvideo -pix_fmt bgr24 $f.bgr
+done
+touch done-5.stamp
