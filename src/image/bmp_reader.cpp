@@ -55,17 +55,20 @@ public:
         return done;
     }
 
-    // Discards up to n bytes.
-    void Skip(long long n) {
+    // Discards up to n bytes; the count actually discarded.
+    long long Skip(long long n) {
+        long long done = 0;
         while (n > 0) {
             if (m_pos == m_len && !Fill())
-                return;
+                return done;
             long long take = static_cast<long long>(m_len - m_pos);
             if (take > n)
                 take = n;
             m_pos += static_cast<std::size_t>(take);
             n -= take;
+            done += take;
         }
+        return done;
     }
 
 private:
@@ -158,6 +161,7 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
         consumed += w;
     }
     const long long pixelOffset = fields[3];
+    const long long infoHeaderSize = fields[4];
     const std::int32_t headerWidth = static_cast<std::int32_t>(fields[5]);
     const std::int32_t headerHeight = static_cast<std::int32_t>(fields[6]);
     const int bitsPerPixel = static_cast<int>(fields[8]);
@@ -175,6 +179,18 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
     // Palette: blue, green, red kept, the reserved byte read and dropped.
     std::vector<std::uint8_t> palette;
     if (bitsPerPixel != 24) {
+        // The palette follows the info header: 40 bytes, or a longer one
+        // (108 and 124 bytes for the version 4 and 5 headers), whose fields
+        // past the first 40 are read and dropped.
+        if (infoHeaderSize < 40 || (infoHeaderSize > 40 && 14 + infoHeaderSize > pixelOffset))
+            return fail(kBmpBadHeaderSize);
+        if (infoHeaderSize > 40) {
+            const long long extra = infoHeaderSize - 40;
+            const long long skipped = source.Skip(extra);
+            consumed += skipped;
+            if (skipped < extra)
+                return fail(kBmpHeaderReadError);
+        }
         // A palette longer than the rest of the file cannot be read whole: the
         // read would come short, so fail as it would without allocating it.
         if (fileSize >= 0 && coloursUsed * 4 > fileSize - consumed) {

@@ -1,6 +1,8 @@
 // The BMP reader: uncompressed 1-, 4-, 8- and 24-bit bottom-up files. Accepts
 // and refuses files byte-exactly as the program always has, with the same
-// messages in m_errorText, but reads the file through a large buffer.
+// messages in m_errorText, but reads the file through a large buffer. The one
+// addition: a palette follows a longer info header (version 4 and 5, 108 and
+// 124 bytes) after the whole header, not after its first 40 bytes.
 #pragma once
 
 #include <string>
@@ -41,4 +43,5 @@ inline constexpr const char* kBmpUnsupportedDepth =
     "Unsupported BMP File: only 1, 4, 8 and 24 bits per pixel";
 inline constexpr const char* kBmpTopDown = "Unsupported BMP File: top-down rows";
 inline constexpr const char* kBmpBadSize = "Not a valid BMP File: bad picture size";
+inline constexpr const char* kBmpBadHeaderSize = "Not a valid BMP File: bad info header size";
 inline constexpr const char* kBmpBadIndex = "Corrupt palette: colour index out of range";

@@ -2,6 +2,7 @@
 // refuses and with which message, and the two output layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,10 +22,11 @@ struct BmpSpec {
     int bitsPerPixel = 24;
     std::uint32_t compression = 0;
     std::uint32_t coloursUsed = 0;
-    Bytes palette;          // 4 bytes per entry: blue, green, red, reserved
-    int gap = 0;            // bytes between the palette and the pixels
-    long long offset = -1;  // pixel-data offset; -1: 54 + palette + gap
-    Bytes pixels;           // the pixel rows as stored, padding included
+    Bytes palette;                      // 4 bytes per entry: blue, green, red, reserved
+    int gap = 0;                        // bytes between the palette and the pixels
+    long long offset = -1;              // pixel-data offset; -1: 14 + header + palette + gap
+    Bytes pixels;                       // the pixel rows as stored, padding included
+    std::uint32_t infoHeaderSize = 40;  // 108 and 124: version 4 and 5 headers
 };
 
 void Put(Bytes& b, std::uint32_t v, int bytes) {
@@ -34,13 +36,15 @@ void Put(Bytes& b, std::uint32_t v, int bytes) {
 
 Bytes MakeBmp(const BmpSpec& s) {
     Bytes b = {'B', 'M'};
-    const long long offset =
-        s.offset >= 0 ? s.offset : 54 + static_cast<long long>(s.palette.size()) + s.gap;
+    const long long headerEnd = 14 + static_cast<long long>(s.infoHeaderSize);
+    const long long offset = s.offset >= 0 ? s.offset
+                                           : std::max(headerEnd, 54LL) +
+                                                 static_cast<long long>(s.palette.size()) + s.gap;
     Put(b, static_cast<std::uint32_t>(offset + s.pixels.size()), 4);
     Put(b, 0, 2);
     Put(b, 0, 2);
     Put(b, static_cast<std::uint32_t>(offset), 4);
-    Put(b, 40, 4);
+    Put(b, s.infoHeaderSize, 4);
     Put(b, static_cast<std::uint32_t>(s.width), 4);
     Put(b, static_cast<std::uint32_t>(s.height), 4);
     Put(b, 1, 2);
@@ -51,6 +55,15 @@ Bytes MakeBmp(const BmpSpec& s) {
     Put(b, 2835, 4);
     Put(b, s.coloursUsed, 4);
     Put(b, 0, 4);
+    // Version 4 and 5 fields after the first 40 bytes: colour masks, the
+    // colour space 'sRGB', end points, gammas, intent and profile words; none
+    // of them is a colour of the palette.
+    for (std::uint32_t i = 40; i < s.infoHeaderSize; i += 4) {
+        if (i == 56)
+            Put(b, 0x73524742, 4);
+        else
+            Put(b, 0xA5A5A500u + i, 4);
+    }
     b.insert(b.end(), s.palette.begin(), s.palette.end());
     for (int i = 0; i < s.gap; ++i)
         b.push_back(0xEE);
@@ -206,6 +219,57 @@ TEST(BmpReaderTest, OneBitRowsMostSignificantBitFirst) {
     ExpectLoads(MakeBmp(s), 10, 2, expected, "1.bmp");
 }
 
+// Version 4 and 5 info headers (108 and 124 bytes, as ImageMagick writes
+// them): the palette follows the whole header.
+TEST(BmpReaderTest, PaletteAfterVersionFourAndFiveHeaders) {
+    for (std::uint32_t header : {108u, 124u}) {
+        const std::string tag = std::to_string(header);
+        BmpSpec one;  // 1 bit, two colours, 3 x 2
+        one.infoHeaderSize = header;
+        one.width = 3;
+        one.height = 2;
+        one.bitsPerPixel = 1;
+        one.coloursUsed = 2;
+        one.palette = {10, 20, 30, 0, 200, 150, 100, 0};
+        one.pixels = {0xA0, 0, 0, 0,   // bottom row: 1 0 1
+                      0x40, 0, 0, 0};  // top row: 0 1 0
+        ExpectLoads(MakeBmp(one), 3, 2,
+                    {30, 20, 10, 100, 150, 200, 30, 20, 10,  //
+                     100, 150, 200, 30, 20, 10, 100, 150, 200},
+                    "v1_" + tag + ".bmp");
+
+        BmpSpec four;  // 4 bits, nine colours, 3 x 1
+        four.infoHeaderSize = header;
+        four.width = 3;
+        four.height = 1;
+        four.bitsPerPixel = 4;
+        four.coloursUsed = 9;
+        four.palette = SixteenEntryPalette();
+        four.palette.resize(36);
+        four.pixels = {0x80, 0x30, 0, 0};  // indices 8, 0, 3
+        ExpectLoads(MakeBmp(four), 3, 1, {40, 24, 8, 32, 16, 0, 35, 19, 3}, "v4_" + tag + ".bmp");
+
+        BmpSpec eight;  // 8 bits, colours used 0: 256 entries, 2 x 1
+        eight.infoHeaderSize = header;
+        eight.width = 2;
+        eight.height = 1;
+        eight.bitsPerPixel = 8;
+        for (int k = 0; k < 256; ++k) {
+            eight.palette.insert(eight.palette.end(),
+                                 {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(255 - k),
+                                  static_cast<std::uint8_t>(k / 2), 0});
+        }
+        eight.pixels = {200, 7, 0, 0};
+        ExpectLoads(MakeBmp(eight), 2, 1, {100, 55, 200, 3, 248, 7}, "v8_" + tag + ".bmp");
+
+        // Every byte up to the pixels and the padding of each row is counted.
+        const Bytes file = MakeBmp(one);
+        const std::string path = WriteFile("v1count_" + tag + ".bmp", file);
+        EXPECT_EQ(Read(path).bytesRead, static_cast<int>(file.size()));
+        std::remove(path.c_str());
+    }
+}
+
 TEST(BmpReaderTest, TwentyFourBitFileEndingInsideItsLastUnpaddedRowLoads) {
     BmpSpec s;
     s.width = 4;  // 12 bytes a row: no padding
@@ -311,6 +375,19 @@ std::vector<FailureCase> FailureCases() {
     BmpSpec hugePalette = pal;
     hugePalette.coloursUsed = 0x40000000;
     cases.push_back({"huge_palette", MakeBmp(hugePalette), "Read Error!"});
+    BmpSpec coreHeader = pal;  // a 12-byte header: the fields above are not its own
+    coreHeader.infoHeaderSize = 12;
+    cases.push_back({"header_below_40", MakeBmp(coreHeader), kBmpBadHeaderSize});
+    BmpSpec v5 = pal;
+    v5.infoHeaderSize = 124;
+    BmpSpec headerPastPixels = v5;
+    headerPastPixels.offset = 14 + 100;
+    cases.push_back({"header_past_pixels", MakeBmp(headerPastPixels), kBmpBadHeaderSize});
+    const Bytes v5File = MakeBmp(v5);
+    cases.push_back(
+        {"short_v5_header", Bytes(v5File.begin(), v5File.begin() + 100), "Read Error!"});
+    cases.push_back(
+        {"short_v5_palette", Bytes(v5File.begin(), v5File.begin() + 138 + 9), "Read Error!"});
     BmpSpec farOffset = good;
     farOffset.offset = 0xFFFFFFF0;
     cases.push_back({"offset_past_end", MakeBmp(farOffset), "Read Error"});
