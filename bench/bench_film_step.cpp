@@ -50,7 +50,7 @@ public:
     void Rectangle(const Rect&) override {}
     void TextOut(Point, const std::string&) override {}
     void DrawTextWordBreak(const Rect&, const std::string&) override {}
-    void SetFont(const FontSpec&) override {}
+    void SetFont(const FontDesc&) override {}
     int MaxCharWidth() override { return 8; }
     void SetWindowOrigin(Point) override {}
     void DrawPicture(int, int, int, int, const std::uint8_t* bits, int) override {

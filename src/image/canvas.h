@@ -15,11 +15,11 @@ struct Pen {
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
-struct FontSpec {
+struct FontDesc {
     std::string face = "Courier New";
     int height = 0;  // character height in logical units
     int weight = 400;
-    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontDesc&, const FontDesc&) = default;
 };
 
 class Canvas {
@@ -44,7 +44,7 @@ public:
     virtual void TextOut(Point at, const std::string& text) = 0;
     // Text broken at words inside r ("&" marks a mnemonic, "&&" prints "&").
     virtual void DrawTextWordBreak(const Rect& r, const std::string& text) = 0;
-    virtual void SetFont(const FontSpec& font) = 0;
+    virtual void SetFont(const FontDesc& font) = 0;
     // Widest character of the current font, in logical units.
     virtual int MaxCharWidth() = 0;
     // Logical point that maps to the device origin (printing).

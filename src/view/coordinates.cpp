@@ -6,12 +6,8 @@
 #include "coordinates_file.h"
 
 void CVorView::OnSaveCoordinates() {
-    FileDialogSpec spec;
-    spec.open = false;
-    spec.defaultExt = "";
-    spec.initialName = "";
-    spec.filter = "Coor. (*.txt)|*.txt||";
-    const std::string path = m_platform.FileDialog(spec);
+    const std::string path =
+        m_platform.FileDialog(FileDialogOptions{false, "", "", "Coor. (*.txt)|*.txt||"});
     if (!path.empty()) {
         // A file that cannot be written is skipped without message.
         SaveCoordinates(*this, path);
@@ -20,12 +16,8 @@ void CVorView::OnSaveCoordinates() {
 }
 
 void CVorView::OnLoadCoordinates() {
-    FileDialogSpec spec;
-    spec.open = true;
-    spec.defaultExt = "###";
-    spec.initialName = "";
-    spec.filter = "Coor. (*.###)|*.###||";
-    const std::string path = m_platform.FileDialog(spec);
+    const std::string path =
+        m_platform.FileDialog(FileDialogOptions{true, "###", "", "Coor. (*.###)|*.###||"});
     if (!path.empty()) {
         // A file that cannot be opened loads nothing, without message.
         LoadCoordinatesFile(*this, path);

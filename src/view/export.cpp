@@ -7,12 +7,8 @@
 #include "results_export.h"
 
 void CVorView::OnSaveResults() {
-    FileDialogSpec spec;
-    spec.open = false;
-    spec.defaultExt = "";
-    spec.initialName = "";
-    spec.filter = "Datos (*.txt)|*.txt|Acciones (*.log)|*.log|Grafico (*.plt)|*.plt||";
-    const std::string path = m_platform.FileDialog(spec);
+    const std::string path = m_platform.FileDialog(FileDialogOptions{
+        false, "", "", "Datos (*.txt)|*.txt|Acciones (*.log)|*.log|Grafico (*.plt)|*.plt||"});
     if (path.empty()) {
         return;
     }

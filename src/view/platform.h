@@ -23,11 +23,12 @@ class CMeasureResultsDlg;
 enum class DialogResult { Ok, Cancel };
 
 // A common file dialog ("OpenFile" / "SaveFile" in replay scripts).
-struct FileDialogSpec {
+struct FileDialogOptions {
     bool open = true;         // open dialog, else save dialog
     std::string defaultExt;   // "" = none
     std::string initialName;  // ""
     std::string filter;       // "Label (*.x)|*.x||" form
+    friend bool operator==(const FileDialogOptions&, const FileDialogOptions&) = default;
 };
 
 class Platform : public MessageSink, public ProfileStore {
@@ -48,7 +49,7 @@ public:
     virtual DialogResult DoModal(CAboutDlg& dlg) = 0;
 
     // Returns the chosen path, "" when cancelled.
-    virtual std::string FileDialog(const FileDialogSpec& spec) = 0;
+    virtual std::string FileDialog(const FileDialogOptions& options) = 0;
     // The graphic-open dialog ("Abrir AVI"): true and the path when confirmed.
     virtual bool OpenGraphicDialog(std::string& path) = 0;
     // Colour picker opened with `initial`; true and the colour on Ok.

@@ -20,9 +20,9 @@ constexpr ColorRef kWhite = MakeRgb(255, 255, 255);
 constexpr ColorRef kRed = MakeRgb(255, 0, 0);
 constexpr double kRadiansToDegrees = 57.29577951308239;
 
-const FontSpec kFontA{"Courier New", 200, 400};
-const FontSpec kFontB{"Courier New", 100, 400};
-const FontSpec kFontC{"Courier New", 180, 400};
+const FontDesc kFontA{"Courier New", 200, 400};
+const FontDesc kFontB{"Courier New", 100, 400};
+const FontDesc kFontC{"Courier New", 180, 400};
 
 }  // namespace
 
@@ -77,7 +77,7 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
 
     page.SetFont(kFontB);
     page.TextOut(Point{100, -15000}, "Autores: Orvendel, Tamsiru.");
-    page.SetFont(FontSpec{});
+    page.SetFont(FontDesc{});
 
     page.SetWindowOrigin(Point{0, 2000});
     page.Rectangle(Rect{100, 0, 800 * w, -600 * w});

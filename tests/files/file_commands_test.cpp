@@ -51,11 +51,8 @@ TEST_F(FileCommands, SaveCoordinatesDialogAndFiles) {
     Answer("SaveFile", m_folder / "run1.txt");
     EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kSaveCoordinates));
     ASSERT_EQ(m_platform.fileDialogs.size(), 1u);
-    const FileDialogSpec& spec = m_platform.fileDialogs[0];
-    EXPECT_FALSE(spec.open);
-    EXPECT_EQ(spec.defaultExt, "");
-    EXPECT_EQ(spec.initialName, "");
-    EXPECT_EQ(spec.filter, "Coor. (*.txt)|*.txt||");
+    EXPECT_EQ(m_platform.fileDialogs[0],
+              (FileDialogOptions{false, "", "", "Coor. (*.txt)|*.txt||"}));
     EXPECT_TRUE(
         StartsWith(ReadFile(m_folder / "run1.###"),
                    "1.000000 0 0 1 1\n1.000000 0 0 1 1\n0 768\n 0  200  500 \n 1    0    0 \n"));
@@ -72,11 +69,8 @@ TEST_F(FileCommands, LoadCoordinatesDialogAndState) {
     Answer("OpenFile", m_folder / "run1.###");
     EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
     ASSERT_EQ(m_platform.fileDialogs.size(), 1u);
-    const FileDialogSpec& spec = m_platform.fileDialogs[0];
-    EXPECT_TRUE(spec.open);
-    EXPECT_EQ(spec.defaultExt, "###");
-    EXPECT_EQ(spec.initialName, "");
-    EXPECT_EQ(spec.filter, "Coor. (*.###)|*.###||");
+    EXPECT_EQ(m_platform.fileDialogs[0],
+              (FileDialogOptions{true, "###", "", "Coor. (*.###)|*.###||"}));
     EXPECT_EQ(m_view.m_refLengthX, 2.5);
     EXPECT_EQ(m_view.m_measureLengthY, 2.5);
     EXPECT_EQ(m_view.m_origin, (Point{5, 760}));
@@ -106,11 +100,10 @@ TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
     m_view.OnCommand(cmd::kSaveResults);
     EXPECT_FALSE(m_platform.TakeInvalidation());
     ASSERT_EQ(m_platform.fileDialogs.size(), 1u);
-    const FileDialogSpec& spec = m_platform.fileDialogs[0];
-    EXPECT_FALSE(spec.open);
-    EXPECT_EQ(spec.defaultExt, "");
-    EXPECT_EQ(spec.initialName, "");
-    EXPECT_EQ(spec.filter, "Datos (*.txt)|*.txt|Acciones (*.log)|*.log|Grafico (*.plt)|*.plt||");
+    EXPECT_EQ(
+        m_platform.fileDialogs[0],
+        (FileDialogOptions{false, "", "",
+                           "Datos (*.txt)|*.txt|Acciones (*.log)|*.log|Grafico (*.plt)|*.plt||"}));
     ASSERT_EQ(m_platform.messages.size(), 1u);
     EXPECT_EQ(m_platform.messages[0],
               "Las escalas no son correctas. \n Se usar\xC3\xA1 escala 1:1 ");

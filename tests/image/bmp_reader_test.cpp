@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct BmpSpec {
+struct BmpLayout {
     std::int32_t width = 1;
     std::int32_t height = 1;
     int bitsPerPixel = 24;
@@ -34,7 +34,7 @@ void Put(Bytes& b, std::uint32_t v, int bytes) {
         b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-Bytes MakeBmp(const BmpSpec& s) {
+Bytes MakeBmp(const BmpLayout& s) {
     Bytes b = {'B', 'M'};
     const long long headerEnd = 14 + static_cast<long long>(s.infoHeaderSize);
     const long long offset = s.offset >= 0 ? s.offset
@@ -123,7 +123,7 @@ void ExpectLoads(const Bytes& file, int w, int h, const Bytes& expectedRgbTopDow
 }
 
 TEST(BmpReaderTest, TwentyFourBitTwoByTwo) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 2;
     s.pixels = {1, 2, 3, 4,  5,  6,  0, 0,   // bottom row, 2 padding bytes
@@ -140,14 +140,14 @@ TEST(BmpReaderTest, TwentyFourBitTwoByTwo) {
 }
 
 TEST(BmpReaderTest, GapBeforeThePixelsIsSkipped) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 2;
     s.gap = 5;
     s.pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
     ExpectLoads(MakeBmp(s), 2, 2, {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}, "24gap.bmp");
 
-    BmpSpec p;  // 8 bits with a gap too
+    BmpLayout p;  // 8 bits with a gap too
     p.width = 1;
     p.height = 1;
     p.bitsPerPixel = 8;
@@ -159,7 +159,7 @@ TEST(BmpReaderTest, GapBeforeThePixelsIsSkipped) {
 }
 
 TEST(BmpReaderTest, EightBitPalette) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 3;
     s.height = 2;
     s.bitsPerPixel = 8;
@@ -184,7 +184,7 @@ Bytes SixteenEntryPalette() {
 }
 
 TEST(BmpReaderTest, FourBitWithColoursUsedZeroReadsSixteenEntries) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 3;
     s.height = 1;
     s.bitsPerPixel = 4;
@@ -201,7 +201,7 @@ TEST(BmpReaderTest, FourBitWithColoursUsedZeroReadsSixteenEntries) {
 }
 
 TEST(BmpReaderTest, OneBitRowsMostSignificantBitFirst) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 10;
     s.height = 2;
     s.bitsPerPixel = 1;
@@ -224,7 +224,7 @@ TEST(BmpReaderTest, OneBitRowsMostSignificantBitFirst) {
 TEST(BmpReaderTest, PaletteAfterVersionFourAndFiveHeaders) {
     for (std::uint32_t header : {108u, 124u}) {
         const std::string tag = std::to_string(header);
-        BmpSpec one;  // 1 bit, two colours, 3 x 2
+        BmpLayout one;  // 1 bit, two colours, 3 x 2
         one.infoHeaderSize = header;
         one.width = 3;
         one.height = 2;
@@ -238,7 +238,7 @@ TEST(BmpReaderTest, PaletteAfterVersionFourAndFiveHeaders) {
                      100, 150, 200, 30, 20, 10, 100, 150, 200},
                     "v1_" + tag + ".bmp");
 
-        BmpSpec four;  // 4 bits, nine colours, 3 x 1
+        BmpLayout four;  // 4 bits, nine colours, 3 x 1
         four.infoHeaderSize = header;
         four.width = 3;
         four.height = 1;
@@ -249,7 +249,7 @@ TEST(BmpReaderTest, PaletteAfterVersionFourAndFiveHeaders) {
         four.pixels = {0x80, 0x30, 0, 0};  // indices 8, 0, 3
         ExpectLoads(MakeBmp(four), 3, 1, {40, 24, 8, 32, 16, 0, 35, 19, 3}, "v4_" + tag + ".bmp");
 
-        BmpSpec eight;  // 8 bits, colours used 0: 256 entries, 2 x 1
+        BmpLayout eight;  // 8 bits, colours used 0: 256 entries, 2 x 1
         eight.infoHeaderSize = header;
         eight.width = 2;
         eight.height = 1;
@@ -271,7 +271,7 @@ TEST(BmpReaderTest, PaletteAfterVersionFourAndFiveHeaders) {
 }
 
 TEST(BmpReaderTest, TwentyFourBitFileEndingInsideItsLastUnpaddedRowLoads) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 4;  // 12 bytes a row: no padding
     s.height = 2;
     s.pixels = {1,  2,  3,  4,  5, 6, 7, 8, 9, 10, 11, 12,  // bottom row, whole
@@ -296,7 +296,7 @@ struct FailureCase {
 
 std::vector<FailureCase> FailureCases() {
     std::vector<FailureCase> cases;
-    BmpSpec good;
+    BmpLayout good;
     good.width = 2;
     good.height = 2;
     good.pixels = Bytes(16, 0);
@@ -313,14 +313,14 @@ std::vector<FailureCase> FailureCases() {
     cases.push_back({"signature", notBmp, "Not a valid BMP File"});
     cases.push_back({"text", Bytes{'h', 'e', 'l', 'l', 'o'}, "Not a valid BMP File"});
 
-    BmpSpec rle;
+    BmpLayout rle;
     rle.bitsPerPixel = 8;
     rle.compression = 1;  // nothing follows the header: no palette is read
     const Bytes rleFile = MakeBmp(rle);
     cases.push_back(
         {"compressed", Bytes(rleFile.begin(), rleFile.begin() + 54), "This is a compressed file."});
 
-    BmpSpec pal;
+    BmpLayout pal;
     pal.width = 3;
     pal.height = 2;
     pal.bitsPerPixel = 8;
@@ -330,57 +330,57 @@ std::vector<FailureCase> FailureCases() {
     const Bytes palFile = MakeBmp(pal);
     cases.push_back(
         {"short_palette", Bytes(palFile.begin(), palFile.begin() + 54 + 9), "Read Error!"});
-    BmpSpec overlap = pal;
+    BmpLayout overlap = pal;
     overlap.offset = 54 + 8;
     cases.push_back({"corrupt_palette", MakeBmp(overlap), "Corrupt palette"});
     cases.push_back(
         {"short_palette_pixels", Bytes(palFile.begin(), palFile.end() - 2), "Read Error"});
-    BmpSpec index = pal;
+    BmpLayout index = pal;
     index.coloursUsed = 2;
     index.palette = Bytes(8, 9);
     index.pixels = {0, 1, 5, 0, 0, 0, 0, 0};
     cases.push_back({"index_beyond_palette", MakeBmp(index), kBmpBadIndex});
 
-    BmpSpec padded;  // rows need padding: the missing padding byte fails
+    BmpLayout padded;  // rows need padding: the missing padding byte fails
     padded.width = 2;
     padded.height = 2;
     padded.pixels = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9};
     cases.push_back({"truncated_padded_24", MakeBmp(padded), "Read Error"});
 
     for (int bits : {16, 32, 2}) {
-        BmpSpec deep = good;
+        BmpLayout deep = good;
         deep.bitsPerPixel = bits;
         cases.push_back({"depth", MakeBmp(deep), kBmpUnsupportedDepth});
     }
-    BmpSpec topDown = good;
+    BmpLayout topDown = good;
     topDown.height = -2;
     cases.push_back({"top_down", MakeBmp(topDown), kBmpTopDown});
-    BmpSpec zeroWidth = good;
+    BmpLayout zeroWidth = good;
     zeroWidth.width = 0;
     cases.push_back({"zero_width", MakeBmp(zeroWidth), kBmpBadSize});
-    BmpSpec negativeWidth = good;
+    BmpLayout negativeWidth = good;
     negativeWidth.width = -5;
     cases.push_back({"negative_width", MakeBmp(negativeWidth), kBmpBadSize});
-    BmpSpec zeroHeight = good;
+    BmpLayout zeroHeight = good;
     zeroHeight.height = 0;
     cases.push_back({"zero_height", MakeBmp(zeroHeight), kBmpBadSize});
-    BmpSpec huge = good;  // 30 GB of pixels promised by a 70-byte file
+    BmpLayout huge = good;  // 30 GB of pixels promised by a 70-byte file
     huge.width = 100000;
     huge.height = 100000;
     cases.push_back({"huge", MakeBmp(huge), "Read Error"});
-    BmpSpec overflow = good;
+    BmpLayout overflow = good;
     overflow.width = 0x7fffffff;
     overflow.height = 0x7fffffff;
     cases.push_back({"overflow", MakeBmp(overflow), "Read Error"});
-    BmpSpec hugePalette = pal;
+    BmpLayout hugePalette = pal;
     hugePalette.coloursUsed = 0x40000000;
     cases.push_back({"huge_palette", MakeBmp(hugePalette), "Read Error!"});
-    BmpSpec coreHeader = pal;  // a 12-byte header: the fields above are not its own
+    BmpLayout coreHeader = pal;  // a 12-byte header: the fields above are not its own
     coreHeader.infoHeaderSize = 12;
     cases.push_back({"header_below_40", MakeBmp(coreHeader), kBmpBadHeaderSize});
-    BmpSpec v5 = pal;
+    BmpLayout v5 = pal;
     v5.infoHeaderSize = 124;
-    BmpSpec headerPastPixels = v5;
+    BmpLayout headerPastPixels = v5;
     headerPastPixels.offset = 14 + 100;
     cases.push_back({"header_past_pixels", MakeBmp(headerPastPixels), kBmpBadHeaderSize});
     const Bytes v5File = MakeBmp(v5);
@@ -388,7 +388,7 @@ std::vector<FailureCase> FailureCases() {
         {"short_v5_header", Bytes(v5File.begin(), v5File.begin() + 100), "Read Error!"});
     cases.push_back(
         {"short_v5_palette", Bytes(v5File.begin(), v5File.begin() + 138 + 9), "Read Error!"});
-    BmpSpec farOffset = good;
+    BmpLayout farOffset = good;
     farOffset.offset = 0xFFFFFFF0;
     cases.push_back({"offset_past_end", MakeBmp(farOffset), "Read Error"});
     return cases;
@@ -417,7 +417,7 @@ TEST(BmpReaderTest, MissingFileNamesThePath) {
 }
 
 TEST(BmpReaderTest, SizeIsKnownOnceHeaderAndPaletteAreRead) {
-    BmpSpec pal;
+    BmpLayout pal;
     pal.width = 3;
     pal.height = 2;
     pal.bitsPerPixel = 8;
@@ -444,7 +444,7 @@ TEST(BmpReaderTest, SizeIsKnownOnceHeaderAndPaletteAreRead) {
 }
 
 TEST(BmpReaderTest, EveryReadStartsFromOk) {
-    BmpSpec good;
+    BmpLayout good;
     good.pixels = {1, 2, 3, 0};
     const std::string goodPath = WriteFile("again_good.bmp", MakeBmp(good));
     const std::string badPath = WriteFile("again_bad.bmp", {'B', 'X'});
@@ -464,7 +464,7 @@ TEST(BmpReaderTest, EveryReadStartsFromOk) {
 
 TEST(BmpReaderTest, LargePictureReadsThroughTheBuffer) {
     // Rows longer than the reader's buffer and a size not a multiple of it.
-    BmpSpec s;
+    BmpLayout s;
     s.width = 30001;
     s.height = 3;
     const int stride = (s.width * 3 + 3) / 4 * 4;

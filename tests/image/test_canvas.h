@@ -30,7 +30,7 @@ public:
     void Rectangle(const Rect&) override {}
     void TextOut(Point, const std::string&) override {}
     void DrawTextWordBreak(const Rect&, const std::string&) override {}
-    void SetFont(const FontSpec&) override {}
+    void SetFont(const FontDesc&) override {}
     int MaxCharWidth() override { return 8; }
     void SetWindowOrigin(Point) override {}
     void DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,

@@ -41,7 +41,7 @@ TEST(ScriptedPlatform, DialogsWithoutAnswerEndWithCancel) {
     std::string path = "keep";
     EXPECT_FALSE(p.OpenGraphicDialog(path));
     EXPECT_EQ(path, "keep");
-    EXPECT_EQ(p.FileDialog(FileDialogSpec{}), "");
+    EXPECT_EQ(p.FileDialog(FileDialogOptions{}), "");
     EXPECT_EQ(p.lines,
               (std::vector<std::string>{"dialog CFrameRateDlg cancel", "dialog OpenGraphic cancel",
                                         "dialog OpenFile cancel"}));

@@ -1,7 +1,7 @@
 #include "recording_canvas.h"
 
 namespace {
-CanvasOp Make(CanvasOp::Kind kind, const Pen& pen, ColorRef brush, const FontSpec& font) {
+CanvasOp Make(CanvasOp::Kind kind, const Pen& pen, ColorRef brush, const FontDesc& font) {
     CanvasOp op{};
     op.kind = kind;
     op.pen = pen;
@@ -73,7 +73,7 @@ void RecordingCanvas::DrawTextWordBreak(const Rect& r, const std::string& text) 
     ops.push_back(op);
 }
 
-void RecordingCanvas::SetFont(const FontSpec& font) {
+void RecordingCanvas::SetFont(const FontDesc& font) {
     m_font = font;
     CanvasOp op = Make(CanvasOp::SetFont, m_pen, m_brush, font);
     op.text = font.face;

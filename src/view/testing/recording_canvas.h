@@ -29,7 +29,7 @@ struct CanvasOp {
     Pen pen{};                  // SetPen; for drawing ops, the pen then selected
     ColorRef color = 0;         // FillRect, SetBrush; for shapes, the brush then selected
     std::string text;           // TextOut, DrawTextWordBreak, SetFont face
-    FontSpec font{};            // SetFont; for texts, the font then selected
+    FontDesc font{};            // SetFont; for texts, the font then selected
     int width = 0, height = 0;  // DrawPicture
     int stride = 0;             // DrawPicture
 };
@@ -46,7 +46,7 @@ public:
     void Rectangle(const Rect& box) override;
     void TextOut(Point at, const std::string& text) override;
     void DrawTextWordBreak(const Rect& r, const std::string& text) override;
-    void SetFont(const FontSpec& font) override;
+    void SetFont(const FontDesc& font) override;
     int MaxCharWidth() override;
     void SetWindowOrigin(Point origin) override;
     void DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
@@ -63,5 +63,5 @@ public:
 private:
     Pen m_pen{1, 0};
     ColorRef m_brush = 0xFFFFFF;
-    FontSpec m_font{};
+    FontDesc m_font{};
 };

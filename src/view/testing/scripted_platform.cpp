@@ -290,9 +290,9 @@ DialogResult ScriptedPlatform::DoModal(CSettingsDlg& dlg) {
     return Finish("CSettingsDlg", true);
 }
 
-std::string ScriptedPlatform::FileDialog(const FileDialogSpec& spec) {
-    fileDialogs.push_back(spec);
-    const char* name = spec.open ? "OpenFile" : "SaveFile";
+std::string ScriptedPlatform::FileDialog(const FileDialogOptions& options) {
+    fileDialogs.push_back(options);
+    const char* name = options.open ? "OpenFile" : "SaveFile";
     const DialogAnswer answer = NextAnswer(name);
     const bool ok = answer.kind == DialogAnswer::Ok;
     Finish(name, ok);

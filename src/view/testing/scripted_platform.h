@@ -100,10 +100,10 @@ public:
     DialogResult DoModal(CSettingsDlg& dlg) override;
     DialogResult DoModal(CAboutDlg& dlg) override;
 
-    std::string FileDialog(const FileDialogSpec& spec) override;
+    std::string FileDialog(const FileDialogOptions& options) override;
     bool OpenGraphicDialog(std::string& path) override;
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
-    std::vector<FileDialogSpec> fileDialogs;  // every file dialog opened, as asked
+    std::vector<FileDialogOptions> fileDialogs;  // every file dialog opened, as asked
 
     void SetPaneText(int pane, const std::string& text) override;
     void SetCrossCursor() override { ++crossCursorCount; }
