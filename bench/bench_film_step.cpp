@@ -17,6 +17,7 @@ extern "C" {
 
 #include "avi_source.h"
 #include "bench_files.h"
+#include "test_canvas.h"
 
 namespace {
 
@@ -38,31 +39,14 @@ const std::string& FilmFile() {
     return path;
 }
 
-class NullCanvas : public Canvas {
+// Counts the frames drawn and keeps their bits alive for the optimizer.
+class CountingCanvas : public NullCanvas {
 public:
-    void FillRect(const Rect&, ColorRef) override {}
-    void SetPen(const Pen&) override {}
-    void SetBrush(ColorRef) override {}
-    void MoveTo(Point) override {}
-    void LineTo(Point) override {}
-    void Polyline(const Point*, int) override {}
-    void Ellipse(const Rect&) override {}
-    void Rectangle(const Rect&) override {}
-    void TextOut(Point, const std::string&) override {}
-    void DrawTextWordBreak(const Rect&, const std::string&) override {}
-    void SetFont(const FontDesc&) override {}
-    int MaxCharWidth() override { return 8; }
-    void SetWindowOrigin(Point) override {}
     void DrawPicture(int, int, int, int, const std::uint8_t* bits, int) override {
         benchmark::DoNotOptimize(bits);
         ++drawn;
     }
     int drawn = 0;
-};
-
-class NoMessages : public MessageSink {
-public:
-    void ShowMessage(const std::string&, MessageIcon, const std::string&) override {}
 };
 
 const Rect kClient{0, 0, 1920, 1080};
@@ -127,8 +111,8 @@ void BM_BareDecodeOnePicture(benchmark::State& state) {
 BENCHMARK(BM_BareDecodeOnePicture)->Unit(benchmark::kMillisecond);
 
 void BM_ForwardStep(benchmark::State& state) {
-    NoMessages sink;
-    NullCanvas canvas;
+    RecordingSink sink;
+    CountingCanvas canvas;
     AviOpen(FilmFile(), sink);
     // Steady stepping: the decoder's picture pool and the cache filled first.
     int frame = 0;
@@ -150,8 +134,8 @@ void BM_ForwardStep(benchmark::State& state) {
 BENCHMARK(BM_ForwardStep)->Unit(benchmark::kMillisecond);
 
 void BM_StepBackWithinThirty(benchmark::State& state) {
-    NoMessages sink;
-    NullCanvas canvas;
+    RecordingSink sink;
+    CountingCanvas canvas;
     AviOpen(FilmFile(), sink);
     for (int n = 0; n <= 60; ++n)
         AviPaint(canvas, kClient, n);
@@ -178,8 +162,8 @@ void BM_BareSeekAndKeyInterval(benchmark::State& state) {
 BENCHMARK(BM_BareSeekAndKeyInterval)->Unit(benchmark::kMillisecond);
 
 void BM_JumpOf200(benchmark::State& state) {
-    NoMessages sink;
-    NullCanvas canvas;
+    RecordingSink sink;
+    CountingCanvas canvas;
     AviOpen(FilmFile(), sink);
     for (int n = 0; n < 40; ++n)
         AviPaint(canvas, kClient, n);  // warm decoder and cache

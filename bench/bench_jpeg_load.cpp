@@ -11,16 +11,12 @@
 #include "bench_files.h"
 #include "dib_image.h"
 #include "jpeg_reader.h"
+#include "test_canvas.h"
 
 namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-class NoMessages : public MessageSink {
-public:
-    void ShowMessage(const std::string&, MessageIcon, const std::string&) override {}
-};
 
 const std::string& JpegFile() {
     static const std::string path = [] {
@@ -89,7 +85,7 @@ BENCHMARK(BM_BareLibjpegDecode)->Unit(benchmark::kMillisecond);
 // What LoadJpegPicture does.
 void BM_LoadJpegPicture(benchmark::State& state) {
     const std::string& path = JpegFile();
-    NoMessages sink;
+    RecordingSink sink;
     for (auto _ : state) {
         int w = 0, h = 0;
         PixelBlock block = ReadJpegAsDib(path, w, h, sink);
@@ -104,7 +100,7 @@ BENCHMARK(BM_LoadJpegPicture)->Unit(benchmark::kMillisecond);
 // The reader layout followed by the two buffer passes.
 void BM_ReadJpegSwapFlip(benchmark::State& state) {
     const std::string& path = JpegFile();
-    NoMessages sink;
+    RecordingSink sink;
     for (auto _ : state) {
         int w = 0, h = 0;
         PixelBlock block = ReadJpeg(path, w, h, sink);

@@ -4,10 +4,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -30,28 +27,6 @@ int CAtoi(const std::string& text) {
     if (v < INT_MIN)
         return INT_MIN;
     return static_cast<int>(v);
-}
-
-std::string FormatC(const char* format, ...) {
-    const locale_t previous = uselocale(CLocale());
-    char small[256];
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    std::string out;
-    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
-        out.assign(small, static_cast<std::size_t>(n));
-    } else if (n >= 0) {
-        std::vector<char> big(static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(big.data(), big.size(), format, copy);
-        out.assign(big.data(), static_cast<std::size_t>(n));
-    }
-    va_end(copy);
-    uselocale(previous);
-    return out;
 }
 
 std::string LabelForDisplay(const char* label) {

@@ -307,6 +307,6 @@ void CVorView::OnMouseMove(unsigned /*keyFlags*/, Point p) {
     const RealPoint r = PointerReadout(*this, p);
     m_lastDistX = r.x;
     m_lastDistY = r.y;
-    m_platform.SetPaneText(1, FormatC("  P:%04d,%04d   R:%5.2f,%5.2f", p.x - m_origin.x,
-                                      m_origin.y - p.y, m_lastDistX, m_lastDistY));
+    m_platform.SetPaneText(1, FormatCLocale("  P:%04d,%04d   R:%5.2f,%5.2f", p.x - m_origin.x,
+                                            m_origin.y - p.y, m_lastDistX, m_lastDistY));
 }

@@ -96,8 +96,8 @@ void CVorView::OnTrayCubic() {
     const double vx = m_horizontalCoef[1];
     const double vy = m_verticalCoef[1] + 9.81 * m_figureTime[0];
     const double angle = std::atan2(vy, vx) * kDegreesPerRadian;
-    m_takeoffPanel.m_vxText = FormatC("%5.3f", vx);
-    m_takeoffPanel.m_vyText = FormatC("%5.3f", vy);
-    m_takeoffPanel.m_angleText = FormatC("%5.3f", angle);
+    m_takeoffPanel.m_vxText = FormatCLocale("%5.3f", vx);
+    m_takeoffPanel.m_vyText = FormatCLocale("%5.3f", vy);
+    m_takeoffPanel.m_angleText = FormatCLocale("%5.3f", angle);
     m_platform.UpdateData(m_takeoffPanel, false);
 }

@@ -157,26 +157,27 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
 void CVorView::PaintStatusTexts() {
     if (m_sourceKind == -1) {
         m_platform.SetPaneText(
-            5, FormatC("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
+            5, FormatCLocale("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
     }
     if (m_sourceKind == 0 || m_sourceKind == 1) {
-        m_platform.SetPaneText(5, FormatC("...%s", LastChars(m_imagePath, 15).c_str()));
+        m_platform.SetPaneText(5, FormatCLocale("...%s", LastChars(m_imagePath, 15).c_str()));
     }
     if (CaptureArmed() && m_markOrigin == 0) {
-        m_platform.SetPaneText(0, FormatC(" Cuerpo: %d ", m_activeFigure + 1));
+        m_platform.SetPaneText(0, FormatCLocale(" Cuerpo: %d ", m_activeFigure + 1));
         const int n = (m_nextLandmark >= 0 && m_nextLandmark < kFigureSlots) ? m_nextLandmark : 0;
-        m_platform.SetPaneText(2, FormatC("  %s ", LabelForDisplay(kBodyPointLabels[n]).c_str()));
+        m_platform.SetPaneText(
+            2, FormatCLocale("  %s ", LabelForDisplay(kBodyPointLabels[n]).c_str()));
     }
     if (m_idleTrajectory == 0 && m_markOrigin == 0) {
-        m_platform.SetPaneText(0, FormatC(" Trayectoria %d ", m_activeTrajectory + 1));
+        m_platform.SetPaneText(0, FormatCLocale(" Trayectoria %d ", m_activeTrajectory + 1));
         m_platform.SetPaneText(
-            2, FormatC("  Fotograma: %d ", m_trajectoryCount[m_activeTrajectory] + 1));
+            2, FormatCLocale("  Fotograma: %d ", m_trajectoryCount[m_activeTrajectory] + 1));
     }
     if ((m_idleDistance == 0 || m_idleDistance1 == 0) && m_fixedPoint == 0 && m_markOrigin == 0) {
         m_platform.SetPaneText(1, kPaneBlanks11);
     }
     if (m_logEnabled != 0)
-        m_platform.SetPaneText(4, FormatC(" Log %d ", m_logCount));
+        m_platform.SetPaneText(4, FormatCLocale(" Log %d ", m_logCount));
     m_platform.SetPaneText(3, m_cgSex != 0 ? " Hombre" : " Mujer");
 }
 
@@ -226,16 +227,17 @@ void CVorView::PaintCompletions(Canvas& canvas) {
         if (EvaluateDistance(*this).scaleFallback)
             m_platform.MessageBox("Escala 1:1");
         const double r = std::sqrt(m_lastDistX * m_lastDistX + m_lastDistY * m_lastDistY);
-        m_platform.SetPaneText(2, FormatC(" X=%5.2f Y=%5.2f R=%5.2f", m_lastDistX, m_lastDistY, r));
+        m_platform.SetPaneText(
+            2, FormatCLocale(" X=%5.2f Y=%5.2f R=%5.2f", m_lastDistX, m_lastDistY, r));
         if (m_logEnabled != 0)
-            AppendLogEntry(FormatC("D  %5.2f m.", r));
+            AppendLogEntry(FormatCLocale("D  %5.2f m.", r));
         m_distClickCount = m_fixedPoint != 0 ? 1 : 0;
     }
     auto angleDone = [&](int points) {
         canvas.Polyline(m_anglePoints.data(), points);
-        m_platform.SetPaneText(2, FormatC(" A=%5.2f", MeasureAngle(*this)));
+        m_platform.SetPaneText(2, FormatCLocale(" A=%5.2f", MeasureAngle(*this)));
         if (m_logEnabled != 0)
-            AppendLogEntry(FormatC("A %3.0f grados", MeasureAngle(*this)));
+            AppendLogEntry(FormatCLocale("A %3.0f grados", MeasureAngle(*this)));
         m_angleClickCount = 0;
         for (Point& p : m_anglePoints)
             p.x = -1;

@@ -58,21 +58,22 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
         const double angle = std::atan2(vy, vx) * kRadiansToDegrees;
         page.TextOut(Point{500, -10900}, "Resultados");
         page.SetFont(kFontC);
-        page.TextOut(Point{500, -11300},
-                     FormatC("Distancias (X, Y, R) %5.2f %5.2f  %5.2f", m_lastDistX, m_lastDistY,
-                             std::sqrt(m_lastDistX * m_lastDistX + m_lastDistY * m_lastDistY)));
-        page.TextOut(Point{500, -11600}, FormatC("Angulo:  %3.0f", MeasureAngle(*this)));
+        page.TextOut(
+            Point{500, -11300},
+            FormatCLocale("Distancias (X, Y, R) %5.2f %5.2f  %5.2f", m_lastDistX, m_lastDistY,
+                          std::sqrt(m_lastDistX * m_lastDistX + m_lastDistY * m_lastDistY)));
+        page.TextOut(Point{500, -11600}, FormatCLocale("Angulo:  %3.0f", MeasureAngle(*this)));
         page.TextOut(Point{500, -11900},
-                     FormatC("Velocidad (Vx, Vy, Ang) %5.2f %5.2f %5.2f ", vx, vy, angle));
+                     FormatCLocale("Velocidad (Vx, Vy, Ang) %5.2f %5.2f %5.2f ", vx, vy, angle));
         page.TextOut(Point{500, -12200}, "Ecuaciones de movimiento");
         page.TextOut(Point{600, -12500},
-                     FormatC("Y = (%5.2f)  X`2 + (%5.2f) X + (%5.2f)", m_flightPathCoef[2],
-                             m_flightPathCoef[1], m_flightPathCoef[0]));
-        page.TextOut(Point{600, -12800}, FormatC("Y = (-1/2\xC2\xB7"
-                                                 "9.81) T`2 + (%5.2f) T + (%5.2f)",
-                                                 m_verticalCoef[1], m_verticalCoef[0]));
-        page.TextOut(Point{600, -13100},
-                     FormatC("X = (%5.2f) T + (%5.2f)", m_horizontalCoef[1], m_horizontalCoef[0]));
+                     FormatCLocale("Y = (%5.2f)  X`2 + (%5.2f) X + (%5.2f)", m_flightPathCoef[2],
+                                   m_flightPathCoef[1], m_flightPathCoef[0]));
+        page.TextOut(Point{600, -12800}, FormatCLocale("Y = (-1/2\xC2\xB7"
+                                                       "9.81) T`2 + (%5.2f) T + (%5.2f)",
+                                                       m_verticalCoef[1], m_verticalCoef[0]));
+        page.TextOut(Point{600, -13100}, FormatCLocale("X = (%5.2f) T + (%5.2f)",
+                                                       m_horizontalCoef[1], m_horizontalCoef[0]));
     }
 
     page.SetFont(kFontB);

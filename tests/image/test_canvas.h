@@ -1,5 +1,6 @@
-// A canvas that keeps the pictures drawn on it (position and bits) and
-// ignores every other drawing call.
+// Canvases and a message sink for the image tests and benchmarks: one that
+// ignores every drawing call, one that keeps the pictures drawn on it
+// (position and bits), and a sink that records the messages shown.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,8 @@ struct DrawnPicture {
     std::vector<std::uint8_t> bits;  // height rows of stride bytes, bottom-up
 };
 
-class PictureCanvas : public Canvas {
+class NullCanvas : public Canvas {
 public:
-    std::vector<DrawnPicture> pictures;
-
     void FillRect(const Rect&, ColorRef) override {}
     void SetPen(const Pen&) override {}
     void SetBrush(ColorRef) override {}
@@ -33,6 +32,13 @@ public:
     void SetFont(const FontDesc&) override {}
     int MaxCharWidth() override { return 8; }
     void SetWindowOrigin(Point) override {}
+    void DrawPicture(int, int, int, int, const std::uint8_t*, int) override {}
+};
+
+class PictureCanvas : public NullCanvas {
+public:
+    std::vector<DrawnPicture> pictures;
+
     void DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
                      int stride) override {
         DrawnPicture p{x, y, width, height, stride, {}};

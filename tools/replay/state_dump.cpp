@@ -10,22 +10,22 @@
 namespace {
 
 std::string Str(int v) {
-    return FormatC("%d", v);
+    return FormatCLocale("%d", v);
 }
 std::string Str(double v) {
-    return FormatC("%.17g", v);
+    return FormatCLocale("%.17g", v);
 }
 std::string Str(const Point& p) {
-    return FormatC("(%d, %d)", p.x, p.y);
+    return FormatCLocale("(%d, %d)", p.x, p.y);
 }
 std::string Str(const Rect& r) {
-    return FormatC("(%d, %d, %d, %d)", r.left, r.top, r.right, r.bottom);
+    return FormatCLocale("(%d, %d, %d, %d)", r.left, r.top, r.right, r.bottom);
 }
 std::string Str(const std::string& s) {
     return QuoteText(s);
 }
 std::string ColorStr(ColorRef c) {
-    return FormatC("0x%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c));
+    return FormatCLocale("0x%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c));
 }
 
 using Lines = std::vector<std::string>;
@@ -156,8 +156,8 @@ const std::vector<std::pair<std::string, Printer>>& Fields() {
                                        ? static_cast<std::size_t>(v.m_imageWidth) *
                                              static_cast<std::size_t>(v.m_imageHeight) * 3
                                        : 0;
-             o.push_back(
-                 FormatC("m_pixels = %zu bytes fnv1a64 %016llx", n, Fnv1a64(v.m_pixels.get(), n)));
+             o.push_back(FormatCLocale("m_pixels = %zu bytes fnv1a64 %016llx", n,
+                                       Fnv1a64(v.m_pixels.get(), n)));
          }},
     };
     return fields;
