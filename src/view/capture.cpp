@@ -206,20 +206,11 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
             PointRepaint(p);
         }
     };
-    auto distanceClick = [&](bool set1) {
-        if (m_distClickCount < 0 || m_distClickCount >= 2)
-            return;  // completion pending
-        m_measurePoints[m_distClickCount] = p;
-        ++m_distClickCount;
-        const auto& rx = set1 ? m_refPointsX1 : m_refPointsX;
-        const auto& ry = set1 ? m_refPointsY1 : m_refPointsY;
-        m_measureRefX0 = rx[0].x;
-        m_measureRefX1 = rx[1].x;
-        m_measureRefY0 = ry[0].y;
-        m_measureRefY1 = ry[1].y;
-        m_measureLengthY = set1 ? m_refLengthY1 : m_refLengthY;
-        m_measureLengthX = set1 ? m_refLengthX1 : m_refLengthX;
-        FullRedraw();
+    // A distance click is ignored (no repaint) while a completion is pending.
+    auto distanceClick = [&](int set) {
+        const int before = m_distClickCount;
+        if (StoreDistanceClick(*this, set, p) != before)
+            FullRedraw();
     };
 
     if (m_idleScaleX == 0) {
@@ -227,13 +218,13 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
     } else if (m_idleScaleY == 0) {
         referenceClick(ReferenceAxis::Y);
     } else if (m_idleDistance == 0) {
-        distanceClick(false);
+        distanceClick(0);
     } else if (m_idleScaleX1 == 0) {
         referenceClick(ReferenceAxis::X1);
     } else if (m_idleScaleY1 == 0) {
         referenceClick(ReferenceAxis::Y1);
     } else if (m_idleDistance1 == 0) {
-        distanceClick(true);
+        distanceClick(1);
     } else if (m_idleAngleRef == 0) {
         if (m_angleRefClickCount < 0 || m_angleRefClickCount >= 2)
             return;
