@@ -33,13 +33,27 @@ bool IsXAxis(ReferenceAxis axis) {
 
 }  // namespace
 
+std::int64_t PixelLengthX(const AnalysisState& state) {
+    return static_cast<std::int64_t>(state.m_refPointsX[1].x) - state.m_refPointsX[0].x;
+}
+
+std::int64_t PixelLengthY(const AnalysisState& state) {
+    return static_cast<std::int64_t>(state.m_refPointsY[1].y) - state.m_refPointsY[0].y;
+}
+
+AxisScale ReferenceScale(const AnalysisState& state) {
+    return {state.m_refLengthX, PixelLengthX(state), state.m_refLengthY, PixelLengthY(state)};
+}
+
+RealPoint ToRealUnits(Point p, Point origin, const AxisScale& scale) {
+    const double ddx = static_cast<double>(static_cast<std::int64_t>(p.x) - origin.x);
+    const double ddy = static_cast<double>(static_cast<std::int64_t>(p.y) - origin.y);
+    return {ddx * scale.lengthX / static_cast<double>(scale.pixelsX),
+            ddy * scale.lengthY / static_cast<double>(scale.pixelsY)};
+}
+
 RealPoint RealCoordinates(const AnalysisState& state, Point p) {
-    const double dx0 = static_cast<double>(state.m_refPointsX[1].x - state.m_refPointsX[0].x);
-    const double dy0 = static_cast<double>(state.m_refPointsY[1].y - state.m_refPointsY[0].y);
-    RealPoint r;
-    r.x = static_cast<double>(p.x - state.m_origin.x) * state.m_refLengthX / dx0;
-    r.y = static_cast<double>(p.y - state.m_origin.y) * state.m_refLengthY / dy0;
-    return r;
+    return ToRealUnits(p, state.m_origin, ReferenceScale(state));
 }
 
 RealPoint PointerReadout(const AnalysisState& state, Point p) {

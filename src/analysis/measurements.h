@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "analysis_state.h"
 
@@ -33,6 +34,26 @@ struct RealPoint {
     double x = 0.0;
     double y = 0.0;
 };
+
+// The scale of one conversion: real length over signed pixel length, per
+// axis. Pixel lengths are 64-bit so that no stored difference overflows.
+struct AxisScale {
+    double lengthX = 1.0;
+    std::int64_t pixelsX = 1;
+    double lengthY = 1.0;
+    std::int64_t pixelsY = 1;
+};
+
+// Signed pixel lengths of the X and Y references of set 0 (second point
+// minus first, x for X and y for Y).
+std::int64_t PixelLengthX(const AnalysisState& state);
+std::int64_t PixelLengthY(const AnalysisState& state);
+// Reference set 0 as it stands, unguarded.
+AxisScale ReferenceScale(const AnalysisState& state);
+
+// ((p - origin) * length / pixels) per axis, left to right in double; a zero
+// pixel length gives the IEEE infinity or NaN.
+RealPoint ToRealUnits(Point p, Point origin, const AxisScale& scale);
 
 // Real coordinates of a picture point against set 0, signed, unguarded:
 // ((x - origin.x) * m_refLengthX / dX0, (y - origin.y) * m_refLengthY / dY0).

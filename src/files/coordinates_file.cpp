@@ -7,7 +7,6 @@
 
 #include "c_locale_format.h"
 #include "measurements.h"
-#include "real_units.h"
 #include "safe_file_writer.h"
 #include "stream_scanner.h"
 
@@ -43,8 +42,7 @@ std::string FormatCoordinatesFile(const AnalysisState& state) {
 std::string FormatRealCoordinatesText(const AnalysisState& state) {
     std::string out;
     out.reserve(525 * 18);
-    const AxisScale scale{state.m_refLengthX, PixelLengthX(state), state.m_refLengthY,
-                          PixelLengthY(state)};
+    const AxisScale scale = ReferenceScale(state);
     for (int figure = 0; figure < kMaxFigures; ++figure) {
         for (int k = 0; k < kLandmarkCount; ++k) {
             const RealPoint real = ToRealUnits(state.m_figures[figure][k], state.m_origin, scale);

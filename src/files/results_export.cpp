@@ -6,7 +6,6 @@
 
 #include "c_locale_format.h"
 #include "measurements.h"
-#include "real_units.h"
 #include "safe_file_writer.h"
 
 namespace {
@@ -42,8 +41,7 @@ std::string FormatDataText(AnalysisState& state, bool& scaleFallback) {
 
     state.m_measureLengthX = state.m_refLengthX;
     state.m_measureLengthY = state.m_refLengthY;
-    AxisScale scale{state.m_refLengthX, PixelLengthX(state), state.m_refLengthY,
-                    PixelLengthY(state)};
+    AxisScale scale = ReferenceScale(state);
     scaleFallback = scale.pixelsX == 0 || scale.pixelsY == 0 || state.m_refLengthY == 0.0 ||
                     state.m_refLengthX == 0.0;
     if (scaleFallback) {

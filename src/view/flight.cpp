@@ -54,13 +54,14 @@ void CVorView::OnTrayCubic() {
     double realX[kMaxFigures];
     double realY[kMaxFigures];
     double times[kMaxFigures];
+    const AxisScale scale{sx, dx, sy, dy};
     int n = 0;
     for (int i = 0; i < kMaxFigures; ++i) {
         if (m_figureVisible[i] == 0)
             continue;
-        const Point c = m_figureCg[i];
-        realX[n] = static_cast<double>(c.x - m_origin.x) * sx / dx;
-        realY[n] = static_cast<double>(c.y - m_origin.y) * sy / dy;
+        const RealPoint real = ToRealUnits(m_figureCg[i], m_origin, scale);
+        realX[n] = real.x;
+        realY[n] = real.y;
         times[n] = m_figureTime[i];
         ++n;
     }
