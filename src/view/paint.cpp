@@ -268,19 +268,8 @@ void CVorView::PaintFigures(Canvas& canvas) {
             }
         }
         if (P[kVertex].x != 0) {
-            const double dx = P[kVertex].x - P[kGonion].x;
-            const double dy = P[kVertex].y - P[kGonion].y;
-            const double L = std::sqrt(dx * dx + dy * dy);
-            auto& outline = m_headOutline[k];
-            for (int j = 0; j < kHeadOutlineVertices; ++j) {
-                const double angle = j * 0.3142;
-                outline[j].x =
-                    static_cast<int>(std::cos(angle) * L * 0.4 +
-                                     (static_cast<double>(P[kGonion].x) + P[kVertex].x) * 0.5);
-                outline[j].y =
-                    static_cast<int>(std::sin(angle) * L * 0.4 +
-                                     (static_cast<double>(P[kGonion].y) + P[kVertex].y) * 0.5);
-            }
+            StoreHeadOutline(k, false);
+            const auto& outline = m_headOutline[k];
             canvas.MoveTo(outline[0]);
             for (int j = 1; j < kHeadOutlineVertices; ++j)
                 canvas.LineTo(outline[j]);
@@ -297,5 +286,20 @@ void CVorView::PaintFigures(Canvas& canvas) {
             m_nextLandmark < kFigureSlots) {
             Marker(canvas, m_figures[m_activeFigure][m_nextLandmark], 2);
         }
+    }
+}
+
+void CVorView::StoreHeadOutline(int k, bool singlePrecisionStep) {
+    const Figure& P = m_figures[k];
+    const double dx = P[kVertex].x - P[kGonion].x;
+    const double dy = P[kVertex].y - P[kGonion].y;
+    const double L = std::sqrt(dx * dx + dy * dy);
+    const double cx = (static_cast<double>(P[kGonion].x) + P[kVertex].x) * 0.5;
+    const double cy = (static_cast<double>(P[kGonion].y) + P[kVertex].y) * 0.5;
+    for (int j = 0; j < kHeadOutlineVertices; ++j) {
+        const double angle =
+            singlePrecisionStep ? static_cast<double>(static_cast<float>(j) * 0.3142f) : j * 0.3142;
+        m_headOutline[k][j] = Point{static_cast<int>(std::cos(angle) * L * 0.4 + cx),
+                                    static_cast<int>(std::sin(angle) * L * 0.4 + cy)};
     }
 }

@@ -119,18 +119,7 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
             }
         }
         if (f[kVertex].x != 0) {
-            const double dx = f[kVertex].x - f[kGonion].x;
-            const double dy = f[kVertex].y - f[kGonion].y;
-            const double length = std::sqrt(dx * dx + dy * dy);
-            const double cx = (static_cast<double>(f[kGonion].x) + f[kVertex].x) * 0.5;
-            const double cy = (static_cast<double>(f[kGonion].y) + f[kVertex].y) * 0.5;
-            const float step = 0.3142f;
-            for (int j = 0; j < kHeadOutlineVertices; ++j) {
-                const float a = static_cast<float>(j) * step;
-                const double angle = static_cast<double>(a);
-                m_headOutline[k][j] = Point{static_cast<int>(std::cos(angle) * length * 0.4 + cx),
-                                            static_cast<int>(std::sin(angle) * length * 0.4 + cy)};
-            }
+            StoreHeadOutline(k, true);
             page.MoveTo(toPage(m_headOutline[k][0]));
             for (int j = 1; j < kHeadOutlineVertices; ++j)
                 page.LineTo(toPage(m_headOutline[k][j]));

@@ -133,6 +133,10 @@ private:
     void PaintCompletions(Canvas& canvas);
     void PaintFigures(Canvas& canvas);
     void PaintStillPicture(Canvas& canvas);
+    // The 20 head-outline vertices of figure k into m_headOutline[k]: a circle
+    // of radius 0.4 x gonion-vertex around their midpoint, step 0.3142 rad
+    // (held in single precision on the printed page), truncated toward zero.
+    void StoreHeadOutline(int k, bool singlePrecisionStep);
     // Capture helpers (capture.cpp).
     void SetModesIdle(const int* keep, bool includeCgHidden);
     void ScaleCommand(ReferenceAxis axis);
