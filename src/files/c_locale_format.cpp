@@ -6,19 +6,19 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-locale_t CLocale() {
+locale_t CLocaleHandle() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
 }
+
+namespace {
 
 // Switches the calling thread to the "C" locale for its lifetime.
 class ScopedCLocale {
 public:
     ScopedCLocale() {
-        if (CLocale() != static_cast<locale_t>(nullptr)) {
-            m_previous = uselocale(CLocale());
+        if (CLocaleHandle() != static_cast<locale_t>(nullptr)) {
+            m_previous = uselocale(CLocaleHandle());
         }
     }
     ~ScopedCLocale() {

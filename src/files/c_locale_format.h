@@ -5,6 +5,11 @@
 
 #include <string>
 
+#include <locale.h>
+
+// The "C" locale, made once (null if it could not be made).
+locale_t CLocaleHandle();
+
 // Appends the formatted text to `out`.
 void AppendFormatCLocale(std::string& out, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

@@ -6,22 +6,13 @@
 #include <climits>
 #include <cstdlib>
 
-namespace {
-
-locale_t CLocale() {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
-}
-
-}  // namespace
-
 double CAtof(const std::string& text) {
-    return strtod_l(text.c_str(), nullptr, CLocale());
+    return strtod_l(text.c_str(), nullptr, CLocaleHandle());
 }
 
 int CAtoi(const std::string& text) {
     errno = 0;
-    const long v = strtol_l(text.c_str(), nullptr, 10, CLocale());
+    const long v = strtol_l(text.c_str(), nullptr, 10, CLocaleHandle());
     if (v > INT_MAX)
         return INT_MAX;
     if (v < INT_MIN)

@@ -32,9 +32,8 @@ int PrintPictureScale(int printableWidthMm) {
 }
 
 std::string FormatPrintDate(const std::tm& when) {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     char text[128];
-    const std::size_t n = strftime_l(text, sizeof text, "%d, %B  %Y", &when, c);
+    const std::size_t n = strftime_l(text, sizeof text, "%d, %B  %Y", &when, CLocaleHandle());
     return std::string(text, n);
 }
 
