@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "bmp_reader.h"
-#include "dib_image.h"
+#include "image/bmp_reader.h"
+#include "image/dib_image.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "avi_source.h"
+#include "image/avi_source.h"
 #include "bench_files.h"
 #include "test_canvas.h"
 

@@ -9,8 +9,8 @@
 #include <jpeglib.h>
 
 #include "bench_files.h"
-#include "dib_image.h"
-#include "jpeg_reader.h"
+#include "image/dib_image.h"
+#include "image/jpeg_reader.h"
 #include "test_canvas.h"
 
 namespace {

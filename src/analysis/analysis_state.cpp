@@ -1,7 +1,7 @@
 // Construction, resets and the action log of the analysis state. The initial
 // values here are the ones every other layer (and every saved replay dump)
 // takes as "fresh state"; change none of them lightly.
-#include "analysis_state.h"
+#include "analysis/analysis_state.h"
 
 const char* const kBodyPointLabels[kFigureSlots] = {
     "Puntera der.",

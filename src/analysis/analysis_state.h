@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
-#include "geometry.h"
-#include "profile_store.h"
+#include "base/geometry.h"
+#include "base/profile_store.h"
 
 inline constexpr int kMaxFigures = 25;
 inline constexpr int kFigureSlots = 22;  // landmarks 0..20 used, slot 21 never written

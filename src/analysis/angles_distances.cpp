@@ -1,7 +1,7 @@
 // The measuring tools: directions and angles in degrees with y turned
 // upwards, and distances against the reference copied in at each click. The
 // first direction of either angle is held in single precision on purpose.
-#include "measurements.h"
+#include "analysis/measurements.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Stick-figure segments, the two-sex segment table and the centre of gravity.
 // ComputeFigureCg sums in a fixed order in double and truncates toward zero:
 // stored pixels depend on that order where a sum sits on a whole number.
-#include "measurements.h"
+#include "analysis/measurements.h"
 
 #include <cstdint>
 

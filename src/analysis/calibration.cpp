@@ -1,7 +1,7 @@
 // Pixel-to-real conversion against the calibration references. Each axis has
 // its own signed scale: real length over the signed pixel difference
 // (second point minus first), so the click order decides the sign.
-#include "measurements.h"
+#include "analysis/measurements.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "analysis_state.h"
+#include "analysis/analysis_state.h"
 
 // ---- Body model ----
 

@@ -3,7 +3,7 @@
 // with the first nonzero pivot (no partial pivoting). Row N+1 is always zero;
 // a column without pivot exchanges it in and stops the elimination, leaving
 // the solution column as it stands.
-#include "measurements.h"
+#include "analysis/measurements.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
-#include "coordinates_file.h"
+#include "files/coordinates_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 
-#include "c_locale_format.h"
-#include "measurements.h"
-#include "safe_file_writer.h"
-#include "stream_scanner.h"
+#include "base/c_locale.h"
+#include "analysis/measurements.h"
+#include "files/safe_file_writer.h"
+#include "files/stream_scanner.h"
 
 std::string CoordinatesPathFor(const std::string& chosenPath) {
     size_t cut = chosenPath.size();

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "analysis_state.h"
+#include "analysis/analysis_state.h"
 
 // The chosen path with its last three characters (UTF-8 characters, not
 // bytes) replaced by "###", whatever the extension: "a.txt" -> "a.###",

@@ -1,12 +1,12 @@
-#include "results_export.h"
+#include "files/results_export.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "c_locale_format.h"
-#include "measurements.h"
-#include "safe_file_writer.h"
+#include "base/c_locale.h"
+#include "analysis/measurements.h"
+#include "files/safe_file_writer.h"
 
 namespace {
 

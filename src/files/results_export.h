@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "analysis_state.h"
+#include "analysis/analysis_state.h"
 
 // The message the view shows when the data text falls back to scale 1:1.
 inline constexpr const char* kExportScaleMessage =

@@ -1,4 +1,4 @@
-#include "safe_file_writer.h"
+#include "files/safe_file_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "stream_scanner.h"
+#include "files/stream_scanner.h"
 
 #include <charconv>
 #include <climits>

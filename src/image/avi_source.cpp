@@ -1,10 +1,10 @@
 // The film module: one film for the whole program, held between AviOpen and
 // AviClose. Only films with exactly one stream are drawn.
-#include "avi_source.h"
+#include "image/avi_source.h"
 
 #include <memory>
 
-#include "film_reader.h"
+#include "image/film_reader.h"
 
 namespace {
 

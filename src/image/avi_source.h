@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "../analysis/geometry.h"
-#include "canvas.h"
-#include "message_sink.h"
+#include "base/geometry.h"
+#include "image/canvas.h"
+#include "base/message_sink.h"
 
 inline constexpr int kMaxStreams = 50;
 inline constexpr int kZoomQuarters = 4;

@@ -1,4 +1,4 @@
-#include "band_converter.h"
+#include "image/band_converter.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 // m_bytesRead counts what the file has supplied, exactly as the per-byte
 // reader did: it decides the palette check, the skip to the pixel data and
 // the row padding. Only the I/O differs: a 64 KiB buffer and whole rows.
-#include "bmp_reader.h"
+#include "image/bmp_reader.h"
 
 #include <sys/stat.h>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "dib_image.h"
+#include "image/dib_image.h"
 
 class BmpReader {
 public:

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../analysis/geometry.h"
+#include "base/geometry.h"
 
 struct Pen {
     int width = 1;

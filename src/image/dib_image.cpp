@@ -1,6 +1,6 @@
 // Buffer operations on 24-bit pixel blocks: the readers' top-down RGB layout
 // and the view's bottom-up BGR layout are turned into each other in place.
-#include "dib_image.h"
+#include "image/dib_image.h"
 
 #include <cstring>
 #include <new>

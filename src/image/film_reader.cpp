@@ -1,7 +1,7 @@
 // FFmpeg behind FilmReader: demuxing with the AVI demuxer only, decoding of
 // stream 0, conversion to bottom-up BGR with swscale, and a small cache of
 // recently decoded pictures for stepping back.
-#include "film_reader.h"
+#include "image/film_reader.h"
 
 #include <algorithm>
 #include <chrono>

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "band_converter.h"
+#include "image/band_converter.h"
 
 struct AVFormatContext;
 struct AVCodecContext;

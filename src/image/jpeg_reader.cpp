@@ -1,7 +1,7 @@
 // JPEG decoding with setjmp/longjmp error return. The function that calls
 // setjmp (RunDecode) keeps everything it changes in a context object owned by
 // its caller, so nothing it needs after a longjmp lives in its own locals.
-#include "jpeg_reader.h"
+#include "image/jpeg_reader.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dib_image.h"
-#include "message_sink.h"
+#include "image/dib_image.h"
+#include "base/message_sink.h"
 
 struct jpeg_common_struct;
 

@@ -1,5 +1,5 @@
 // Sequence names and type tests for graphic paths.
-#include "picture_paths.h"
+#include "image/picture_paths.h"
 
 #include <cstdio>
 #include <cstdlib>

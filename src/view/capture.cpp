@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <array>
 
-#include "c_locale.h"
-#include "view.h"
+#include "base/c_locale.h"
+#include "view/display_text.h"
+#include "view/view.h"
 
 namespace {
 

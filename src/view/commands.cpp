@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "view/commands.h"
 
 #include <cctype>
 #include <vector>

@@ -1,9 +1,9 @@
 // "Digitalizacion > Grabar" and "Recuperar": the coordinates file and its
 // real-coordinates companion (formats and loading rules in src/files). Both
 // commands end with a full redraw, also when the dialog was cancelled.
-#include "view.h"
+#include "view/view.h"
 
-#include "coordinates_file.h"
+#include "files/coordinates_file.h"
 
 void CVorView::OnSaveCoordinates() {
     const std::string path =

@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "view/dialogs.h"
 
 // Characters, not bytes: a UTF-8 sequence counts as one character.
 std::string CScaleDlg::LimitValueText(const std::string& text) {

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "../analysis/profile_store.h"
+#include "base/profile_store.h"
 
 class CVorView;
 

@@ -1,8 +1,9 @@
 // Editing keys, trajectory selection, the delete of the active figure, the
 // two resets and the visibility, frame-rate, settings, colour, take-off
 // panel, help and About commands.
-#include "c_locale.h"
-#include "view.h"
+#include "base/c_locale.h"
+#include "view/display_text.h"
+#include "view/view.h"
 
 void CVorView::OnNextLandmark() {
     if (CaptureArmed() && m_nextLandmark != kVertex)

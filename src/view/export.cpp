@@ -2,9 +2,9 @@
 // the words "txt", "plt", "log" in the path (src/files/results_export.h).
 // The only thing the user sees is the 1:1 scale message of the data text;
 // the command requests no repaint.
-#include "view.h"
+#include "view/view.h"
 
-#include "results_export.h"
+#include "files/results_export.h"
 
 void CVorView::OnSaveResults() {
     const std::string path = m_platform.FileDialog(FileDialogOptions{

@@ -5,8 +5,9 @@
 // m_fitInvalid becomes 0 once a pass has found a pivot.
 #include <cmath>
 
-#include "c_locale.h"
-#include "view.h"
+#include "base/c_locale.h"
+#include "view/display_text.h"
+#include "view/view.h"
 
 namespace {
 

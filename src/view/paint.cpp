@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../image/avi_source.h"
-#include "c_locale.h"
-#include "palette.h"
-#include "view.h"
+#include "image/avi_source.h"
+#include "base/c_locale.h"
+#include "view/display_text.h"
+#include "view/palette.h"
+#include "view/view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "palette.h"
+#include "view/palette.h"
 
 const int kFigurePalette[3][16] = {
     {0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0, 128, 128, 128, 128, 192},

@@ -2,7 +2,7 @@
 // all reds, all greens, all blues (16 entries; 5 repeats black, 7 blue).
 #pragma once
 
-#include "../analysis/geometry.h"
+#include "base/geometry.h"
 
 extern const int kFigurePalette[3][16];
 

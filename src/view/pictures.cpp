@@ -7,11 +7,11 @@
 // files are opened under.
 #include <utility>
 
-#include "../image/avi_source.h"
-#include "../image/bmp_reader.h"
-#include "../image/jpeg_reader.h"
-#include "../image/picture_paths.h"
-#include "view.h"
+#include "image/avi_source.h"
+#include "image/bmp_reader.h"
+#include "image/jpeg_reader.h"
+#include "image/picture_paths.h"
+#include "view/view.h"
 
 namespace {
 

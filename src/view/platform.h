@@ -6,9 +6,9 @@
 #include <ctime>
 #include <string>
 
-#include "../analysis/geometry.h"
-#include "../analysis/profile_store.h"
-#include "../image/message_sink.h"
+#include "base/geometry.h"
+#include "base/profile_store.h"
+#include "base/message_sink.h"
 
 class CScaleDlg;
 class CConfirmDlg;

@@ -2,16 +2,17 @@
 // picture frame with trajectories, figures and centres of gravity, drawn in
 // twips with y growing upwards (points further down have more negative y).
 // The frame's contents sit 2000 twips lower through the window origin.
-#include "printing.h"
+#include "view/printing.h"
 
 #include <locale.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "c_locale.h"
-#include "palette.h"
-#include "view.h"
+#include "base/c_locale.h"
+#include "view/display_text.h"
+#include "view/palette.h"
+#include "view/view.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Construction, destruction, repaint requests and command routing of the
 // view. Every command id of the menu, toolbar and accelerators reaches its
 // one handler through OnCommand; ids the view does not handle do nothing.
-#include "view.h"
+#include "view/view.h"
 
-#include "../image/avi_source.h"
+#include "image/avi_source.h"
 
 CVorView::CVorView(Platform& platform)
     : AnalysisState(&platform, platform.DesktopRect()),

@@ -12,13 +12,13 @@
 
 #include <string>
 
-#include "../analysis/analysis_state.h"
-#include "../analysis/measurements.h"
-#include "../image/canvas.h"
-#include "../image/dib_image.h"
-#include "commands.h"
-#include "dialogs.h"
-#include "platform.h"
+#include "analysis/analysis_state.h"
+#include "analysis/measurements.h"
+#include "image/canvas.h"
+#include "image/dib_image.h"
+#include "view/commands.h"
+#include "view/dialogs.h"
+#include "view/platform.h"
 
 class CVorView : public AnalysisState {
 public:

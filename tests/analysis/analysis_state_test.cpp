@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "analysis_state.h"
+#include "analysis/analysis_state.h"
 #include "map_profile_store.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "measurements.h"
+#include "analysis/measurements.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <set>
 
-#include "measurements.h"
+#include "analysis/measurements.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "measurements.h"
+#include "analysis/measurements.h"
 
 namespace {
 

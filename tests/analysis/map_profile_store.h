@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "profile_store.h"
+#include "base/profile_store.h"
 
 class MapProfileStore : public ProfileStore {
 public:

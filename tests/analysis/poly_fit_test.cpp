@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "measurements.h"
+#include "analysis/measurements.h"
 
 namespace {
 

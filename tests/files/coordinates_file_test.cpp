@@ -1,13 +1,13 @@
 // The coordinates file and the real-coordinates text, byte for byte against
 // texts built from their line formats, and the positional loader.
-#include "coordinates_file.h"
+#include "files/coordinates_file.h"
 
 #include <sys/stat.h>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "measurements.h"
+#include "analysis/measurements.h"
 #include "test_support.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "commands.h"
-#include "scripted_platform.h"
+#include "view/commands.h"
+#include "headless/scripted_platform.h"
 #include "test_support.h"
-#include "view.h"
+#include "view/view.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "coordinates_file.h"
-#include "results_export.h"
+#include "files/coordinates_file.h"
+#include "files/results_export.h"
 #include "test_support.h"
 
 namespace {

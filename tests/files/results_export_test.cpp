@@ -1,7 +1,7 @@
 // The data text, the HPGL plot and the action log, byte for byte against
 // texts built from their line formats; the choice of output by the path; and
 // failed writes that must leave old files and the log alone.
-#include "results_export.h"
+#include "files/results_export.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

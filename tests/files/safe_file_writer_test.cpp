@@ -1,6 +1,6 @@
 // Safe replacement of files: a failed write (missing or read-only folder,
 // full disk) leaves the old file whole and no temporary file behind.
-#include "safe_file_writer.h"
+#include "files/safe_file_writer.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

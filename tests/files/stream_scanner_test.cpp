@@ -1,6 +1,6 @@
 // The positional reader of the coordinates loader, checked against glibc's
 // own fscanf (C locale) as the oracle, conversion group by conversion group.
-#include "stream_scanner.h"
+#include "files/stream_scanner.h"
 
 #include <climits>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis_state.h"
+#include "analysis/analysis_state.h"
 
 class TempFolder {
 public:

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "avi_source.h"
-#include "film_reader.h"
+#include "image/avi_source.h"
+#include "image/film_reader.h"
 #include "test_canvas.h"
 
 namespace {

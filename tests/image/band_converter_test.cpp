@@ -12,7 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "band_converter.h"
+#include "image/band_converter.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bmp_reader.h"
-#include "dib_image.h"
+#include "image/bmp_reader.h"
+#include "image/dib_image.h"
 
 namespace {
 

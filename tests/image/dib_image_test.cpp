@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "dib_image.h"
+#include "image/dib_image.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <jpeglib.h>
 
-#include "dib_image.h"
-#include "jpeg_reader.h"
+#include "image/dib_image.h"
+#include "image/jpeg_reader.h"
 #include "test_canvas.h"
 
 namespace {

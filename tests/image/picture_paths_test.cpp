@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "picture_paths.h"
+#include "image/picture_paths.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "canvas.h"
+#include "image/canvas.h"
 
 struct DrawnPicture {
     int x = 0;
@@ -49,7 +49,7 @@ public:
 
 // Messages shown through a MessageSink, in order.
 #include <string>
-#include "message_sink.h"
+#include "base/message_sink.h"
 
 struct ShownMessage {
     std::string text;

@@ -2,7 +2,7 @@
 #include "view_fixture.h"
 
 #ifdef KVX_HAVE_REPLAY
-#include "state_dump.h"
+#include "replay/state_dump.h"
 #endif
 
 namespace {

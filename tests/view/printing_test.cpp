@@ -2,7 +2,7 @@
 // the head outlines the page stores.
 #include <algorithm>
 
-#include "printing.h"
+#include "view/printing.h"
 #include "view_fixture.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #ifdef KVX_HAVE_REPLAY
 #include <sstream>
 
-#include "replay_runner.h"
-#include "script_tokens.h"
-#include "state_dump.h"
+#include "replay/replay_runner.h"
+#include "replay/script_tokens.h"
+#include "replay/state_dump.h"
 #endif
-#include "text_quote.h"
+#include "headless/text_quote.h"
 
 namespace {
 

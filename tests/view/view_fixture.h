@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "recording_canvas.h"
-#include "scripted_platform.h"
-#include "view.h"
+#include "headless/recording_canvas.h"
+#include "headless/scripted_platform.h"
+#include "view/view.h"
 
 class ViewTest : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "replay_runner.h"
+#include "replay/replay_runner.h"
 
 namespace {
 const char* const kUsage =

@@ -1,4 +1,4 @@
-#include "replay_runner.h"
+#include "replay/replay_runner.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,11 +8,11 @@
 #include <ostream>
 #include <vector>
 
-#include "recording_canvas.h"
-#include "script_tokens.h"
-#include "state_dump.h"
-#include "text_quote.h"
-#include "view.h"
+#include "headless/recording_canvas.h"
+#include "replay/script_tokens.h"
+#include "replay/state_dump.h"
+#include "headless/text_quote.h"
+#include "view/view.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "scripted_platform.h"
+#include "headless/scripted_platform.h"
 
 class CVorView;
 

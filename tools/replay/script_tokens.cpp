@@ -1,4 +1,4 @@
-#include "script_tokens.h"
+#include "replay/script_tokens.h"
 
 #include <cctype>
 

@@ -1,11 +1,12 @@
-#include "state_dump.h"
+#include "replay/state_dump.h"
 
 #include <functional>
 #include <utility>
 
-#include "c_locale.h"
-#include "text_quote.h"
-#include "view.h"
+#include "base/c_locale.h"
+#include "view/display_text.h"
+#include "headless/text_quote.h"
+#include "view/view.h"
 
 namespace {
 

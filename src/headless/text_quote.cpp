@@ -1,4 +1,4 @@
-#include "text_quote.h"
+#include "headless/text_quote.h"
 
 #include <cstdio>
 

@@ -1,6 +1,11 @@
-#include "c_locale_format.h"
+#include "base/c_locale.h"
+#include "view/display_text.h"
 
 #include <locale.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -68,4 +73,18 @@ std::string FormatCLocale(const char* format, ...) {
     AppendFormatV(out, format, args);
     va_end(args);
     return out;
+}
+
+double CAtof(const std::string& text) {
+    return strtod_l(text.c_str(), nullptr, CLocaleHandle());
+}
+
+int CAtoi(const std::string& text) {
+    errno = 0;
+    const long v = strtol_l(text.c_str(), nullptr, 10, CLocaleHandle());
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
 }

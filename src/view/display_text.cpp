@@ -1,24 +1,4 @@
-#include "c_locale.h"
-
-#include <locale.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
-double CAtof(const std::string& text) {
-    return strtod_l(text.c_str(), nullptr, CLocaleHandle());
-}
-
-int CAtoi(const std::string& text) {
-    errno = 0;
-    const long v = strtol_l(text.c_str(), nullptr, 10, CLocaleHandle());
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
+#include "view/display_text.h"
 
 std::string LabelForDisplay(const char* label) {
     std::string out;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../image/canvas.h"
+#include "image/canvas.h"
 
 struct CanvasOp {
     enum Kind {

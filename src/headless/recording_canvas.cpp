@@ -1,4 +1,4 @@
-#include "recording_canvas.h"
+#include "headless/recording_canvas.h"
 
 namespace {
 CanvasOp Make(CanvasOp::Kind kind, const Pen& pen, ColorRef brush, const FontDesc& font) {

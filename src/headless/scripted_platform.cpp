@@ -1,10 +1,10 @@
-#include "scripted_platform.h"
+#include "headless/scripted_platform.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include "text_quote.h"
+#include "headless/text_quote.h"
 
 namespace {
 

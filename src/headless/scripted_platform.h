@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "../dialogs.h"
-#include "../platform.h"
+#include "view/dialogs.h"
+#include "view/platform.h"
 
 struct DialogAnswer {
     enum Kind { Ok, Cancel, Close };

@@ -1,0 +1,9 @@
+// Texts of the system as the user reads them (UTF-8).
+#pragma once
+
+#include <string>
+
+// Display text (UTF-8) of a landmark label: the stored byte 0xA4 becomes "ñ".
+std::string LabelForDisplay(const char* label);
+// The last `count` characters of a UTF-8 text (the whole text when shorter).
+std::string LastChars(const std::string& text, int count);
