@@ -112,39 +112,41 @@ BENCHMARK(BM_BareDecodeOnePicture)->Unit(benchmark::kMillisecond);
 
 void BM_ForwardStep(benchmark::State& state) {
     RecordingSink sink;
+    FilmSource film;
     CountingCanvas canvas;
-    AviOpen(FilmFile(), sink);
+    AviOpen(film, FilmFile(), sink);
     // Steady stepping: the decoder's picture pool and the cache filled first.
     int frame = 0;
     for (; frame < 40; ++frame)
-        AviPaint(canvas, kClient, frame);
+        AviPaint(film, canvas, kClient, frame);
     for (auto _ : state) {
         if (frame + 1 >= kFrames) {
             state.PauseTiming();
             frame = 0;
-            AviPaint(canvas, kClient, frame);
+            AviPaint(film, canvas, kClient, frame);
             state.ResumeTiming();
         }
-        AviPaint(canvas, kClient, ++frame);
+        AviPaint(film, canvas, kClient, ++frame);
     }
     if (canvas.drawn == 0)
         state.SkipWithError("nothing drawn");
-    AviClose();
+    AviClose(film);
 }
 BENCHMARK(BM_ForwardStep)->Unit(benchmark::kMillisecond);
 
 void BM_StepBackWithinThirty(benchmark::State& state) {
     RecordingSink sink;
+    FilmSource film;
     CountingCanvas canvas;
-    AviOpen(FilmFile(), sink);
+    AviOpen(film, FilmFile(), sink);
     for (int n = 0; n <= 60; ++n)
-        AviPaint(canvas, kClient, n);
+        AviPaint(film, canvas, kClient, n);
     int back = 0;
     for (auto _ : state) {
-        AviPaint(canvas, kClient, 60 - back);  // 60, 59, ..., 31, 60, ...
+        AviPaint(film, canvas, kClient, 60 - back);  // 60, 59, ..., 31, 60, ...
         back = (back + 1) % 30;
     }
-    AviClose();
+    AviClose(film);
 }
 BENCHMARK(BM_StepBackWithinThirty)->Unit(benchmark::kMicrosecond);
 
@@ -163,10 +165,11 @@ BENCHMARK(BM_BareSeekAndKeyInterval)->Unit(benchmark::kMillisecond);
 
 void BM_JumpOf200(benchmark::State& state) {
     RecordingSink sink;
+    FilmSource film;
     CountingCanvas canvas;
-    AviOpen(FilmFile(), sink);
+    AviOpen(film, FilmFile(), sink);
     for (int n = 0; n < 40; ++n)
-        AviPaint(canvas, kClient, n);  // warm decoder and cache
+        AviPaint(film, canvas, kClient, n);  // warm decoder and cache
     int i = 0;
     for (auto _ : state) {
         // Alternately forward from 0..39 to 200..239 and back from 260..299
@@ -175,12 +178,12 @@ void BM_JumpOf200(benchmark::State& state) {
         const bool forward = i++ % 2 == 0;
         const int from = forward ? offset : 260 + offset;
         state.PauseTiming();
-        AviPaint(canvas, kClient, from);
+        AviPaint(film, canvas, kClient, from);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the read-ahead ends
         state.ResumeTiming();
-        AviPaint(canvas, kClient, forward ? from + 200 : from - 200);
+        AviPaint(film, canvas, kClient, forward ? from + 200 : from - 200);
     }
-    AviClose();
+    AviClose(film);
 }
 BENCHMARK(BM_JumpOf200)->Unit(benchmark::kMillisecond);
 

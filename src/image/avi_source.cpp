@@ -1,5 +1,5 @@
-// The film module: one film for the whole program, held between AviOpen and
-// AviClose. Only films with exactly one stream are drawn.
+// The film module: one film a view holds between AviOpen and AviClose. Only
+// films with exactly one stream are drawn.
 #include "image/avi_source.h"
 
 #include <memory>
@@ -8,27 +8,18 @@
 
 namespace {
 
-struct FilmModule {
-    std::unique_ptr<FilmReader> reader;  // the open file, null when empty
-    int streamCount = 0;
-    bool prepared = false;  // slot 0 has a decoder
-};
-
-FilmModule& Module() {
-    static FilmModule module;
-    return module;
-}
-
 void AviErrorBox(MessageSink& messages, const std::string& text) {
     messages.ShowMessage(text, MessageIcon::Exclamation, "");
 }
 
 }  // namespace
 
-void AviOpen(const std::string& path, MessageSink& messages) {
-    FilmModule& m = Module();
-    if (m.reader)
-        AviClose();  // at most one film at a time
+FilmSource::FilmSource() = default;
+FilmSource::~FilmSource() = default;
+
+void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages) {
+    if (film.m_reader)
+        AviClose(film);  // at most one film at a time
     auto reader = std::make_unique<FilmReader>();
     const bool opened = reader->Open(path);
     const int streams = opened ? reader->StreamCount() : 0;
@@ -41,27 +32,26 @@ void AviOpen(const std::string& path, MessageSink& messages) {
         count = kMaxStreams;
         AviErrorBox(messages, "Exceeded maximum number of streams");
     }
-    m.streamCount = count;
-    m.reader = std::move(reader);
-    m.prepared = m.reader->PrepareFirstStream();
+    film.m_streamCount = count;
+    film.m_reader = std::move(reader);
+    film.m_prepared = film.m_reader->PrepareFirstStream();
 }
 
-void AviClose() {
-    FilmModule& m = Module();
-    m.reader.reset();
-    m.streamCount = 0;
-    m.prepared = false;
+void AviClose(FilmSource& film) {
+    film.m_reader.reset();
+    film.m_streamCount = 0;
+    film.m_prepared = false;
+    film.m_drawn = DrawnFilmPicture{};
 }
 
-void AviPaint(Canvas& canvas, const Rect& client, int frame) {
-    FilmModule& m = Module();
-    if (m.streamCount != 1 || !m.reader || !m.prepared)
+void AviPaint(FilmSource& film, Canvas& canvas, const Rect& client, int frame) {
+    if (film.m_streamCount != 1 || !film.m_reader || !film.m_prepared)
         return;
-    const int w = m.reader->DeclaredWidth();
-    const int h = m.reader->DeclaredHeight();
+    const int w = film.m_reader->DeclaredWidth();
+    const int h = film.m_reader->DeclaredHeight();
     if (frame < 0)
         return;  // before the stream's first frame
-    const FilmPicture* picture = m.reader->Frame(frame);
+    const FilmPicture* picture = film.m_reader->Frame(frame);
     if (picture == nullptr)
         return;
     // Natural size, centred; the products are taken as unsigned.
@@ -69,4 +59,6 @@ void AviPaint(Canvas& canvas, const Rect& client, int frame) {
     const int left = client.right / 2 - static_cast<int>(scaledWidth / 8);
     const int top = client.bottom / 2 - h / 2;
     canvas.DrawPicture(left, top, picture->width, picture->height, picture->bits, picture->stride);
+    film.m_drawn = DrawnFilmPicture{frame,          left,           top, picture->width,
+                                    picture->height, picture->stride, picture->bits};
 }

@@ -1,20 +1,61 @@
-// The film module: one open film for the whole program. Frame N is the N-th
-// picture of the film's only video stream, counted from its first frame.
+// The film module: the open film of a view. Frame N is the N-th picture of
+// the film's only video stream, counted from its first frame.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/geometry.h"
-#include "image/canvas.h"
 #include "base/message_sink.h"
+#include "image/canvas.h"
 
 inline constexpr int kMaxStreams = 50;
 inline constexpr int kZoomQuarters = 4;
 
+class FilmReader;
+
+// The film picture the last AviPaint drew, as drawn: bottom-up rows of blue,
+// green, red, `stride` bytes each, with its top-left corner at (left, top) of
+// the client area. Valid until the next call on the same FilmSource.
+struct DrawnFilmPicture {
+    int frame = -1;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    const std::uint8_t* bits = nullptr;
+};
+
+// One film held between AviOpen and AviClose; empty when nothing is open.
+class FilmSource {
+public:
+    FilmSource();
+    ~FilmSource();
+    FilmSource(const FilmSource&) = delete;
+    FilmSource& operator=(const FilmSource&) = delete;
+
+    bool IsOpen() const { return m_reader != nullptr; }
+    // The picture of the last AviPaint that drew one; null when none since
+    // the film was opened.
+    const DrawnFilmPicture* LastDrawn() const { return m_drawn.bits ? &m_drawn : nullptr; }
+
+private:
+    friend void AviOpen(FilmSource&, const std::string&, MessageSink&);
+    friend void AviClose(FilmSource&);
+    friend void AviPaint(FilmSource&, Canvas&, const Rect&, int);
+
+    std::unique_ptr<FilmReader> m_reader;  // the open file, null when empty
+    int m_streamCount = 0;
+    bool m_prepared = false;  // stream 0 has a decoder
+    DrawnFilmPicture m_drawn;
+};
+
 // Opens the film at `path` (as the user chose it); reports failures itself.
-void AviOpen(const std::string& path, MessageSink& messages);
+void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages);
 // Releases everything; safe when nothing is open.
-void AviClose();
+void AviClose(FilmSource& film);
 // Draws `frame` centred in a client area of `client` (left and top 0), or
 // nothing when the film has not exactly one stream or the frame is missing.
-void AviPaint(Canvas& canvas, const Rect& client, int frame);
+void AviPaint(FilmSource& film, Canvas& canvas, const Rect& client, int frame);

@@ -55,7 +55,7 @@ void CVorView::OnDraw(Canvas& canvas) {
 
     // 3. Film frame, at every paint.
     if (m_sourceKind == -1)
-        AviPaint(canvas, m_platform.ClientRect(), m_videoFrame);
+        AviPaint(m_film, canvas, m_platform.ClientRect(), m_videoFrame);
 
     // 4. Still picture, only when a redraw of it was requested.
     if (m_redrawImage == 1) {

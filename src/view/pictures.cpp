@@ -51,7 +51,7 @@ void CVorView::LoadJpegPicture() {
 }
 
 void CVorView::OnOpenGraphic() {
-    AviClose();
+    AviClose(m_film);
     m_sourceKind = 10;
 
     std::string chosen;
@@ -61,7 +61,7 @@ void CVorView::OnOpenGraphic() {
         m_imagePath = LowerCasePath(chosen);
     }
     if (confirmed && PathNamesFilm(m_imagePath)) {
-        AviOpen(chosen, m_platform);
+        AviOpen(m_film, chosen, m_platform);
         m_sourceKind = -1;
         m_videoFrame = 0;
         m_pixels.reset();
@@ -82,7 +82,7 @@ void CVorView::OnOpenGraphic() {
 }
 
 void CVorView::OnCloseGraphic() {
-    AviClose();
+    AviClose(m_film);
     m_videoFrame = 0;
     m_pixels.reset();
     m_sourceKind = 10;

@@ -12,7 +12,7 @@ CVorView::CVorView(Platform& platform)
       m_platform(platform) {}
 
 CVorView::~CVorView() {
-    AviClose();
+    AviClose(m_film);
     if (m_platform.PanelExists(m_resultsPanel))
         m_platform.DestroyPanel(m_resultsPanel);
     if (m_platform.PanelExists(m_takeoffPanel))

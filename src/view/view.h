@@ -14,6 +14,7 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/measurements.h"
+#include "image/avi_source.h"
 #include "image/canvas.h"
 #include "image/dib_image.h"
 #include "view/commands.h"
@@ -37,6 +38,7 @@ public:
     PixelBlock m_pixels;  // bottom-up blue-green-red rows, unpadded
     int m_imageWidth = 0;
     int m_imageHeight = 0;
+    FilmSource m_film;  // the open film (m_sourceKind -1)
 
     // ---- result panels (live as long as the view) ----
     CMeasureResultsDlg m_resultsPanel;

@@ -39,6 +39,12 @@ Reference LoadReference(const std::string& name, int width = 160, int height = 1
     return ref;
 }
 
+// The film under test, one for the whole test program like the view's.
+FilmSource& Film() {
+    static FilmSource film;
+    return film;
+}
+
 // True when the drawn picture (bottom-up rows) is reference picture n.
 bool IsReferenceFrame(const DrawnPicture& p, const Reference& ref, int n) {
     if (p.width != ref.width || p.height != ref.height)
@@ -54,13 +60,13 @@ bool IsReferenceFrame(const DrawnPicture& p, const Reference& ref, int n) {
 
 std::vector<DrawnPicture> Paint(int frame, Rect client = Rect{0, 0, 800, 600}) {
     PictureCanvas canvas;
-    AviPaint(canvas, client, frame);
+    AviPaint(Film(), canvas, client, frame);
     return canvas.pictures;
 }
 
 class FilmModuleTest : public ::testing::Test {
 protected:
-    void TearDown() override { AviClose(); }
+    void TearDown() override { AviClose(Film()); }
     RecordingSink sink;
 };
 
@@ -74,7 +80,7 @@ TEST_P(FilmCodecTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
     for (int n = 0; n + 1 < ref.Frames(); ++n) {
         ASSERT_NE(std::memcmp(ref.Row(n, 0), ref.Row(n + 1, 0), ref.bytes.size() / 80), 0) << n;
     }
-    AviOpen(FilmPath(name + ".avi"), sink);
+    AviOpen(Film(), FilmPath(name + ".avi"), sink);
     EXPECT_TRUE(sink.shown.empty());
 
     auto check = [&](int n) {
@@ -121,7 +127,7 @@ TEST_P(OddSizeFilmTest, PicturesAreFfmpegsOwnDecode) {
     std::snprintf(name, sizeof name, "odd_%s_%dx%d", film.codec, film.width, film.height);
     const Reference ref = LoadReference(name, film.width, film.height);
     ASSERT_EQ(ref.Frames(), 5) << name;
-    AviOpen(FilmPath(std::string(name) + ".avi"), sink);
+    AviOpen(Film(), FilmPath(std::string(name) + ".avi"), sink);
     for (int n : {0, 1, 2, 3, 4, 2, 0, 4}) {
         auto drawn = Paint(n);
         ASSERT_EQ(drawn.size(), 1u) << name << " frame " << n;
@@ -153,13 +159,13 @@ TEST_F(FilmModuleTest, PackedChromaFilmsAfterFlatPicturesAreFfmpegsOwnDecode) {
         const std::string name = std::string("band_") + format;
         const Reference ref = LoadReference(name, 320, 240);
         ASSERT_EQ(ref.Frames(), 10) << name;
-        AviOpen(FilmPath(name + ".avi"), sink);
+        AviOpen(Film(), FilmPath(name + ".avi"), sink);
         for (int n : {0, 5, 4, 3, 9, 8, 2, 6, 7, 1}) {
             auto drawn = Paint(n);
             ASSERT_EQ(drawn.size(), 1u) << name << " frame " << n;
             EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << name << " frame " << n;
         }
-        AviClose();
+        AviClose(Film());
     }
     EXPECT_TRUE(sink.shown.empty());
 }
@@ -177,7 +183,7 @@ TEST_F(FilmModuleTest, DroppedFramesShowThePictureBeforeAndKeepTheClock) {
             ASSERT_EQ(std::memcmp(ref.Row(n, 0), ref.Row(9, 0), frameBytes), 0) << n;
         ASSERT_NE(std::memcmp(ref.Row(15, 0), ref.Row(9, 0), frameBytes), 0);
 
-        AviOpen(FilmPath(std::string(name) + ".avi"), sink);
+        AviOpen(Film(), FilmPath(std::string(name) + ".avi"), sink);
         auto check = [&](int n) {
             auto drawn = Paint(n);
             ASSERT_EQ(drawn.size(), 1u) << "frame " << n;
@@ -190,7 +196,7 @@ TEST_F(FilmModuleTest, DroppedFramesShowThePictureBeforeAndKeepTheClock) {
         for (int n : {40, 12, 30, 15, 9, 14, 49, 10, 16, 0, 13, 29, 11})
             check(n);
         EXPECT_TRUE(Paint(50).empty());
-        AviClose();
+        AviClose(Film());
     }
     EXPECT_TRUE(sink.shown.empty());
 }
@@ -257,7 +263,7 @@ TEST(FilmReaderTest, JumpRightAfterOpeningSeeks) {
 }
 
 TEST_F(FilmModuleTest, FilmIsCentredAtItsNaturalSize) {
-    AviOpen(FilmPath("large.avi"), sink);
+    AviOpen(Film(), FilmPath("large.avi"), sink);
     auto drawn = Paint(0, Rect{0, 0, 800, 600});
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].x, 240);
@@ -278,14 +284,14 @@ TEST_F(FilmModuleTest, FilmIsCentredAtItsNaturalSize) {
 }
 
 TEST_F(FilmModuleTest, FilmWithSoundOpensSilentlyAndDrawsNothing) {
-    AviOpen(FilmPath("sound.avi"), sink);
+    AviOpen(Film(), FilmPath("sound.avi"), sink);
     EXPECT_TRUE(sink.shown.empty());
     EXPECT_TRUE(Paint(0).empty());
     EXPECT_TRUE(Paint(3).empty());
 }
 
 TEST_F(FilmModuleTest, FrameBeyondTheEndDrawsNothingAndSaysNothing) {
-    AviOpen(FilmPath("mpeg4.avi"), sink);
+    AviOpen(Film(), FilmPath("mpeg4.avi"), sink);
     EXPECT_TRUE(Paint(500).empty());
     EXPECT_TRUE(Paint(80).empty());
     EXPECT_EQ(Paint(79).size(), 1u);
@@ -295,7 +301,7 @@ TEST_F(FilmModuleTest, FrameBeyondTheEndDrawsNothingAndSaysNothing) {
 }
 
 TEST_F(FilmModuleTest, MoreStreamsThanTheTableHolds) {
-    AviOpen(FilmPath("many.avi"), sink);
+    AviOpen(Film(), FilmPath("many.avi"), sink);
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].text, "Exceeded maximum number of streams");
     EXPECT_EQ(sink.shown[0].icon, MessageIcon::Exclamation);
@@ -313,7 +319,7 @@ TEST_F(FilmModuleTest, FilesThatAreNotFilmsCannotBeOpened) {
     const std::string missing = testing::TempDir() + "kvx_no_such_film.avi";
     for (const std::string& path : {notFilm, missing}) {
         sink.shown.clear();
-        AviOpen(path, sink);
+        AviOpen(Film(), path, sink);
         ASSERT_EQ(sink.shown.size(), 1u) << path;
         EXPECT_EQ(sink.shown[0].text, "Unable to open " + path);
         EXPECT_EQ(sink.shown[0].icon, MessageIcon::Exclamation);
@@ -323,16 +329,16 @@ TEST_F(FilmModuleTest, FilesThatAreNotFilmsCannotBeOpened) {
 }
 
 TEST_F(FilmModuleTest, CloseIsSafeBeforeOpenAndTwice) {
-    AviClose();
+    AviClose(Film());
     EXPECT_TRUE(Paint(0).empty());
-    AviOpen(FilmPath("mjpeg.avi"), sink);
+    AviOpen(Film(), FilmPath("mjpeg.avi"), sink);
     EXPECT_EQ(Paint(0).size(), 1u);
-    AviClose();
-    AviClose();
+    AviClose(Film());
+    AviClose(Film());
     EXPECT_TRUE(Paint(0).empty());
     // A second open replaces the first film.
-    AviOpen(FilmPath("mpeg4.avi"), sink);
-    AviOpen(FilmPath("large.avi"), sink);
+    AviOpen(Film(), FilmPath("mpeg4.avi"), sink);
+    AviOpen(Film(), FilmPath("large.avi"), sink);
     auto drawn = Paint(0);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].width, 320);
