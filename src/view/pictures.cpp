@@ -7,6 +7,7 @@
 // files are opened under.
 #include <utility>
 
+#include "base/regular_file.h"
 #include "image/avi_source.h"
 #include "image/bmp_reader.h"
 #include "image/jpeg_reader.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int kLastReachableFrame = 500;
+// The film module's open-failure message, "Unable to open %s".
+constexpr const char* kFilmCantOpenPrefix = "Unable to open ";
 
 // Both forms of the path move to the next or previous member; paths shorter
 // than the number and extension are left as they are.
@@ -41,6 +44,7 @@ void CVorView::LoadBmpPicture(const std::string& path) {
         m_pixels = std::move(block);
     } else {
         m_platform.MessageBox(reader.m_errorText);
+        ForgetPictureSize();
     }
 }
 
@@ -48,6 +52,14 @@ void CVorView::LoadJpegPicture() {
     m_pixels.reset();
     // ReadJpeg, SwapRedBlue and FlipRows in one decode.
     m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
+    if (!m_pixels)
+        ForgetPictureSize();
+}
+
+void CVorView::ForgetPictureSize() {
+    // A refused file leaves no size behind.
+    m_imageWidth = 0;
+    m_imageHeight = 0;
 }
 
 void CVorView::OnOpenGraphic() {
@@ -61,7 +73,11 @@ void CVorView::OnOpenGraphic() {
         m_imagePath = LowerCasePath(chosen);
     }
     if (confirmed && PathNamesFilm(m_imagePath)) {
-        AviOpen(m_film, chosen, m_platform);
+        // Only a regular file is opened as a film: a pipe would block.
+        if (IsRegularFile(chosen))
+            AviOpen(m_film, chosen, m_platform);
+        else
+            m_platform.MessageBox(kFilmCantOpenPrefix + chosen, MessageIcon::Exclamation);
         m_sourceKind = -1;
         m_videoFrame = 0;
         m_pixels.reset();
@@ -98,8 +114,10 @@ void CVorView::OnNextImage() {
         if (PathNamesJpeg(m_imagePath)) {
             m_pixels.reset();
             m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
-            if (!m_pixels)
+            if (!m_pixels) {
+                ForgetPictureSize();
                 return;  // no redraw: the reader has said why
+            }
         }
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
@@ -116,8 +134,10 @@ void CVorView::OnPreviousImage() {
         if (PathNamesJpeg(m_imagePath)) {
             m_pixels.reset();
             m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
-            if (!m_pixels)
+            if (!m_pixels) {
+                ForgetPictureSize();
                 return;
+            }
         }
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);

@@ -121,6 +121,7 @@ public:
     void OnPreviousImage();  // 32800 "Retroceso"
     void LoadBmpPicture(const std::string& path);
     void LoadJpegPicture();
+    void ForgetPictureSize();  // m_imageWidth, m_imageHeight = 0 after a refused file
 
     // ---- files (coordinates.cpp, export.cpp) ----
     void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)
