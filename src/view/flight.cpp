@@ -4,6 +4,7 @@
 // panel. A pass stores its coefficients only while m_fitInvalid is 0, and
 // m_fitInvalid becomes 0 once a pass has found a pivot.
 #include <cmath>
+#include <cstdint>
 
 #include "base/c_locale.h"
 #include "view/display_text.h"
@@ -24,9 +25,9 @@ void CVorView::OnTrayCubic() {
 
     // Step 2: scale factors of reference 0, with the borrowing of one axis.
     double sx = m_refLengthX;
-    int dx = m_refPointsX[1].x - m_refPointsX[0].x;
+    std::int64_t dx = PixelLengthX(*this);  // 64 bits: loaded references may be far apart
     double sy = m_refLengthY;
-    int dy = m_refPointsY[1].y - m_refPointsY[0].y;
+    std::int64_t dy = PixelLengthY(*this);
     if (!(m_refLengthY >= 0.0001)) {
         dy = dx;
         sy = m_refLengthX;

@@ -3,6 +3,8 @@
 // scale message of the data text, and what reaches the disk.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "view/commands.h"
@@ -119,17 +121,21 @@ TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
     EXPECT_EQ(m_view.m_logCount, 0);
     EXPECT_EQ(ReadFile(m_folder / "acciones.log"), "D   5.00 m.\n");
 
-    // An unopenable data text: no message, no scale change.
+    // An unopenable data text: one message with the file and the reason,
+    // no scale change.
     m_view.m_measureLengthX = 7.0;
     Answer("SaveFile", m_folder / "absent/salto.txt");
     m_view.OnCommand(cmd::kSaveResults);
-    EXPECT_EQ(m_platform.messages.size(), 1u);
+    ASSERT_EQ(m_platform.messages.size(), 2u);
+    EXPECT_EQ(m_platform.messages[1], "No se ha podido grabar el fichero :\n" +
+                                          (m_folder / "absent/salto.txt") + "\n" +
+                                          std::strerror(ENOENT));
     EXPECT_EQ(m_view.m_measureLengthX, 7.0);
 
     Cancel("SaveFile");
     m_view.OnCommand(cmd::kSaveResults);
     EXPECT_FALSE(m_platform.TakeInvalidation());
-    EXPECT_EQ(m_platform.messages.size(), 1u);
+    EXPECT_EQ(m_platform.messages.size(), 2u);
 }
 
 }  // namespace
