@@ -1,4 +1,4 @@
-// The JPEG reader on any file, in both output layouts: a block comes with a
+// The JPEG reader on any file, in either output layout: a block comes with a
 // size within the picture budget and every byte it claims.
 #include <cstdlib>
 
@@ -11,14 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TemporaryInput input(data, size, ".jpg");
     if (!input.ok())
         return 0;
-    for (const bool dib : {false, true}) {
+    // One layout per input (by its length), so a huge picture costs one decode.
+    {
+        const bool dib = size % 2 == 1;
         NullMessageSink messages;
         int width = -1;
         int height = -1;
         PixelBlock block = dib ? ReadJpegAsDib(input.path(), width, height, messages)
                                : ReadJpeg(input.path(), width, height, messages);
         if (!block)
-            continue;
+            return 0;
         if (!FitsPictureBudget(width, height, 3, 4))
             std::abort();
         int stride = 0;

@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/kvx-replay-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0)
         std::abort();
+    static std::string workFolder;
+    workFolder = pattern;
+    std::atexit([] { rmdir(workFolder.c_str()); });  // empty: nothing names a path
     return 0;
 }
 
