@@ -30,8 +30,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Per process: the tests of this file run in parallel.
 std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "kvx_hostile_" + name;
+    return testing::TempDir() + "kvx_hostile_" + std::to_string(getpid()) + "_" + name;
 }
 
 void Put(Bytes& b, std::uint32_t v, int bytes) {
