@@ -5,9 +5,11 @@
 //   message "TEXT" / dialog NAME ok|cancel / pane N "TEXT" (on change only) /
 //   panel TakeoffData shown|hidden "VX" "VY" "ANGLE"
 //
-// Dialog answers: "ok", "cancel", or "close" (the close box: CSettingsDlg
-// runs its OnClose, every dialog then ends as Cancel). Values of an ok answer
-// are MEMBER=VALUE pairs applied to the controls the dialog opened with.
+// Dialog answers: ok, cancel, or close (the close box: the dialog's OnClose
+// runs, then it ends as Cancel). The values of an ok answer are controls,
+// found by name through the dialog's Exchange list, set on the controls the
+// dialog opened with; file dialogs take a text "path", the colour picker an
+// int "rgb" (0xRRGGBB).
 #pragma once
 
 #include <array>
@@ -24,7 +26,7 @@
 struct DialogAnswer {
     enum Kind { Ok, Cancel, Close };
     Kind kind = Cancel;
-    std::vector<std::pair<std::string, std::string>> values;  // MEMBER, VALUE (unquoted)
+    ControlValues values;
 };
 
 class ScriptedPlatform : public Platform {
@@ -32,10 +34,15 @@ public:
     ScriptedPlatform();
 
     // ---- script side ----
-    // Checks the dialog name and every member; false with `error` set when
-    // one is unknown or a value does not fit its member.
-    bool QueueAnswer(const std::string& dialog, const DialogAnswer& answer, std::string* error);
-    static bool IsKnownDialog(const std::string& dialog);
+    // The next showing of `dialog` ("CScaleDlg", "OpenFile", "SaveFile",
+    // "OpenGraphic", "Color") ends with `answer`.
+    void QueueAnswer(const std::string& dialog, DialogAnswer answer);
+    // The next showing of that dialog ends with `kind`, its members as in
+    // `values`.
+    void QueueAnswer(DialogData& values, DialogAnswer::Kind kind = DialogAnswer::Ok);
+    // A file or graphic-open dialog returning `path` (Cancel when !ok).
+    void QueuePath(const std::string& dialog, bool ok, const std::string& path = "");
+    void QueueColor(bool ok, ColorRef rgb = 0);
 
     // Every output line, in order. When `onLine` is set, lines go to it
     // instead of being stored.
@@ -76,7 +83,8 @@ public:
         bool visible = false;
         int created = 0;
         int destroyed = 0;
-        std::vector<std::string> controls;  // TakeoffData: vx, vy, angle
+        ControlValues fields;
+        std::vector<std::string> controls;  // texts in Exchange order (TakeoffData: vx, vy, angle)
     };
     PanelState takeoff;
     PanelState results;
@@ -92,13 +100,7 @@ public:
     void WriteProfileString(const std::string& section, const std::string& key,
                             const std::string& value) override;
 
-    DialogResult DoModal(CScaleDlg& dlg) override;
-    DialogResult DoModal(CConfirmDlg& dlg) override;
-    DialogResult DoModal(CFigureVisibilityDlg& dlg) override;
-    DialogResult DoModal(CFlightTimesDlg& dlg) override;
-    DialogResult DoModal(CFrameRateDlg& dlg) override;
-    DialogResult DoModal(CSettingsDlg& dlg) override;
-    DialogResult DoModal(CAboutDlg& dlg) override;
+    DialogResult RunDialog(DialogData& dlg) override;
 
     std::string FileDialog(const FileDialogOptions& options) override;
     bool OpenGraphicDialog(std::string& path) override;
@@ -112,16 +114,11 @@ public:
     void InvalidateAll(bool erase) override;
     Rect ClientRect() override { return client; }
 
-    bool PanelExists(const CTakeoffDataDlg& panel) override;
-    void CreatePanel(CTakeoffDataDlg& panel) override;
-    void ShowPanel(CTakeoffDataDlg& panel, bool show) override;
-    void UpdateData(CTakeoffDataDlg& panel, bool saveAndValidate) override;
-    void DestroyPanel(CTakeoffDataDlg& panel) override;
-    bool PanelExists(const CMeasureResultsDlg& panel) override;
-    void CreatePanel(CMeasureResultsDlg& panel) override;
-    void ShowPanel(CMeasureResultsDlg& panel, bool show) override;
-    void UpdateData(CMeasureResultsDlg& panel, bool saveAndValidate) override;
-    void DestroyPanel(CMeasureResultsDlg& panel) override;
+    bool PanelExists(PanelId panel) override;
+    void CreatePanel(PanelId panel, DialogData& data) override;
+    void ShowPanel(PanelId panel, bool show) override;
+    void UpdateData(PanelId panel, DialogData& data, bool saveAndValidate) override;
+    void DestroyPanel(PanelId panel) override;
 
     Rect DesktopRect() override { return desktop; }
     std::tm LocalTime() override { return now; }
@@ -132,6 +129,8 @@ private:
     DialogAnswer NextAnswer(const std::string& dialog);
     DialogResult Finish(const std::string& dialog, bool ok);
     void EmitTakeoffPanel();
+    PanelState& State(PanelId panel) { return panel == PanelId::TakeoffData ? takeoff : results; }
+    static void SetControls(PanelState& state, ControlValues fields);
 
     std::map<std::string, std::deque<DialogAnswer>> m_answers;
     std::deque<std::string> m_expectedMessages;

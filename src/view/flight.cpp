@@ -92,14 +92,14 @@ void CVorView::OnTrayCubic() {
     pass(times, realX, 1, m_horizontalCoef, 2);
 
     // Step 8: take-off values.
-    if (!m_platform.PanelExists(m_takeoffPanel))
-        m_platform.CreatePanel(m_takeoffPanel);
-    m_platform.ShowPanel(m_takeoffPanel, true);
+    if (!m_platform.PanelExists(PanelId::TakeoffData))
+        m_platform.CreatePanel(PanelId::TakeoffData, m_takeoffPanel);
+    m_platform.ShowPanel(PanelId::TakeoffData, true);
     const double vx = m_horizontalCoef[1];
     const double vy = m_verticalCoef[1] + 9.81 * m_figureTime[0];
     const double angle = std::atan2(vy, vx) * kDegreesPerRadian;
     m_takeoffPanel.m_vxText = FormatCLocale("%5.3f", vx);
     m_takeoffPanel.m_vyText = FormatCLocale("%5.3f", vy);
     m_takeoffPanel.m_angleText = FormatCLocale("%5.3f", angle);
-    m_platform.UpdateData(m_takeoffPanel, false);
+    m_platform.UpdateData(PanelId::TakeoffData, m_takeoffPanel, false);
 }

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "image/avi_source.h"
 #include "base/c_locale.h"
+#include "image/avi_source.h"
 #include "view/display_text.h"
 #include "view/palette.h"
 #include "view/view.h"
@@ -67,9 +67,9 @@ void CVorView::OnDraw(Canvas& canvas) {
     PaintStatusTexts();
 
     // 7. The results panel exists from the first paint on, hidden.
-    if (!m_platform.PanelExists(m_resultsPanel)) {
-        m_platform.CreatePanel(m_resultsPanel);
-        m_platform.ShowPanel(m_resultsPanel, false);
+    if (!m_platform.PanelExists(PanelId::MeasureResults)) {
+        m_platform.CreatePanel(PanelId::MeasureResults, m_resultsPanel);
+        m_platform.ShowPanel(PanelId::MeasureResults, false);
     }
 
     // 8. Trajectories as lines.

@@ -13,10 +13,10 @@ CVorView::CVorView(Platform& platform)
 
 CVorView::~CVorView() {
     AviClose(m_film);
-    if (m_platform.PanelExists(m_resultsPanel))
-        m_platform.DestroyPanel(m_resultsPanel);
-    if (m_platform.PanelExists(m_takeoffPanel))
-        m_platform.DestroyPanel(m_takeoffPanel);
+    if (m_platform.PanelExists(PanelId::MeasureResults))
+        m_platform.DestroyPanel(PanelId::MeasureResults);
+    if (m_platform.PanelExists(PanelId::TakeoffData))
+        m_platform.DestroyPanel(PanelId::TakeoffData);
 }
 
 void CVorView::FullRedraw(bool erase) {

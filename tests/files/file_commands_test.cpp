@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "view/commands.h"
 #include "headless/scripted_platform.h"
 #include "test_support.h"
+#include "view/commands.h"
 #include "view/view.h"
 
 namespace {
@@ -19,18 +19,9 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 class FileCommands : public ::testing::Test {
 protected:
     void Answer(const char* dialog, const std::string& path) {
-        DialogAnswer answer;
-        answer.kind = DialogAnswer::Ok;
-        answer.values.push_back({"path", path});
-        std::string error;
-        ASSERT_TRUE(m_platform.QueueAnswer(dialog, answer, &error)) << error;
+        m_platform.QueuePath(dialog, true, path);
     }
-    void Cancel(const char* dialog) {
-        DialogAnswer answer;
-        answer.kind = DialogAnswer::Cancel;
-        std::string error;
-        ASSERT_TRUE(m_platform.QueueAnswer(dialog, answer, &error)) << error;
-    }
+    void Cancel(const char* dialog) { m_platform.QueuePath(dialog, false); }
     // Runs a command and reports whether it asked for a full redraw.
     bool RunAndCheckFullRedraw(int id) {
         m_platform.TakeInvalidation();

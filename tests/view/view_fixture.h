@@ -8,6 +8,7 @@
 
 #include "headless/recording_canvas.h"
 #include "headless/scripted_platform.h"
+#include "replay/answer_parser.h"
 #include "view/view.h"
 
 class ViewTest : public ::testing::Test {
@@ -41,10 +42,9 @@ protected:
     void Answer(const std::string& dialog, DialogAnswer::Kind kind,
                 std::vector<std::pair<std::string, std::string>> values = {}) {
         DialogAnswer a;
-        a.kind = kind;
-        a.values = std::move(values);
         std::string error;
-        ASSERT_TRUE(platform.QueueAnswer(dialog, a, &error)) << error;
+        ASSERT_TRUE(ParseDialogAnswer(dialog, kind, values, a, &error)) << error;
+        platform.QueueAnswer(dialog, std::move(a));
     }
 
     ScriptedPlatform platform;

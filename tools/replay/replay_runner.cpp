@@ -1,5 +1,7 @@
 #include "replay/replay_runner.h"
 
+#include "replay/answer_parser.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,9 +11,9 @@
 #include <vector>
 
 #include "headless/recording_canvas.h"
+#include "headless/text_quote.h"
 #include "replay/script_tokens.h"
 #include "replay/state_dump.h"
-#include "headless/text_quote.h"
 #include "view/view.h"
 
 namespace {
@@ -167,22 +169,27 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
     if (action == "answer") {
         if (n < 3)
             return Fail(error, "usage: answer DIALOG ok|cancel [MEMBER=VALUE ...]");
-        DialogAnswer answer;
+        DialogAnswer::Kind kind = DialogAnswer::Cancel;
         if (t[2] == "ok")
-            answer.kind = DialogAnswer::Ok;
+            kind = DialogAnswer::Ok;
         else if (t[2] == "cancel")
-            answer.kind = DialogAnswer::Cancel;
+            kind = DialogAnswer::Cancel;
         else if (t[2] == "close")
-            answer.kind = DialogAnswer::Close;
+            kind = DialogAnswer::Close;
         else
             return Fail(error, "answer needs ok, cancel or close, not " + t[2]);
+        std::vector<std::pair<std::string, std::string>> values;
         for (std::size_t i = 3; i < n; ++i) {
             const std::size_t eq = t[i].find('=');
             if (eq == std::string::npos || eq == 0)
                 return Fail(error, "expected MEMBER=VALUE: " + t[i]);
-            answer.values.emplace_back(t[i].substr(0, eq), t[i].substr(eq + 1));
+            values.emplace_back(t[i].substr(0, eq), t[i].substr(eq + 1));
         }
-        return m_platform.QueueAnswer(t[1], answer, &error);
+        DialogAnswer answer;
+        if (!ParseDialogAnswer(t[1], kind, values, answer, &error))
+            return false;
+        m_platform.QueueAnswer(t[1], std::move(answer));
+        return true;
     }
     if (action == "cmd") {
         int id = 0;
