@@ -77,7 +77,7 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 }
 
 std::unique_ptr<AnalysisState> FreshState() {
-    return std::make_unique<AnalysisState>(nullptr, Rect{0, 0, 1024, 768});
+    return std::make_unique<AnalysisState>(Rect{0, 0, 1024, 768});
 }
 
 std::string Fmt(const char* format, ...) {
