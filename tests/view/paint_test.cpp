@@ -203,7 +203,7 @@ TEST_F(PaintTest, StillPictureOnlyAfterARedrawRequestCentredOrAtTheEdge) {
         view->m_imageWidth = k.w;
         view->m_imageHeight = k.h;
         view->m_pixels = PixelBlock(new std::uint8_t[static_cast<std::size_t>(k.w) * k.h * 3]());
-        view->m_sourceKind = 1;
+        view->m_sourceKind = SourceKind::Bmp;
         EXPECT_TRUE(Paint().OpsOf(CanvasOp::DrawPicture).empty());
         view->FullRedraw();
         const auto pictures = Paint().OpsOf(CanvasOp::DrawPicture);
@@ -217,12 +217,12 @@ TEST_F(PaintTest, StillPictureOnlyAfterARedrawRequestCentredOrAtTheEdge) {
 
 TEST_F(PaintTest, SourceNameInPane5) {
     view->m_imagePath = "c:\\fotos\\salto_largo.avi";
-    view->m_sourceKind = -1;
+    view->m_sourceKind = SourceKind::Film;
     view->m_videoFrame = 7;
     Paint();
     EXPECT_EQ(platform.panes[5], "...salto_largo.avi :   7");
     view->m_imagePath = "ab.bmp";
-    view->m_sourceKind = 1;
+    view->m_sourceKind = SourceKind::Bmp;
     Paint();
     EXPECT_EQ(platform.panes[5], "...ab.bmp");
 }
