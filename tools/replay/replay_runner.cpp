@@ -14,6 +14,7 @@
 #include "headless/text_quote.h"
 #include "replay/script_tokens.h"
 #include "replay/state_dump.h"
+#include "view/printing.h"
 #include "view/view.h"
 
 namespace {
@@ -230,8 +231,7 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
             return Fail(error, "print needs a positive width in millimetres");
         }
         CVorView& view = View();
-        const int w = static_cast<int>(mm * 14.3) / 203;
-        m_out << "page W " << w << '\n';
+        m_out << "page W " << PrintPictureScale(mm) << '\n';
         RecordingCanvas page;
         view.OnPrint(page, mm);
         for (const CanvasOp& op : page.ops) {
