@@ -29,17 +29,17 @@ void ScriptedPlatform::QueueAnswer(const std::string& dialog, DialogAnswer answe
 }
 
 void ScriptedPlatform::QueueAnswer(DialogData& values, DialogAnswer::Kind kind) {
-    QueueAnswer(values.Name(), DialogAnswer{kind, ReadControls(values)});
+    QueueAnswer(values.Name(), DialogAnswer{kind, ReadControls(values), {}});
 }
 
 void ScriptedPlatform::QueuePath(const std::string& dialog, bool ok, const std::string& path) {
-    DialogAnswer answer{ok ? DialogAnswer::Ok : DialogAnswer::Cancel, {}};
+    DialogAnswer answer{ok ? DialogAnswer::Ok : DialogAnswer::Cancel, {}, {}};
     answer.values.push_back({"path", ControlField::Kind::Text, 0, 0, path});
     QueueAnswer(dialog, std::move(answer));
 }
 
 void ScriptedPlatform::QueueColor(bool ok, ColorRef rgb) {
-    DialogAnswer answer{ok ? DialogAnswer::Ok : DialogAnswer::Cancel, {}};
+    DialogAnswer answer{ok ? DialogAnswer::Ok : DialogAnswer::Cancel, {}, {}};
     const int value = (RedOf(rgb) << 16) | (GreenOf(rgb) << 8) | BlueOf(rgb);
     answer.values.push_back({"rgb", ControlField::Kind::Check, 0, 0, value});
     QueueAnswer("Color", std::move(answer));
@@ -87,6 +87,8 @@ DialogResult ScriptedPlatform::RunDialog(DialogData& dlg) {
         if (ControlField* control = FindControl(controls, value.name))
             control->value = value.value;
     }
+    if (answer.edit)
+        answer.edit(controls);
     WriteControls(dlg, controls);
     return Finish(name, true);
 }

@@ -6,10 +6,11 @@
 //   panel TakeoffData shown|hidden "VX" "VY" "ANGLE"
 //
 // Dialog answers: ok, cancel, or close (the close box: the dialog's OnClose
-// runs, then it ends as Cancel). The values of an ok answer are controls,
-// found by name through the dialog's Exchange list, set on the controls the
-// dialog opened with; file dialogs take a text "path", the colour picker an
-// int "rgb" (0xRRGGBB).
+// runs, then it ends as Cancel). An ok answer changes the controls the
+// dialog opened with: by a typed edit of the dialog's data class (tests), or
+// by values found by name through the dialog's Exchange list (the replay
+// runner); file dialogs take a text "path", the colour picker an int "rgb"
+// (0xRRGGBB).
 #pragma once
 
 #include <array>
@@ -26,7 +27,10 @@
 struct DialogAnswer {
     enum Kind { Ok, Cancel, Close };
     Kind kind = Cancel;
+    // Controls set by name (members not named keep their opening values).
     ControlValues values;
+    // Then, when set, a change of the controls as a whole.
+    std::function<void(ControlValues&)> edit;
 };
 
 class ScriptedPlatform : public Platform {
@@ -40,6 +44,27 @@ public:
     // The next showing of that dialog ends with `kind`, its members as in
     // `values`.
     void QueueAnswer(DialogData& values, DialogAnswer::Kind kind = DialogAnswer::Ok);
+    // The next showing of dialog class Dlg ends with `kind`. On Ok, `edit`
+    // runs on a Dlg holding what the controls show at opening, and the
+    // controls take its members: members `edit` leaves alone keep their
+    // opening values, as in a replay answer.
+    template <class Dlg>
+    void QueueAnswer(std::function<void(Dlg&)> edit, DialogAnswer::Kind kind = DialogAnswer::Ok) {
+        DialogAnswer answer{kind, {}, {}};
+        answer.edit = [edit = std::move(edit)](ControlValues& controls) {
+            Dlg dlg;
+            WriteControls(dlg, controls);
+            edit(dlg);
+            controls = ReadControls(dlg);
+        };
+        QueueAnswer(Dlg().Name(), std::move(answer));
+    }
+    // The next showing of dialog class Dlg ends with `kind`, its controls as
+    // they opened.
+    template <class Dlg>
+    void QueueAnswer(DialogAnswer::Kind kind) {
+        QueueAnswer(Dlg().Name(), DialogAnswer{kind, {}, {}});
+    }
     // A file or graphic-open dialog returning `path` (Cancel when !ok).
     void QueuePath(const std::string& dialog, bool ok, const std::string& path = "");
     void QueueColor(bool ok, ColorRef rgb = 0);

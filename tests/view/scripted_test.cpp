@@ -9,6 +9,7 @@
 #include "replay/state_dump.h"
 #endif
 #include "headless/text_quote.h"
+#include "replay/answer_parser.h"
 
 namespace {
 
@@ -65,6 +66,40 @@ TEST(ScriptedPlatform, AnswersAreCheckedWhenQueued) {
     std::string path;
     EXPECT_TRUE(p.OpenGraphicDialog(path));
     EXPECT_EQ(path, "data/a.bmp");
+}
+
+// A typed answer starts from the controls as the dialog opened them, so what
+// it leaves alone keeps the caller's values; the edit's limits still apply.
+TEST(ScriptedPlatform, TypedAnswersChangeTheOpeningControls) {
+    ScriptedPlatform p;
+    p.QueueAnswer<CSettingsDlg>([](CSettingsDlg& d) { d.m_printResults = 1; });
+    CSettingsDlg settings;
+    settings.m_headerText = "Salto";
+    settings.m_activateLog = 1;
+    ASSERT_EQ(p.DoModal(settings), DialogResult::Ok);
+    EXPECT_EQ(settings.m_printResults, 1);
+    EXPECT_EQ(settings.m_headerText, "Salto");
+    EXPECT_EQ(settings.m_activateLog, 1);
+    // OnInitDialog read 0 from the empty profile into the member, but the
+    // controls kept the opening -1, and Ok writes the controls back.
+    EXPECT_EQ(settings.m_sexChoice, -1);
+
+    p.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = std::string(60, '7'); });
+    CScaleDlg scale;
+    ASSERT_EQ(p.DoModal(scale), DialogResult::Ok);
+    EXPECT_EQ(scale.m_valueText, std::string(50, '7'));
+
+    CFrameRateDlg whole;
+    whole.m_fpsText = "30";
+    p.QueueAnswer(whole);
+    p.QueueAnswer<CFrameRateDlg>([](CFrameRateDlg& d) { d.m_fpsText = "12"; },
+                                 DialogAnswer::Cancel);
+    CFrameRateDlg first;
+    ASSERT_EQ(p.DoModal(first), DialogResult::Ok);
+    EXPECT_EQ(first.m_fpsText, "30");
+    CFrameRateDlg second;
+    EXPECT_EQ(p.DoModal(second), DialogResult::Cancel);
+    EXPECT_EQ(second.m_fpsText, "25");
 }
 
 TEST(ScriptedPlatform, PaneLinesOnlyOnChange) {

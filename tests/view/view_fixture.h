@@ -8,7 +8,6 @@
 
 #include "headless/recording_canvas.h"
 #include "headless/scripted_platform.h"
-#include "replay/answer_parser.h"
 #include "view/view.h"
 
 class ViewTest : public ::testing::Test {
@@ -38,13 +37,6 @@ protected:
     void ClickAndPaint(int x, int y) {
         Click(x, y);
         Paint();
-    }
-    void Answer(const std::string& dialog, DialogAnswer::Kind kind,
-                std::vector<std::pair<std::string, std::string>> values = {}) {
-        DialogAnswer a;
-        std::string error;
-        ASSERT_TRUE(ParseDialogAnswer(dialog, kind, values, a, &error)) << error;
-        platform.QueueAnswer(dialog, std::move(a));
     }
 
     ScriptedPlatform platform;

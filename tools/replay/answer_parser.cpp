@@ -42,7 +42,7 @@ bool IsKnownDialog(const std::string& d) {
 bool ParseDialogAnswer(const std::string& dialog, DialogAnswer::Kind kind,
                        const std::vector<std::pair<std::string, std::string>>& values,
                        DialogAnswer& answer, std::string* error) {
-    answer = DialogAnswer{kind, {}};
+    answer = DialogAnswer{kind, {}, {}};
     if (dialog == "Color") {
         for (const auto& [member, value] : values) {
             int rgb = 0;
