@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "headless/text_quote.h"
-
 namespace {
 
 std::string PathOf(const DialogAnswer& answer) {
@@ -45,11 +43,11 @@ void ScriptedPlatform::QueueColor(bool ok, ColorRef rgb) {
     QueueAnswer("Color", std::move(answer));
 }
 
-void ScriptedPlatform::Emit(const std::string& line) {
-    if (onLine) {
-        onLine(line);
+void ScriptedPlatform::Emit(ShownEvent event) {
+    if (onShown) {
+        onShown(event);
     } else {
-        lines.push_back(line);
+        shown.push_back(std::move(event));
     }
 }
 
@@ -63,9 +61,12 @@ DialogAnswer ScriptedPlatform::NextAnswer(const std::string& dialog) {
 }
 
 DialogResult ScriptedPlatform::Finish(const std::string& dialog, bool ok) {
-    const std::string entry = dialog + (ok ? " ok" : " cancel");
-    dialogs.push_back(entry);
-    Emit("dialog " + entry);
+    dialogs.push_back(dialog + (ok ? " ok" : " cancel"));
+    ShownEvent event;
+    event.kind = ShownEvent::Dialog;
+    event.text = dialog;
+    event.ok = ok;
+    Emit(std::move(event));
     return ok ? DialogResult::Ok : DialogResult::Cancel;
 }
 
@@ -127,7 +128,10 @@ bool ScriptedPlatform::ChooseColor(ColorRef initial, ColorRef& chosen) {
 
 void ScriptedPlatform::ShowMessage(const std::string& text, MessageIcon, const std::string&) {
     messages.push_back(text);
-    Emit("message " + QuoteText(text));
+    ShownEvent event;
+    event.kind = ShownEvent::Message;
+    event.text = text;
+    Emit(std::move(event));
     if (!m_expectedMessages.empty() && m_expectedMessages.front() == text) {
         m_expectedMessages.pop_front();
     } else if (onUnexpectedMessage) {
@@ -165,7 +169,11 @@ void ScriptedPlatform::SetPaneText(int pane, const std::string& text) {
     if (panes[pane] == text)
         return;
     panes[pane] = text;
-    Emit("pane " + std::to_string(pane) + " " + QuoteText(text));
+    ShownEvent event;
+    event.kind = ShownEvent::Pane;
+    event.pane = pane;
+    event.text = text;
+    Emit(std::move(event));
 }
 
 void ScriptedPlatform::InvalidateRect(const Rect& r, bool erase) {
@@ -199,9 +207,11 @@ bool ScriptedPlatform::TakeInvalidation() {
 // ---- panels ----
 
 void ScriptedPlatform::EmitTakeoffPanel() {
-    const std::vector<std::string>& c = takeoff.controls;
-    Emit(std::string("panel TakeoffData ") + (takeoff.visible ? "shown" : "hidden") + " " +
-         QuoteText(c[0]) + " " + QuoteText(c[1]) + " " + QuoteText(c[2]));
+    ShownEvent event;
+    event.kind = ShownEvent::TakeoffPanel;
+    event.visible = takeoff.visible;
+    event.controls = takeoff.controls;
+    Emit(std::move(event));
 }
 
 void ScriptedPlatform::SetControls(PanelState& state, ControlValues fields) {

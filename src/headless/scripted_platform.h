@@ -1,9 +1,9 @@
 // The scripted Platform of the tests and the replay runner: no window. It
 // plays queued dialog answers (a dialog with no answer queued ends with
-// Cancel), keeps the profile in a map, accumulates invalidation, and writes
-// what the user would have seen as lines in the replay format:
-//   message "TEXT" / dialog NAME ok|cancel / pane N "TEXT" (on change only) /
-//   panel TakeoffData shown|hidden "VX" "VY" "ANGLE"
+// Cancel), keeps the profile in a map, accumulates invalidation, and records
+// what the user would have seen, in order (ShownEvent): message boxes, how
+// dialogs ended, pane texts (on change only) and the take-off panel. The
+// replay runner writes them as lines of its text format.
 //
 // Dialog answers: ok, cancel, or close (the close box: the dialog's OnClose
 // runs, then it ends as Cancel). An ok answer changes the controls the
@@ -31,6 +31,19 @@ struct DialogAnswer {
     ControlValues values;
     // Then, when set, a change of the controls as a whole.
     std::function<void(ControlValues&)> edit;
+};
+
+// One thing the user saw.
+struct ShownEvent {
+    enum Kind { Message, Dialog, Pane, TakeoffPanel };
+    Kind kind = Message;
+    std::string text;  // Message: its text; Dialog: the dialog's name; Pane: the new text
+    bool ok = false;   // Dialog: ended with Ok
+    int pane = 0;      // Pane
+    // TakeoffPanel: shown or hidden, or its fields copied to its controls;
+    // with what the controls then show (Vx, Vy, Angulo).
+    bool visible = false;
+    std::vector<std::string> controls;
 };
 
 class ScriptedPlatform : public Platform {
@@ -69,10 +82,10 @@ public:
     void QueuePath(const std::string& dialog, bool ok, const std::string& path = "");
     void QueueColor(bool ok, ColorRef rgb = 0);
 
-    // Every output line, in order. When `onLine` is set, lines go to it
+    // What the user saw, in order. When `onShown` is set, events go to it
     // instead of being stored.
-    std::vector<std::string> lines;
-    std::function<void(const std::string&)> onLine;
+    std::vector<ShownEvent> shown;
+    std::function<void(const ShownEvent&)> onShown;
 
     // Message boxes: every text shown, in order.
     std::vector<std::string> messages;
@@ -149,7 +162,7 @@ public:
     std::tm LocalTime() override { return now; }
 
 private:
-    void Emit(const std::string& line);
+    void Emit(ShownEvent event);
     // The next answer for `dialog`, Cancel when none is queued.
     DialogAnswer NextAnswer(const std::string& dialog);
     DialogResult Finish(const std::string& dialog, bool ok);

@@ -11,7 +11,7 @@
 
 #include "image/bmp_reader.h"
 #include "image/dib_image.h"
-#include "test_canvas.h"
+#include "support/message_recorder.h"
 
 namespace {
 

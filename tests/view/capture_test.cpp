@@ -2,7 +2,7 @@
 // asks for, and the counters that never run past their arrays.
 #include <cmath>
 
-#include "view_fixture.h"
+#include "support/view_fixture.h"
 
 namespace {
 

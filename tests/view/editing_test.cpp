@@ -1,8 +1,7 @@
 // Editing keys, deletes, resets and the dialogs of the view, with the
 // settings dialog's profile logic.
-#include <map>
-
-#include "view_fixture.h"
+#include "support/map_profile_store.h"
+#include "support/view_fixture.h"
 
 namespace {
 
@@ -109,29 +108,8 @@ TEST_F(EditingTest, VisibilityDialogStartsFromTheFlagsAndSetsThemOnOk) {
     EXPECT_EQ(view->m_figureVisible[15], 1);
 }
 
-// A profile store of its own, to watch the settings dialog's profile use.
-class MapProfile : public ProfileStore {
-public:
-    int GetProfileInt(const std::string& s, const std::string& k, int d) override {
-        ++reads;
-        auto it = ints.find(s + "/" + k);
-        return it == ints.end() ? d : it->second;
-    }
-    void WriteProfileInt(const std::string& s, const std::string& k, int v) override {
-        ++writes;
-        ints[s + "/" + k] = v;
-    }
-    std::string GetProfileString(const std::string&, const std::string&,
-                                 const std::string& d) override {
-        return d;
-    }
-    void WriteProfileString(const std::string&, const std::string&, const std::string&) override {}
-    std::map<std::string, int> ints;
-    int reads = 0, writes = 0;
-};
-
 TEST(SettingsDialog, InitTakesTheProfileValueAndCloseWritesIt) {
-    MapProfile profile;
+    MapProfileStore profile;
     profile.ints["Window size/CG"] = 1;
     CSettingsDlg dlg;
     EXPECT_EQ(dlg.m_sexChoice, -1);
@@ -142,7 +120,7 @@ TEST(SettingsDialog, InitTakesTheProfileValueAndCloseWritesIt) {
     EXPECT_EQ(profile.ints["Window size/CG"], 1);
     EXPECT_EQ(profile.writes, 1);
 
-    MapProfile empty;
+    MapProfileStore empty;
     CSettingsDlg fresh;
     fresh.OnInitDialog(empty);
     EXPECT_EQ(fresh.m_sexChoice, 0);  // default 0

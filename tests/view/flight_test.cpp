@@ -4,7 +4,7 @@
 // falls on a whole pixel.
 #include <cmath>
 
-#include "view_fixture.h"
+#include "support/view_fixture.h"
 
 namespace {
 

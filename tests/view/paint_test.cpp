@@ -1,7 +1,7 @@
 // The paint: what it draws, in which pen, and the cycles it completes.
 #include <cmath>
 
-#include "view_fixture.h"
+#include "support/view_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <ostream>
 
-#include "view_fixture.h"
+#include "support/view_fixture.h"
 
 namespace {
 

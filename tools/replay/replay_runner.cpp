@@ -1,7 +1,5 @@
 #include "replay/replay_runner.h"
 
-#include "replay/answer_parser.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,9 +9,11 @@
 #include <vector>
 
 #include "headless/recording_canvas.h"
-#include "headless/text_quote.h"
+#include "replay/answer_parser.h"
 #include "replay/script_tokens.h"
+#include "replay/shown_lines.h"
 #include "replay/state_dump.h"
+#include "replay/text_quote.h"
 #include "view/printing.h"
 #include "view/view.h"
 
@@ -66,7 +66,7 @@ bool Fail(std::string& error, const std::string& text) {
 }  // namespace
 
 ReplayRunner::ReplayRunner(std::ostream& out) : m_out(out) {
-    m_platform.onLine = [this](const std::string& line) { m_out << line << '\n'; };
+    m_platform.onShown = [this](const ShownEvent& event) { m_out << ShownLine(event) << '\n'; };
 }
 
 ReplayRunner::~ReplayRunner() = default;

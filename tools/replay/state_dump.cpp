@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/c_locale.h"
-#include "headless/text_quote.h"
+#include "replay/text_quote.h"
 #include "view/display_text.h"
 #include "view/view.h"
 

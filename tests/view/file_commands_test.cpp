@@ -6,7 +6,8 @@
 #include <string>
 
 #include "headless/scripted_platform.h"
-#include "test_support.h"
+#include "support/temp_folder.h"
+#include "support/text_format.h"
 #include "view/commands.h"
 #include "view/view.h"
 
