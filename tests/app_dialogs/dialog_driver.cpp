@@ -32,7 +32,7 @@ void MapProfile::WriteProfileString(const std::string& section, const std::strin
 }
 
 DialogResult Drive(DialogData& data, ProfileStore& profile,
-                   const std::function<void(QDialog&)>& act) {
+                   const std::function<void(QDialog&)>& act, QWidget* parent) {
     bool acted = false;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -52,7 +52,7 @@ DialogResult Drive(DialogData& data, ProfileStore& profile,
         }
     });
     guard.start(5000);
-    const DialogResult result = RunQtDialog(nullptr, data, profile);
+    const DialogResult result = RunQtDialog(parent, data, profile);
     EXPECT_TRUE(acted);
     return result;
 }

@@ -30,7 +30,7 @@ public:
 // its event loop runs. A dialog still open after `act` and a grace period is
 // cancelled and fails the test, so a broken ending cannot hang the run.
 DialogResult Drive(DialogData& data, ProfileStore& profile,
-                   const std::function<void(QDialog&)>& act);
+                   const std::function<void(QDialog&)>& act, QWidget* parent = nullptr);
 
 // The child of `dlg` with the template id `id`, or null.
 QWidget* ControlById(QWidget& dlg, int id);

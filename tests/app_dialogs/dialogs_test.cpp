@@ -10,9 +10,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -256,6 +258,35 @@ TEST(QtDialogs, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
         }
         dlg.reject();
     });
+}
+
+// A dialog opens at its template position over its owner's client area, and
+// stays on the screen when that place would be off it.
+TEST(QtDialogs, DialogOpensAtItsTemplatePositionOverItsOwner) {
+    const DialogUnits units = DialogUnits::Of(DialogFont());
+    QMainWindow main;
+    main.setGeometry(40, 30, 500, 400);
+    main.show();
+    CAboutDlg about;  // at (34, 22)
+    MapProfile profile;
+    Drive(
+        about, profile,
+        [&](QDialog& dlg) {
+            EXPECT_EQ(dlg.pos(), main.mapToGlobal(QPoint(units.X(34), units.Y(22))));
+            dlg.reject();
+        },
+        &main);
+
+    const QRect screen = main.screen()->availableGeometry();
+    main.move(screen.right() - 50, screen.bottom() - 50);
+    CSettingsDlg settings;
+    Drive(
+        settings, profile,
+        [&](QDialog& dlg) {
+            EXPECT_TRUE(screen.contains(dlg.frameGeometry())) << dlg.x() << "," << dlg.y();
+            dlg.reject();
+        },
+        &main);
 }
 
 TEST(QtDialogs, TabOrderIsTemplateOrder) {
@@ -534,8 +565,10 @@ TEST(QtDialogs, SettingsCloseBoxWritesTheProfileValueBack) {
         const DialogResult result = Drive(settings, profile, [&](QDialog& dlg) {
             EXPECT_TRUE(RadioOf(dlg, "m_sexChoice", 0)->isChecked());
             QTest::mouseClick(RadioOf(dlg, "m_sexChoice", 1), Qt::LeftButton);
-            QTest::keyClicks(Bound<QPlainTextEdit>(dlg, "m_headerText"), QStringLiteral("x"));
-            End(dlg, c.ending);
+            auto* header = Bound<QPlainTextEdit>(dlg, "m_headerText");
+            header->setFocus();
+            QTest::keyClicks(header, QStringLiteral("x"));
+            End(dlg, c.ending);  // keys go to the header
         });
         EXPECT_EQ(result, DialogResult::Cancel);
         EXPECT_EQ(settings.m_headerText, "antes");

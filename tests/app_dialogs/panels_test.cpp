@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/dialogs/qt_dialogs.h"
+#include "app/dialogs/template_window.h"
 #include "view/dialogs.h"
 
 namespace {
@@ -141,6 +142,9 @@ TEST_F(PanelsTest, MeasurementPanelHasReadOnlyFields) {
         EXPECT_TRUE(Edit(w, member)->isReadOnly()) << member;
     }
     EXPECT_EQ(Edit(w, "m_distText")->text(), QStringLiteral("1.25"));
+    // Placed at (300, 50) dialog units over the main window's client area.
+    const DialogUnits units = DialogUnits::Of(DialogFont());
+    EXPECT_EQ(w->pos(), main->mapToGlobal(QPoint(units.X(300), units.Y(50))));
     measure.m_distXText = "0.75";
     panels->UpdateData(PanelId::MeasureResults, measure, false);
     EXPECT_EQ(Edit(w, "m_distXText")->text(), QStringLiteral("0.75"));

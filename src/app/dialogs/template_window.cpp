@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QValidator>
 #include <algorithm>
 #include <vector>
@@ -378,16 +379,35 @@ void TemplateWindow::FocusFirstTabStop() {
 
 void TemplateWindow::PlaceOver(QWidget* owner) {
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QPoint origin = owner ? owner->mapToGlobal(QPoint(0, 0)) : available.topLeft();
-    QPoint pos = origin + QPoint(m_units.X(m_template.x), m_units.Y(m_template.y));
-    if (available.isValid()) {
-        pos.setX(std::clamp(pos.x(), available.left(),
-                            std::max(available.left(), available.right() + 1 - width())));
-        pos.setY(std::clamp(pos.y(), available.top(),
-                            std::max(available.top(), available.bottom() + 1 - height())));
-    }
-    move(pos);
+    const QPoint origin = owner    ? owner->mapToGlobal(QPoint(0, 0))
+                          : screen ? screen->availableGeometry().topLeft()
+                                   : QPoint();
+    move(origin + QPoint(m_units.X(m_template.x), m_units.Y(m_template.y)));
+    m_keepOnScreen = true;
+    KeepOnScreen();
+}
+
+// The frame may be known only once the window is shown: then the window is
+// moved again if its frame would leave the screen.
+void TemplateWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_keepOnScreen)
+        KeepOnScreen();
+}
+
+void TemplateWindow::KeepOnScreen() {
+    QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint pos = frame.topLeft();
+    pos.setX(std::clamp(pos.x(), available.left(),
+                        std::max(available.left(), available.right() + 1 - frame.width())));
+    pos.setY(std::clamp(pos.y(), available.top(),
+                        std::max(available.top(), available.bottom() + 1 - frame.height())));
+    if (pos != frame.topLeft())
+        move(pos);
 }
 
 QWidget* TemplateWindow::BoundWidget(const std::string& member) const {

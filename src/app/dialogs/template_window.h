@@ -63,11 +63,16 @@ public:
     // The radio buttons bound to `member`; null when none.
     QButtonGroup* BoundGroup(const std::string& member) const;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     QWidget* MakeControl(const ControlTemplate& c, int index);
+    void KeepOnScreen();
 
     const DialogTemplate& m_template;
     DialogUnits m_units;
     std::map<std::string, QWidget*> m_bound;
     std::map<std::string, QButtonGroup*> m_groups;
+    bool m_keepOnScreen = false;
 };
