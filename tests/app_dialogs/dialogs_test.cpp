@@ -331,6 +331,36 @@ TEST(QtDialogs, TabOrderIsTemplateOrder) {
     }
 }
 
+// The Tab key walks the same order; the header edit passes it on rather than
+// taking it as text.
+TEST(QtDialogs, TabKeyFollowsTheTemplate) {
+    struct Case {
+        const char* name;
+        std::vector<int> walk;  // focus after each Tab, from the first tab stop
+    };
+    const Case cases[] = {
+        {"CScaleDlg", {1, 2, 103}},
+        {"CSettingsDlg", {2, 142, 111, 112}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<DialogData> data = MakeDialogData(c.name);
+        MapProfile profile;
+        Drive(*data, profile, [&](QDialog& dlg) {
+            std::vector<int> walk;
+            for (std::size_t i = 0; i < c.walk.size(); ++i) {
+                QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
+                walk.push_back(dlg.focusWidget()->property(kControlIdProperty).toInt());
+            }
+            EXPECT_EQ(walk, c.walk);
+            if (auto* header = Bound<QPlainTextEdit>(dlg, "m_headerText")) {
+                EXPECT_TRUE(header->toPlainText().isEmpty());
+            }
+            dlg.reject();
+        });
+    }
+}
+
 // Every member a data class exchanges has its widget, and every widget that
 // names a member is exchanged by the data class.
 TEST(QtDialogs, EveryMemberIsBoundToOneControl) {
