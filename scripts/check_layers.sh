@@ -1,6 +1,6 @@
 #!/bin/sh
 # The layer check (run by CTest): every include names its layer from src/
-# ("image/canvas.h"; tests also "support/..."), never a bare name or "../"
+# ("image/canvas.h"; tests also "support/..." and their own folder), never a bare name or "../"
 # (Qt's generated moc_, ui_, qrc_ and .moc files excepted in src/app);
 # no layer includes a higher floor or a layer beside it on its floor; nothing
 # outside src/app includes or links Qt. Floors, lowest first:
@@ -35,6 +35,7 @@ FNR == 1 {
     if (part[1] == "src") layer = part[2]
     else if (part[1] == "tools") layer = "replay"
     else layer = "tests"
+    testFolder = (layer == "tests") ? part[2] : ""
     if (layer != "tests" && floorOf(layer) < 0)
         report("a folder of src/ that is no layer: " layer)
 }
@@ -63,7 +64,7 @@ FNR == 1 {
     top = name
     sub(/\/.*/, "", top)
     if (layer == "tests") {
-        if (floorOf(top) < 0 && top != "support")
+        if (floorOf(top) < 0 && top != "support" && top != testFolder)
             report("includes a folder that is no layer: \"" name "\"")
         next
     }
