@@ -15,9 +15,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "image/avi_source.h"
 #include "bench_files.h"
-#include "test_canvas.h"
+#include "image/avi_source.h"
+#include "support/canvases.h"
+#include "support/message_recorder.h"
 
 namespace {
 

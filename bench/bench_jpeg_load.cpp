@@ -11,7 +11,7 @@
 #include "bench_files.h"
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
-#include "test_canvas.h"
+#include "support/message_recorder.h"
 
 namespace {
 

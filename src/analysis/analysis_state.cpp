@@ -36,30 +36,15 @@ constexpr Point kTrajectoryUnusedAtStart{2000, 2000};
 constexpr Point kTrajectoryUnusedAfterReset{1000, 1000};
 constexpr int kTrajectorySlotsClearedByReset = 100;
 
-// The segment-table row is 0 (female) or 1 (male); anything else read from a
-// damaged profile falls back to the default, female.
-int SanitizeSex(int value) {
-    return value == 1 ? 1 : 0;
-}
-
 }  // namespace
 
-AnalysisState::AnalysisState(ProfileStore* profile, const Rect& screen) : m_profile(profile) {
+AnalysisState::AnalysisState(const Rect& screen) {
     m_anglePoints.fill(Point{-1, -1});
     for (Trajectory& t : m_trajectories)
         t.fill(kTrajectoryUnusedAtStart);
     m_figureVisible[0] = 1;
     m_origin = Point{0, screen.bottom};
     m_screenRect = screen;
-    if (m_profile != nullptr) {
-        m_cgSex = SanitizeSex(m_profile->GetProfileInt(kProfileSection, kProfileKeyCg, 0));
-    }
-}
-
-AnalysisState::~AnalysisState() {
-    if (m_profile != nullptr) {
-        m_profile->WriteProfileInt(kProfileSection, kProfileKeyCg, SanitizeSex(m_cgSex));
-    }
 }
 
 void AnalysisState::ResetReferences() {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "base/geometry.h"
-#include "base/profile_store.h"
 
 inline constexpr int kMaxFigures = 25;
 inline constexpr int kFigureSlots = 22;  // landmarks 0..20 used, slot 21 never written
@@ -58,12 +57,8 @@ using Trajectory = std::array<Point, kTrajectorySlots>;
 class AnalysisState {
 public:
     // Builds the state with its initial values. `screen` is the desktop
-    // rectangle (m_screenRect; its bottom is the default origin's y). The
-    // segment-table sex is read from `profile` (section "Window size", key
-    // "CG", default 0) and written back there at destruction. `profile` may
-    // be null (tests).
-    AnalysisState(ProfileStore* profile, const Rect& screen);
-    ~AnalysisState();
+    // rectangle (m_screenRect; its bottom is the default origin's y).
+    explicit AnalysisState(const Rect& screen);
     AnalysisState(const AnalysisState&) = delete;
     AnalysisState& operator=(const AnalysisState&) = delete;
 
@@ -147,7 +142,4 @@ public:
     Rect m_screenRect{};
     ColorRef m_backgroundColor = 0x808040;
     int m_redrawImage = 0;
-
-private:
-    ProfileStore* m_profile = nullptr;
 };

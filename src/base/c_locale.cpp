@@ -1,14 +1,13 @@
 #include "base/c_locale.h"
-#include "view/display_text.h"
 
 #include <locale.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 locale_t CLocaleHandle() {

@@ -4,175 +4,12 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "headless/text_quote.h"
-
 namespace {
 
-bool ParseInt(const std::string& text, int& out) {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (end == nullptr || *end != '\0' || v < -1000000000L || v > 1000000000L)
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool ParseColor(const std::string& text, ColorRef& out) {
-    if (text.size() != 8 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
-        return false;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text.c_str() + 2, &end, 16);
-    if (end == nullptr || *end != '\0')
-        return false;
-    out = MakeRgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                  static_cast<int>(v & 0xFF));
-    return true;
-}
-
-// "name[3]" -> base "name", index 3; no brackets -> index -1.
-bool SplitIndex(const std::string& member, std::string& base, int& index) {
-    const std::size_t open = member.find('[');
-    if (open == std::string::npos) {
-        base = member;
-        index = -1;
-        return true;
-    }
-    if (member.back() != ']')
-        return false;
-    base = member.substr(0, open);
-    return ParseInt(member.substr(open + 1, member.size() - open - 2), index);
-}
-
-bool Fail(std::string* error, const std::string& text) {
-    if (error != nullptr)
-        *error = text;
-    return false;
-}
-
-// The members each dialog takes in an answer. `dlg` is the dialog's controls.
-bool Apply(CScaleDlg& dlg, const std::string& m, const std::string& v, std::string* error) {
-    if (m == "m_valueText") {
-        dlg.m_valueText = CScaleDlg::LimitValueText(v);
-        return true;
-    }
-    return Fail(error, "CScaleDlg has no member " + m);
-}
-
-bool Apply(CConfirmDlg&, const std::string& m, const std::string&, std::string* error) {
-    return Fail(error, "CConfirmDlg has no member " + m);
-}
-
-bool Apply(CAboutDlg&, const std::string& m, const std::string&, std::string* error) {
-    return Fail(error, "CAboutDlg has no member " + m);
-}
-
-bool Apply(CFigureVisibilityDlg& dlg, const std::string& m, const std::string& v,
-           std::string* error) {
-    std::string base;
-    int index = -1;
-    int value = 0;
-    if (!SplitIndex(m, base, index) || index < 0 || index >= 25) {
-        return Fail(error, "CFigureVisibilityDlg has no member " + m);
-    }
-    if (!ParseInt(v, value) || (value != 0 && value != 1)) {
-        return Fail(error, m + " takes 0 or 1");
-    }
-    if (base == "m_showFigure")
-        dlg.m_showFigure[index] = value;
-    else if (base == "m_showTrajectory")
-        dlg.m_showTrajectory[index] = value;
-    else
-        return Fail(error, "CFigureVisibilityDlg has no member " + m);
-    return true;
-}
-
-bool Apply(CFlightTimesDlg& dlg, const std::string& m, const std::string& v, std::string* error) {
-    std::string base;
-    int index = -1;
-    if (!SplitIndex(m, base, index))
-        return Fail(error, "CFlightTimesDlg has no member " + m);
-    if (base == "m_timeText" && index >= 0 && index < 25) {
-        dlg.m_timeText[index] = v;
-        return true;
-    }
-    if (base == "m_sexChoice" && index == -1) {
-        int value = 0;
-        if (!ParseInt(v, value) || value < -1 || value > 1)
-            return Fail(error, m + " takes 0 or 1");
-        dlg.m_sexChoice = value;
-        return true;
-    }
-    return Fail(error, "CFlightTimesDlg has no member " + m);
-}
-
-bool Apply(CFrameRateDlg& dlg, const std::string& m, const std::string& v, std::string* error) {
-    if (m == "m_fpsText") {
-        dlg.m_fpsText = v;
-        return true;
-    }
-    return Fail(error, "CFrameRateDlg has no member " + m);
-}
-
-bool Apply(CSettingsDlg& dlg, const std::string& m, const std::string& v, std::string* error) {
-    if (m == "m_headerText") {
-        dlg.m_headerText = v;
-        return true;
-    }
-    int* target = nullptr;
-    int low = 0;
-    if (m == "m_printResults")
-        target = &dlg.m_printResults;
-    else if (m == "m_activateLog")
-        target = &dlg.m_activateLog;
-    else if (m == "m_sexChoice") {
-        target = &dlg.m_sexChoice;
-        low = -1;
-    } else
-        return Fail(error, "CSettingsDlg has no member " + m);
-    int value = 0;
-    if (!ParseInt(v, value) || value < low || value > 1)
-        return Fail(error, m + " takes 0 or 1");
-    *target = value;
-    return true;
-}
-
-template <class Dlg>
-bool ApplyAll(Dlg& dlg, const DialogAnswer& answer, std::string* error) {
-    for (const auto& [member, value] : answer.values) {
-        if (!Apply(dlg, member, value, error))
-            return false;
-    }
-    return true;
-}
-
-bool CheckPath(const DialogAnswer& answer, std::string* error) {
-    for (const auto& [member, value] : answer.values) {
-        if (member != "path")
-            return Fail(error, "file dialogs take only path=, not " + member);
-    }
-    return true;
-}
-
-bool CheckColor(const DialogAnswer& answer, std::string* error) {
-    for (const auto& [member, value] : answer.values) {
-        ColorRef c = 0;
-        if (member != "rgb")
-            return Fail(error, "Color takes only rgb=, not " + member);
-        if (!ParseColor(value, c))
-            return Fail(error, "rgb takes 0xRRGGBB, not " + value);
-    }
-    return true;
-}
-
 std::string PathOf(const DialogAnswer& answer) {
-    std::string path;
-    for (const auto& [member, value] : answer.values) {
-        if (member == "path")
-            path = value;
-    }
-    return path;
+    const ControlField* f = FindControl(answer.values, "path");
+    const std::string* text = f ? std::get_if<std::string>(&f->value) : nullptr;
+    return text ? *text : std::string();
 }
 
 }  // namespace
@@ -185,54 +22,32 @@ ScriptedPlatform::ScriptedPlatform() {
     now.tm_isdst = -1;
 }
 
-bool ScriptedPlatform::IsKnownDialog(const std::string& d) {
-    return d == "CScaleDlg" || d == "CSettingsDlg" || d == "CFlightTimesDlg" ||
-           d == "CFigureVisibilityDlg" || d == "CFrameRateDlg" || d == "CConfirmDlg" ||
-           d == "CAboutDlg" || d == "OpenFile" || d == "SaveFile" || d == "OpenGraphic" ||
-           d == "Color";
+void ScriptedPlatform::QueueAnswer(const std::string& dialog, DialogAnswer answer) {
+    m_answers[dialog].push_back(std::move(answer));
 }
 
-bool ScriptedPlatform::QueueAnswer(const std::string& dialog, const DialogAnswer& answer,
-                                   std::string* error) {
-    if (!IsKnownDialog(dialog))
-        return Fail(error, "unknown dialog " + dialog);
-    bool fits = true;
-    if (dialog == "CScaleDlg") {
-        CScaleDlg d;
-        fits = ApplyAll(d, answer, error);
-    } else if (dialog == "CSettingsDlg") {
-        CSettingsDlg d;
-        fits = ApplyAll(d, answer, error);
-    } else if (dialog == "CFlightTimesDlg") {
-        CFlightTimesDlg d;
-        fits = ApplyAll(d, answer, error);
-    } else if (dialog == "CFigureVisibilityDlg") {
-        CFigureVisibilityDlg d;
-        fits = ApplyAll(d, answer, error);
-    } else if (dialog == "CFrameRateDlg") {
-        CFrameRateDlg d;
-        fits = ApplyAll(d, answer, error);
-    } else if (dialog == "CConfirmDlg") {
-        CConfirmDlg d;
-        fits = ApplyAll(d, answer, error);
-    } else if (dialog == "CAboutDlg") {
-        CAboutDlg d;
-        fits = ApplyAll(d, answer, error);
-    } else if (dialog == "Color")
-        fits = CheckColor(answer, error);
-    else
-        fits = CheckPath(answer, error);
-    if (!fits)
-        return false;
-    m_answers[dialog].push_back(answer);
-    return true;
+void ScriptedPlatform::QueueAnswer(DialogData& values, DialogAnswer::Kind kind) {
+    QueueAnswer(values.Name(), DialogAnswer{kind, ReadControls(values), {}});
 }
 
-void ScriptedPlatform::Emit(const std::string& line) {
-    if (onLine) {
-        onLine(line);
+void ScriptedPlatform::QueuePath(const std::string& dialog, bool ok, const std::string& path) {
+    DialogAnswer answer{ok ? DialogAnswer::Ok : DialogAnswer::Cancel, {}, {}};
+    answer.values.push_back({"path", ControlField::Kind::Text, 0, 0, path});
+    QueueAnswer(dialog, std::move(answer));
+}
+
+void ScriptedPlatform::QueueColor(bool ok, ColorRef rgb) {
+    DialogAnswer answer{ok ? DialogAnswer::Ok : DialogAnswer::Cancel, {}, {}};
+    const int value = (RedOf(rgb) << 16) | (GreenOf(rgb) << 8) | BlueOf(rgb);
+    answer.values.push_back({"rgb", ControlField::Kind::Check, 0, 0, value});
+    QueueAnswer("Color", std::move(answer));
+}
+
+void ScriptedPlatform::Emit(ShownEvent event) {
+    if (onShown) {
+        onShown(event);
     } else {
-        lines.push_back(line);
+        shown.push_back(std::move(event));
     }
 }
 
@@ -246,48 +61,37 @@ DialogAnswer ScriptedPlatform::NextAnswer(const std::string& dialog) {
 }
 
 DialogResult ScriptedPlatform::Finish(const std::string& dialog, bool ok) {
-    const std::string entry = dialog + (ok ? " ok" : " cancel");
-    dialogs.push_back(entry);
-    Emit("dialog " + entry);
+    dialogs.push_back(dialog + (ok ? " ok" : " cancel"));
+    ShownEvent event;
+    event.kind = ShownEvent::Dialog;
+    event.text = dialog;
+    event.ok = ok;
+    Emit(std::move(event));
     return ok ? DialogResult::Ok : DialogResult::Cancel;
 }
 
-// A modal dialog: the controls start from the members; on Ok the answered
-// values go into the controls and the controls back into the members.
-#define KVX_SIMPLE_MODAL(Type)                          \
-    DialogResult ScriptedPlatform::DoModal(Type& dlg) { \
-        const DialogAnswer answer = NextAnswer(#Type);  \
-        if (answer.kind != DialogAnswer::Ok)            \
-            return Finish(#Type, false);                \
-        Type controls = dlg;                            \
-        ApplyAll(controls, answer, nullptr);            \
-        dlg = controls;                                 \
-        return Finish(#Type, true);                     \
-    }
-
-KVX_SIMPLE_MODAL(CScaleDlg)
-KVX_SIMPLE_MODAL(CConfirmDlg)
-KVX_SIMPLE_MODAL(CFigureVisibilityDlg)
-KVX_SIMPLE_MODAL(CFlightTimesDlg)
-KVX_SIMPLE_MODAL(CFrameRateDlg)
-KVX_SIMPLE_MODAL(CAboutDlg)
-#undef KVX_SIMPLE_MODAL
-
-DialogResult ScriptedPlatform::DoModal(CSettingsDlg& dlg) {
-    // The framework copies the members into the controls, then OnInitDialog
-    // runs (it changes m_sexChoice, not the radio buttons).
-    CSettingsDlg controls = dlg;
+// The controls start from the members, then OnInitDialog runs (it may
+// change members, not the controls); on Ok the answered values go into the
+// controls and the controls back into the members.
+DialogResult ScriptedPlatform::RunDialog(DialogData& dlg) {
+    const std::string name = dlg.Name();
+    ControlValues controls = ReadControls(dlg);
     dlg.OnInitDialog(*this);
-    const DialogAnswer answer = NextAnswer("CSettingsDlg");
+    const DialogAnswer answer = NextAnswer(name);
     if (answer.kind == DialogAnswer::Close) {
         dlg.OnClose(*this);
-        return Finish("CSettingsDlg", false);
+        return Finish(name, false);
     }
     if (answer.kind != DialogAnswer::Ok)
-        return Finish("CSettingsDlg", false);
-    ApplyAll(controls, answer, nullptr);
-    dlg = controls;
-    return Finish("CSettingsDlg", true);
+        return Finish(name, false);
+    for (const ControlField& value : answer.values) {
+        if (ControlField* control = FindControl(controls, value.name))
+            control->value = value.value;
+    }
+    if (answer.edit)
+        answer.edit(controls);
+    WriteControls(dlg, controls);
+    return Finish(name, true);
 }
 
 std::string ScriptedPlatform::FileDialog(const FileDialogOptions& options) {
@@ -315,16 +119,19 @@ bool ScriptedPlatform::ChooseColor(ColorRef initial, ColorRef& chosen) {
     if (!ok)
         return false;
     chosen = initial;
-    for (const auto& [member, value] : answer.values) {
-        if (member == "rgb")
-            ParseColor(value, chosen);
+    if (const ControlField* f = FindControl(answer.values, "rgb")) {
+        if (const int* v = std::get_if<int>(&f->value))
+            chosen = MakeRgb((*v >> 16) & 0xFF, (*v >> 8) & 0xFF, *v & 0xFF);
     }
     return true;
 }
 
 void ScriptedPlatform::ShowMessage(const std::string& text, MessageIcon, const std::string&) {
     messages.push_back(text);
-    Emit("message " + QuoteText(text));
+    ShownEvent event;
+    event.kind = ShownEvent::Message;
+    event.text = text;
+    Emit(std::move(event));
     if (!m_expectedMessages.empty() && m_expectedMessages.front() == text) {
         m_expectedMessages.pop_front();
     } else if (onUnexpectedMessage) {
@@ -362,7 +169,11 @@ void ScriptedPlatform::SetPaneText(int pane, const std::string& text) {
     if (panes[pane] == text)
         return;
     panes[pane] = text;
-    Emit("pane " + std::to_string(pane) + " " + QuoteText(text));
+    ShownEvent event;
+    event.kind = ShownEvent::Pane;
+    event.pane = pane;
+    event.text = text;
+    Emit(std::move(event));
 }
 
 void ScriptedPlatform::InvalidateRect(const Rect& r, bool erase) {
@@ -396,82 +207,61 @@ bool ScriptedPlatform::TakeInvalidation() {
 // ---- panels ----
 
 void ScriptedPlatform::EmitTakeoffPanel() {
-    const std::vector<std::string>& c = takeoff.controls;
-    Emit(std::string("panel TakeoffData ") + (takeoff.visible ? "shown" : "hidden") + " " +
-         QuoteText(c[0]) + " " + QuoteText(c[1]) + " " + QuoteText(c[2]));
+    ShownEvent event;
+    event.kind = ShownEvent::TakeoffPanel;
+    event.visible = takeoff.visible;
+    event.controls = takeoff.controls;
+    Emit(std::move(event));
 }
 
-bool ScriptedPlatform::PanelExists(const CTakeoffDataDlg&) {
-    return takeoff.exists;
+void ScriptedPlatform::SetControls(PanelState& state, ControlValues fields) {
+    state.fields = std::move(fields);
+    state.controls.clear();
+    for (const ControlField& f : state.fields) {
+        const std::string* text = std::get_if<std::string>(&f.value);
+        state.controls.push_back(text ? *text : std::string());
+    }
 }
 
-void ScriptedPlatform::CreatePanel(CTakeoffDataDlg& panel) {
-    // The template is visible: the window shows at creation, with the
+bool ScriptedPlatform::PanelExists(PanelId panel) {
+    return State(panel).exists;
+}
+
+void ScriptedPlatform::CreatePanel(PanelId panel, DialogData& data) {
+    // The templates are visible: the window shows at creation, with the
     // members copied into its controls.
-    takeoff.exists = true;
-    takeoff.visible = true;
-    ++takeoff.created;
-    takeoff.controls = {panel.m_vxText, panel.m_vyText, panel.m_angleText};
+    PanelState& state = State(panel);
+    state.exists = true;
+    state.visible = true;
+    ++state.created;
+    SetControls(state, ReadControls(data));
 }
 
-void ScriptedPlatform::ShowPanel(CTakeoffDataDlg&, bool show) {
-    if (!takeoff.exists)
+void ScriptedPlatform::ShowPanel(PanelId panel, bool show) {
+    PanelState& state = State(panel);
+    if (!state.exists)
         return;
-    takeoff.visible = show;
-    EmitTakeoffPanel();
+    state.visible = show;
+    if (panel == PanelId::TakeoffData)
+        EmitTakeoffPanel();
 }
 
-void ScriptedPlatform::UpdateData(CTakeoffDataDlg& panel, bool saveAndValidate) {
-    if (!takeoff.exists)
-        return;
-    if (saveAndValidate) {
-        panel.m_vxText = takeoff.controls[0];
-        panel.m_vyText = takeoff.controls[1];
-        panel.m_angleText = takeoff.controls[2];
-        return;
-    }
-    takeoff.controls = {panel.m_vxText, panel.m_vyText, panel.m_angleText};
-    EmitTakeoffPanel();
-}
-
-void ScriptedPlatform::DestroyPanel(CTakeoffDataDlg&) {
-    takeoff.exists = false;
-    takeoff.visible = false;
-    ++takeoff.destroyed;
-}
-
-bool ScriptedPlatform::PanelExists(const CMeasureResultsDlg&) {
-    return results.exists;
-}
-
-void ScriptedPlatform::CreatePanel(CMeasureResultsDlg& panel) {
-    results.exists = true;
-    results.visible = true;
-    ++results.created;
-    results.controls = {panel.m_angleText, panel.m_distText, panel.m_distXText, panel.m_distYText};
-}
-
-void ScriptedPlatform::ShowPanel(CMeasureResultsDlg&, bool show) {
-    if (results.exists)
-        results.visible = show;
-}
-
-void ScriptedPlatform::UpdateData(CMeasureResultsDlg& panel, bool saveAndValidate) {
-    if (!results.exists)
+void ScriptedPlatform::UpdateData(PanelId panel, DialogData& data, bool saveAndValidate) {
+    PanelState& state = State(panel);
+    if (!state.exists)
         return;
     if (saveAndValidate) {
-        panel.m_angleText = results.controls[0];
-        panel.m_distText = results.controls[1];
-        panel.m_distXText = results.controls[2];
-        panel.m_distYText = results.controls[3];
-    } else {
-        results.controls = {panel.m_angleText, panel.m_distText, panel.m_distXText,
-                            panel.m_distYText};
+        WriteControls(data, state.fields);
+        return;
     }
+    SetControls(state, ReadControls(data));
+    if (panel == PanelId::TakeoffData)
+        EmitTakeoffPanel();
 }
 
-void ScriptedPlatform::DestroyPanel(CMeasureResultsDlg&) {
-    results.exists = false;
-    results.visible = false;
-    ++results.destroyed;
+void ScriptedPlatform::DestroyPanel(PanelId panel) {
+    PanelState& state = State(panel);
+    state.exists = false;
+    state.visible = false;
+    ++state.destroyed;
 }

@@ -1,13 +1,16 @@
 // The scripted Platform of the tests and the replay runner: no window. It
 // plays queued dialog answers (a dialog with no answer queued ends with
-// Cancel), keeps the profile in a map, accumulates invalidation, and writes
-// what the user would have seen as lines in the replay format:
-//   message "TEXT" / dialog NAME ok|cancel / pane N "TEXT" (on change only) /
-//   panel TakeoffData shown|hidden "VX" "VY" "ANGLE"
+// Cancel), keeps the profile in a map, accumulates invalidation, and records
+// what the user would have seen, in order (ShownEvent): message boxes, how
+// dialogs ended, pane texts (on change only) and the take-off panel. The
+// replay runner writes them as lines of its text format.
 //
-// Dialog answers: "ok", "cancel", or "close" (the close box: CSettingsDlg
-// runs its OnClose, every dialog then ends as Cancel). Values of an ok answer
-// are MEMBER=VALUE pairs applied to the controls the dialog opened with.
+// Dialog answers: ok, cancel, or close (the close box: the dialog's OnClose
+// runs, then it ends as Cancel). An ok answer changes the controls the
+// dialog opened with: by a typed edit of the dialog's data class (tests), or
+// by values found by name through the dialog's Exchange list (the replay
+// runner); file dialogs take a text "path", the colour picker an int "rgb"
+// (0xRRGGBB).
 #pragma once
 
 #include <array>
@@ -24,7 +27,23 @@
 struct DialogAnswer {
     enum Kind { Ok, Cancel, Close };
     Kind kind = Cancel;
-    std::vector<std::pair<std::string, std::string>> values;  // MEMBER, VALUE (unquoted)
+    // Controls set by name (members not named keep their opening values).
+    ControlValues values;
+    // Then, when set, a change of the controls as a whole.
+    std::function<void(ControlValues&)> edit;
+};
+
+// One thing the user saw.
+struct ShownEvent {
+    enum Kind { Message, Dialog, Pane, TakeoffPanel };
+    Kind kind = Message;
+    std::string text;  // Message: its text; Dialog: the dialog's name; Pane: the new text
+    bool ok = false;   // Dialog: ended with Ok
+    int pane = 0;      // Pane
+    // TakeoffPanel: shown or hidden, or its fields copied to its controls;
+    // with what the controls then show (Vx, Vy, Angulo).
+    bool visible = false;
+    std::vector<std::string> controls;
 };
 
 class ScriptedPlatform : public Platform {
@@ -32,15 +51,41 @@ public:
     ScriptedPlatform();
 
     // ---- script side ----
-    // Checks the dialog name and every member; false with `error` set when
-    // one is unknown or a value does not fit its member.
-    bool QueueAnswer(const std::string& dialog, const DialogAnswer& answer, std::string* error);
-    static bool IsKnownDialog(const std::string& dialog);
+    // The next showing of `dialog` ("CScaleDlg", "OpenFile", "SaveFile",
+    // "OpenGraphic", "Color") ends with `answer`.
+    void QueueAnswer(const std::string& dialog, DialogAnswer answer);
+    // The next showing of that dialog ends with `kind`, its members as in
+    // `values`.
+    void QueueAnswer(DialogData& values, DialogAnswer::Kind kind = DialogAnswer::Ok);
+    // The next showing of dialog class Dlg ends with `kind`. On Ok, `edit`
+    // runs on a Dlg holding what the controls show at opening, and the
+    // controls take its members: members `edit` leaves alone keep their
+    // opening values, as in a replay answer.
+    template <class Dlg>
+    void QueueAnswer(std::function<void(Dlg&)> edit, DialogAnswer::Kind kind = DialogAnswer::Ok) {
+        DialogAnswer answer{kind, {}, {}};
+        answer.edit = [edit = std::move(edit)](ControlValues& controls) {
+            Dlg dlg;
+            WriteControls(dlg, controls);
+            edit(dlg);
+            controls = ReadControls(dlg);
+        };
+        QueueAnswer(Dlg().Name(), std::move(answer));
+    }
+    // The next showing of dialog class Dlg ends with `kind`, its controls as
+    // they opened.
+    template <class Dlg>
+    void QueueAnswer(DialogAnswer::Kind kind) {
+        QueueAnswer(Dlg().Name(), DialogAnswer{kind, {}, {}});
+    }
+    // A file or graphic-open dialog returning `path` (Cancel when !ok).
+    void QueuePath(const std::string& dialog, bool ok, const std::string& path = "");
+    void QueueColor(bool ok, ColorRef rgb = 0);
 
-    // Every output line, in order. When `onLine` is set, lines go to it
+    // What the user saw, in order. When `onShown` is set, events go to it
     // instead of being stored.
-    std::vector<std::string> lines;
-    std::function<void(const std::string&)> onLine;
+    std::vector<ShownEvent> shown;
+    std::function<void(const ShownEvent&)> onShown;
 
     // Message boxes: every text shown, in order.
     std::vector<std::string> messages;
@@ -76,7 +121,8 @@ public:
         bool visible = false;
         int created = 0;
         int destroyed = 0;
-        std::vector<std::string> controls;  // TakeoffData: vx, vy, angle
+        ControlValues fields;
+        std::vector<std::string> controls;  // texts in Exchange order (TakeoffData: vx, vy, angle)
     };
     PanelState takeoff;
     PanelState results;
@@ -92,13 +138,7 @@ public:
     void WriteProfileString(const std::string& section, const std::string& key,
                             const std::string& value) override;
 
-    DialogResult DoModal(CScaleDlg& dlg) override;
-    DialogResult DoModal(CConfirmDlg& dlg) override;
-    DialogResult DoModal(CFigureVisibilityDlg& dlg) override;
-    DialogResult DoModal(CFlightTimesDlg& dlg) override;
-    DialogResult DoModal(CFrameRateDlg& dlg) override;
-    DialogResult DoModal(CSettingsDlg& dlg) override;
-    DialogResult DoModal(CAboutDlg& dlg) override;
+    DialogResult RunDialog(DialogData& dlg) override;
 
     std::string FileDialog(const FileDialogOptions& options) override;
     bool OpenGraphicDialog(std::string& path) override;
@@ -112,26 +152,23 @@ public:
     void InvalidateAll(bool erase) override;
     Rect ClientRect() override { return client; }
 
-    bool PanelExists(const CTakeoffDataDlg& panel) override;
-    void CreatePanel(CTakeoffDataDlg& panel) override;
-    void ShowPanel(CTakeoffDataDlg& panel, bool show) override;
-    void UpdateData(CTakeoffDataDlg& panel, bool saveAndValidate) override;
-    void DestroyPanel(CTakeoffDataDlg& panel) override;
-    bool PanelExists(const CMeasureResultsDlg& panel) override;
-    void CreatePanel(CMeasureResultsDlg& panel) override;
-    void ShowPanel(CMeasureResultsDlg& panel, bool show) override;
-    void UpdateData(CMeasureResultsDlg& panel, bool saveAndValidate) override;
-    void DestroyPanel(CMeasureResultsDlg& panel) override;
+    bool PanelExists(PanelId panel) override;
+    void CreatePanel(PanelId panel, DialogData& data) override;
+    void ShowPanel(PanelId panel, bool show) override;
+    void UpdateData(PanelId panel, DialogData& data, bool saveAndValidate) override;
+    void DestroyPanel(PanelId panel) override;
 
     Rect DesktopRect() override { return desktop; }
     std::tm LocalTime() override { return now; }
 
 private:
-    void Emit(const std::string& line);
+    void Emit(ShownEvent event);
     // The next answer for `dialog`, Cancel when none is queued.
     DialogAnswer NextAnswer(const std::string& dialog);
     DialogResult Finish(const std::string& dialog, bool ok);
     void EmitTakeoffPanel();
+    PanelState& State(PanelId panel) { return panel == PanelId::TakeoffData ? takeoff : results; }
+    static void SetControls(PanelState& state, ControlValues fields);
 
     std::map<std::string, std::deque<DialogAnswer>> m_answers;
     std::deque<std::string> m_expectedMessages;

@@ -115,6 +115,14 @@ PixelBlock BmpReader::ReadBmpAsDib(std::string path, int& width, int& height) {
     return Read(path, width, height, true);
 }
 
+PixelBlock BmpReader::ReadBmpAsDib(std::string path, int& width, int& height,
+                                   MessageSink& messages) {
+    PixelBlock block = Read(path, width, height, true);
+    if (!block)
+        messages.ShowMessage(m_errorText, MessageIcon::None, "");
+    return block;
+}
+
 PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, bool dibLayout) {
     width = 0;
     height = 0;

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "base/message_sink.h"
 #include "image/dib_image.h"
 
 class BmpReader {
@@ -24,6 +25,9 @@ public:
     // the view's layout (bottom-up blue, green, red): what ReadBmp followed by
     // SwapRedBlue and FlipRows gives, without the two extra passes.
     PixelBlock ReadBmpAsDib(std::string path, int& width, int& height);
+    // ReadBmpAsDib, with a failure shown to the user through `messages`
+    // (m_errorText holds the same text).
+    PixelBlock ReadBmpAsDib(std::string path, int& width, int& height, MessageSink& messages);
 
     std::string m_errorText = "OK";
     int m_bytesRead = 0;

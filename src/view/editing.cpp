@@ -123,10 +123,10 @@ void CVorView::OnSettings() {
 }
 
 void CVorView::OnTakeoffPanel() {
-    if (!m_platform.PanelExists(m_takeoffPanel))
-        m_platform.CreatePanel(m_takeoffPanel);
-    m_platform.ShowPanel(m_takeoffPanel, true);
-    m_platform.UpdateData(m_takeoffPanel, false);
+    if (!m_platform.PanelExists(PanelId::TakeoffData))
+        m_platform.CreatePanel(PanelId::TakeoffData, m_takeoffPanel);
+    m_platform.ShowPanel(PanelId::TakeoffData, true);
+    m_platform.UpdateData(PanelId::TakeoffData, m_takeoffPanel, false);
 }
 
 void CVorView::OnHelp() {

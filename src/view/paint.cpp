@@ -54,7 +54,7 @@ void CVorView::OnDraw(Canvas& canvas) {
     canvas.FillRect(Rect{0, 0, m_screenRect.Width(), m_screenRect.Height()}, m_backgroundColor);
 
     // 3. Film frame, at every paint.
-    if (m_sourceKind == -1)
+    if (m_sourceKind == SourceKind::Film)
         AviPaint(m_film, canvas, m_platform.ClientRect(), m_videoFrame);
 
     // 4. Still picture, only when a redraw of it was requested.
@@ -67,9 +67,9 @@ void CVorView::OnDraw(Canvas& canvas) {
     PaintStatusTexts();
 
     // 7. The results panel exists from the first paint on, hidden.
-    if (!m_platform.PanelExists(m_resultsPanel)) {
-        m_platform.CreatePanel(m_resultsPanel);
-        m_platform.ShowPanel(m_resultsPanel, false);
+    if (!m_platform.PanelExists(PanelId::MeasureResults)) {
+        m_platform.CreatePanel(PanelId::MeasureResults, m_resultsPanel);
+        m_platform.ShowPanel(PanelId::MeasureResults, false);
     }
 
     // 8. Trajectories as lines.
@@ -156,11 +156,11 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
 }
 
 void CVorView::PaintStatusTexts() {
-    if (m_sourceKind == -1) {
+    if (m_sourceKind == SourceKind::Film) {
         m_platform.SetPaneText(
             5, FormatCLocale("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
     }
-    if (m_sourceKind == 0 || m_sourceKind == 1) {
+    if (m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) {
         m_platform.SetPaneText(5, FormatCLocale("...%s", LastChars(m_imagePath, 15).c_str()));
     }
     if (CaptureArmed() && m_markOrigin == 0) {

@@ -5,8 +5,6 @@
 // type ("avi", "jpg", "bmp" anywhere in it); m_imageOpenPath is the same path
 // with the case the user chose, stepped by the same rules, and is the name
 // files are opened under.
-#include <utility>
-
 #include "base/regular_file.h"
 #include "image/avi_source.h"
 #include "image/bmp_reader.h"
@@ -39,21 +37,18 @@ void CVorView::LoadBmpPicture(const std::string& path) {
     BmpReader reader;
     // The view's layout straight from the reader: the same bytes as ReadBmp
     // followed by SwapRedBlue and FlipRows.
-    PixelBlock block = reader.ReadBmpAsDib(path, m_imageWidth, m_imageHeight);
-    if (block && reader.m_errorText == "OK") {
-        m_pixels = std::move(block);
-    } else {
-        m_platform.MessageBox(reader.m_errorText);
+    m_pixels = reader.ReadBmpAsDib(path, m_imageWidth, m_imageHeight, m_platform);
+    if (!m_pixels)
         ForgetPictureSize();
-    }
 }
 
-void CVorView::LoadJpegPicture() {
+bool CVorView::LoadJpegPicture() {
     m_pixels.reset();
     // ReadJpeg, SwapRedBlue and FlipRows in one decode.
     m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
     if (!m_pixels)
         ForgetPictureSize();
+    return m_pixels != nullptr;
 }
 
 void CVorView::ForgetPictureSize() {
@@ -64,7 +59,7 @@ void CVorView::ForgetPictureSize() {
 
 void CVorView::OnOpenGraphic() {
     AviClose(m_film);
-    m_sourceKind = 10;
+    m_sourceKind = SourceKind::None;
 
     std::string chosen;
     const bool confirmed = m_platform.OpenGraphicDialog(chosen);
@@ -78,7 +73,7 @@ void CVorView::OnOpenGraphic() {
             AviOpen(m_film, chosen, m_platform);
         else
             m_platform.MessageBox(kFilmCantOpenPrefix + chosen, MessageIcon::Exclamation);
-        m_sourceKind = -1;
+        m_sourceKind = SourceKind::Film;
         m_videoFrame = 0;
         m_pixels.reset();
         m_platform.InvalidateRect(m_screenRect, true);
@@ -87,11 +82,11 @@ void CVorView::OnOpenGraphic() {
     // Cancelled, or a still picture: the remembered path is (re)loaded.
     m_videoFrame = 0;
     if (PathNamesJpeg(m_imagePath)) {
-        m_sourceKind = 0;
+        m_sourceKind = SourceKind::Jpeg;
         LoadJpegPicture();
     }
     if (PathNamesBmp(m_imagePath)) {
-        m_sourceKind = 1;
+        m_sourceKind = SourceKind::Bmp;
         LoadBmpPicture(m_imageOpenPath);
     }
     FullRedraw(true);
@@ -101,24 +96,18 @@ void CVorView::OnCloseGraphic() {
     AviClose(m_film);
     m_videoFrame = 0;
     m_pixels.reset();
-    m_sourceKind = 10;
+    m_sourceKind = SourceKind::None;
     m_platform.InvalidateRect(m_screenRect, true);
 }
 
 void CVorView::OnNextImage() {
-    if (m_sourceKind == -1) {
+    if (m_sourceKind == SourceKind::Film) {
         if (m_videoFrame != kLastReachableFrame)
             ++m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, true);
-        if (PathNamesJpeg(m_imagePath)) {
-            m_pixels.reset();
-            m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
-            if (!m_pixels) {
-                ForgetPictureSize();
-                return;  // no redraw: the reader has said why
-            }
-        }
+        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture())
+            return;  // no redraw: the reader has said why
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
     }
@@ -126,19 +115,13 @@ void CVorView::OnNextImage() {
 }
 
 void CVorView::OnPreviousImage() {
-    if (m_sourceKind == -1) {
+    if (m_sourceKind == SourceKind::Film) {
         if (m_videoFrame != 0)
             --m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, false);
-        if (PathNamesJpeg(m_imagePath)) {
-            m_pixels.reset();
-            m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
-            if (!m_pixels) {
-                ForgetPictureSize();
-                return;
-            }
-        }
+        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture())
+            return;
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
     }

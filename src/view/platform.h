@@ -7,18 +7,10 @@
 #include <string>
 
 #include "base/geometry.h"
-#include "base/profile_store.h"
 #include "base/message_sink.h"
+#include "base/profile_store.h"
 
-class CScaleDlg;
-class CConfirmDlg;
-class CFigureVisibilityDlg;
-class CFlightTimesDlg;
-class CFrameRateDlg;
-class CSettingsDlg;
-class CAboutDlg;
-class CTakeoffDataDlg;
-class CMeasureResultsDlg;
+#include "view/dialogs.h"
 
 enum class DialogResult { Ok, Cancel };
 
@@ -38,15 +30,16 @@ public:
         ShowMessage(text, icon, "");
     }
 
-    // Modal dialogs: members go to the controls at opening and come back
-    // only on Ok.
-    virtual DialogResult DoModal(CScaleDlg& dlg) = 0;
-    virtual DialogResult DoModal(CConfirmDlg& dlg) = 0;
-    virtual DialogResult DoModal(CFigureVisibilityDlg& dlg) = 0;
-    virtual DialogResult DoModal(CFlightTimesDlg& dlg) = 0;
-    virtual DialogResult DoModal(CFrameRateDlg& dlg) = 0;
-    virtual DialogResult DoModal(CSettingsDlg& dlg) = 0;
-    virtual DialogResult DoModal(CAboutDlg& dlg) = 0;
+    // Modal dialogs: members go to the controls at opening (then the
+    // dialog's OnInitDialog runs) and come back only on Ok.
+    virtual DialogResult RunDialog(DialogData& dlg) = 0;
+    DialogResult DoModal(CScaleDlg& dlg) { return RunDialog(dlg); }
+    DialogResult DoModal(CConfirmDlg& dlg) { return RunDialog(dlg); }
+    DialogResult DoModal(CFigureVisibilityDlg& dlg) { return RunDialog(dlg); }
+    DialogResult DoModal(CFlightTimesDlg& dlg) { return RunDialog(dlg); }
+    DialogResult DoModal(CFrameRateDlg& dlg) { return RunDialog(dlg); }
+    DialogResult DoModal(CSettingsDlg& dlg) { return RunDialog(dlg); }
+    DialogResult DoModal(CAboutDlg& dlg) { return RunDialog(dlg); }
 
     // Returns the chosen path, "" when cancelled.
     virtual std::string FileDialog(const FileDialogOptions& options) = 0;
@@ -66,18 +59,14 @@ public:
     // The view's client rectangle (left and top 0).
     virtual Rect ClientRect() = 0;
 
-    // The two modeless panels.
-    virtual bool PanelExists(const CTakeoffDataDlg& panel) = 0;
-    virtual void CreatePanel(CTakeoffDataDlg& panel) = 0;
-    virtual void ShowPanel(CTakeoffDataDlg& panel, bool show) = 0;
+    // The two modeless panels. A panel's window is created visible, with
+    // the members copied into its controls; `data` lives as long as it.
+    virtual bool PanelExists(PanelId panel) = 0;
+    virtual void CreatePanel(PanelId panel, DialogData& data) = 0;
+    virtual void ShowPanel(PanelId panel, bool show) = 0;
     // UpdateData: false = members to controls, true = controls to members.
-    virtual void UpdateData(CTakeoffDataDlg& panel, bool saveAndValidate) = 0;
-    virtual void DestroyPanel(CTakeoffDataDlg& panel) = 0;
-    virtual bool PanelExists(const CMeasureResultsDlg& panel) = 0;
-    virtual void CreatePanel(CMeasureResultsDlg& panel) = 0;
-    virtual void ShowPanel(CMeasureResultsDlg& panel, bool show) = 0;
-    virtual void UpdateData(CMeasureResultsDlg& panel, bool saveAndValidate) = 0;
-    virtual void DestroyPanel(CMeasureResultsDlg& panel) = 0;
+    virtual void UpdateData(PanelId panel, DialogData& data, bool saveAndValidate) = 0;
+    virtual void DestroyPanel(PanelId panel) = 0;
 
     // The desktop rectangle and the current local time.
     virtual Rect DesktopRect() = 0;

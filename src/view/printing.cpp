@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/flight_fit.h"
 #include "base/c_locale.h"
 #include "view/display_text.h"
 #include "view/palette.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr ColorRef kBlack = MakeRgb(0, 0, 0);
 constexpr ColorRef kWhite = MakeRgb(255, 255, 255);
 constexpr ColorRef kRed = MakeRgb(255, 0, 0);
-constexpr double kRadiansToDegrees = 57.29577951308239;
 
 const FontDesc kFontA{"Courier New", 200, 400};
 const FontDesc kFontB{"Courier New", 100, 400};
@@ -54,9 +54,7 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
     page.TextOut(Point{800 * w - static_cast<int>(date.size()) * maxChar, -1700}, date);
 
     if (m_printDefaultResults != 0) {
-        const double vx = m_horizontalCoef[1];
-        const double vy = m_figureTime[0] * 9.81 + m_verticalCoef[1];
-        const double angle = std::atan2(vy, vx) * kRadiansToDegrees;
+        const TakeoffValues takeoff = ComputeTakeoff(*this);
         page.TextOut(Point{500, -10900}, "Resultados");
         page.SetFont(kFontC);
         page.TextOut(
@@ -64,8 +62,8 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
             FormatCLocale("Distancias (X, Y, R) %5.2f %5.2f  %5.2f", m_lastDistX, m_lastDistY,
                           std::sqrt(m_lastDistX * m_lastDistX + m_lastDistY * m_lastDistY)));
         page.TextOut(Point{500, -11600}, FormatCLocale("Angulo:  %3.0f", MeasureAngle(*this)));
-        page.TextOut(Point{500, -11900},
-                     FormatCLocale("Velocidad (Vx, Vy, Ang) %5.2f %5.2f %5.2f ", vx, vy, angle));
+        page.TextOut(Point{500, -11900}, FormatCLocale("Velocidad (Vx, Vy, Ang) %5.2f %5.2f %5.2f ",
+                                                       takeoff.vx, takeoff.vy, takeoff.angle));
         page.TextOut(Point{500, -12200}, "Ecuaciones de movimiento");
         page.TextOut(Point{600, -12500},
                      FormatCLocale("Y = (%5.2f)  X`2 + (%5.2f) X + (%5.2f)", m_flightPathCoef[2],

@@ -5,18 +5,34 @@
 
 #include "image/avi_source.h"
 
+namespace {
+
+// The segment-table row is 0 (female) or 1 (male); anything else read from a
+// damaged profile falls back to the default, female.
+int SanitizeSex(int value) {
+    return value == 1 ? 1 : 0;
+}
+
+}  // namespace
+
+// The segment-table sex lives in the profile (section "Window size", key
+// "CG", default 0): read when the view is built, written back as the last
+// thing the view does.
 CVorView::CVorView(Platform& platform)
-    : AnalysisState(&platform, platform.DesktopRect()),
+    : AnalysisState(platform.DesktopRect()),
       m_resultsPanel(this),
       m_takeoffPanel(this),
-      m_platform(platform) {}
+      m_platform(platform) {
+    m_cgSex = SanitizeSex(m_platform.GetProfileInt(kProfileSection, kProfileKeyCg, 0));
+}
 
 CVorView::~CVorView() {
     AviClose(m_film);
-    if (m_platform.PanelExists(m_resultsPanel))
-        m_platform.DestroyPanel(m_resultsPanel);
-    if (m_platform.PanelExists(m_takeoffPanel))
-        m_platform.DestroyPanel(m_takeoffPanel);
+    if (m_platform.PanelExists(PanelId::MeasureResults))
+        m_platform.DestroyPanel(PanelId::MeasureResults);
+    if (m_platform.PanelExists(PanelId::TakeoffData))
+        m_platform.DestroyPanel(PanelId::TakeoffData);
+    m_platform.WriteProfileInt(kProfileSection, kProfileKeyCg, SanitizeSex(m_cgSex));
 }
 
 void CVorView::FullRedraw(bool erase) {

@@ -21,6 +21,9 @@
 #include "view/dialogs.h"
 #include "view/platform.h"
 
+// What the picture area shows. The values are the ones the state dump prints.
+enum class SourceKind : int { None = 10, Film = -1, Jpeg = 0, Bmp = 1 };
+
 class CVorView : public AnalysisState {
 public:
     explicit CVorView(Platform& platform);
@@ -29,7 +32,7 @@ public:
     CVorView& operator=(const CVorView&) = delete;
 
     // ---- picture source (declared right after the analysis state) ----
-    int m_sourceKind = 10;  // 10 none, -1 AVI film, 0 JPEG, 1 BMP
+    SourceKind m_sourceKind = SourceKind::None;
     int m_videoFrame = 0;
     std::string m_imagePath;  // lower-cased: decides the type; what dump shows
     // The same path as the user chose it (case kept), stepped alongside
@@ -38,7 +41,7 @@ public:
     PixelBlock m_pixels;  // bottom-up blue-green-red rows, unpadded
     int m_imageWidth = 0;
     int m_imageHeight = 0;
-    FilmSource m_film;  // the open film (m_sourceKind -1)
+    FilmSource m_film;  // the open film (SourceKind::Film)
 
     // ---- result panels (live as long as the view) ----
     CMeasureResultsDlg m_resultsPanel;
@@ -120,7 +123,9 @@ public:
     void OnNextImage();      // 32799 "Avance", Space
     void OnPreviousImage();  // 32800 "Retroceso"
     void LoadBmpPicture(const std::string& path);
-    void LoadJpegPicture();
+    // m_imageOpenPath into m_pixels; false (the reader has told the user
+    // why) when it cannot be read.
+    bool LoadJpegPicture();
     void ForgetPictureSize();  // m_imageWidth, m_imageHeight = 0 after a refused file
 
     // ---- files (coordinates.cpp, export.cpp) ----

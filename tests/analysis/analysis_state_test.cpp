@@ -1,21 +1,16 @@
-// Fresh state, both resets, the action log and the profile round trip.
+// Fresh state, both resets and the action log.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cstring>
-#include <memory>
 
 #include "analysis/analysis_state.h"
-#include "map_profile_store.h"
 
 namespace {
 
 const Rect kScreen{0, 0, 1280, 1024};
-const std::string kCgKey = std::string("Window size") + "/" + "CG";
 
 TEST(AnalysisStateTest, FreshStateHasItsInitialValues) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     EXPECT_EQ(s.m_scaleSetX + s.m_scaleSetY + s.m_scaleSetX1 + s.m_scaleSetY1, 0);
     EXPECT_EQ(s.m_refLengthX, 1.0);
     EXPECT_EQ(s.m_refLengthY, 1.0);
@@ -91,12 +86,12 @@ TEST(AnalysisStateTest, FreshStateHasItsInitialValues) {
 }
 
 TEST(AnalysisStateTest, OriginSitsOnTheScreenBottom) {
-    AnalysisState s(nullptr, Rect{-1920, 10, 0, 1090});
+    AnalysisState s(Rect{-1920, 10, 0, 1090});
     EXPECT_EQ(s.m_origin, (Point{0, 1090}));
 }
 
 TEST(AnalysisStateTest, ResetReferencesRestoresUnitReferencesOnly) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     s.m_refPointsX = {Point{5, 6}, Point{7, 8}};
     s.m_refPointsY = {Point{9, 10}, Point{11, 12}};
     s.m_refPointsX1 = {Point{13, 14}, Point{15, 16}};
@@ -136,7 +131,7 @@ TEST(AnalysisStateTest, ResetReferencesRestoresUnitReferencesOnly) {
 }
 
 TEST(AnalysisStateTest, ResetDataClearsCaptureAndKeepsTheRest) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     s.m_idleAngle3 = 0;
     s.m_cgHidden = 0;
     s.m_idleTrajectory = 0;
@@ -226,7 +221,7 @@ TEST(AnalysisStateTest, ResetDataClearsCaptureAndKeepsTheRest) {
 }
 
 TEST(AnalysisStateTest, LogHolds400EntriesAndRefusesThe401st) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     for (int i = 0; i < kLogCapacity; ++i)
         ASSERT_TRUE(s.AppendLogEntry("A  45 grados"));
     EXPECT_EQ(s.m_logCount, 400);
@@ -236,7 +231,7 @@ TEST(AnalysisStateTest, LogHolds400EntriesAndRefusesThe401st) {
 }
 
 TEST(AnalysisStateTest, LongLogEntryIsKeptWholeAndApart) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     ASSERT_TRUE(s.AppendLogEntry("D  1234.56 m."));  // a distance of 1000 or more: 13 chars
     ASSERT_TRUE(s.AppendLogEntry("A  90 grados"));
     EXPECT_EQ(s.m_logCount, 2);
@@ -276,50 +271,6 @@ TEST(AnalysisStateTest, LandmarkLabelsAreStoredBytes) {
     }
     EXPECT_EQ(static_cast<unsigned char>(kBodyPointLabels[kRightWrist][2]), 0xA4);
     EXPECT_EQ(static_cast<unsigned char>(kBodyPointLabels[kLeftWrist][2]), 0xA4);
-}
-
-struct ProfileCase {
-    const char* name;
-    bool present;
-    int stored;
-    int expectedSex;
-};
-
-void PrintTo(const ProfileCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ProfileSexTest : public ::testing::TestWithParam<ProfileCase> {};
-
-TEST_P(ProfileSexTest, ReadAtConstructionWrittenAtDestruction) {
-    const ProfileCase& c = GetParam();
-    MapProfileStore profile;
-    if (c.present)
-        profile.ints[kCgKey] = c.stored;
-    auto s = std::make_unique<AnalysisState>(&profile, kScreen);
-    EXPECT_EQ(s->m_cgSex, c.expectedSex);
-    s->m_cgSex = 1 - c.expectedSex;  // the user switches the sex
-    s.reset();
-    ASSERT_EQ(profile.ints.count(kCgKey), 1u);
-    EXPECT_EQ(profile.ints[kCgKey], 1 - c.expectedSex);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileSexTest,
-                         ::testing::Values(ProfileCase{"missing", false, 0, 0},
-                                           ProfileCase{"female", true, 0, 0},
-                                           ProfileCase{"male", true, 1, 1},
-                                           ProfileCase{"damagedHigh", true, 7, 0},
-                                           ProfileCase{"damagedNegative", true, -1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(AnalysisStateTest, SexSurvivesARestart) {
-    MapProfileStore profile;
-    {
-        AnalysisState first(&profile, kScreen);
-        first.m_cgSex = 1;
-    }
-    AnalysisState second(&profile, kScreen);
-    EXPECT_EQ(second.m_cgSex, 1);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class MeasureAngleTest : public ::testing::TestWithParam<AngleCase> {};
 
 TEST_P(MeasureAngleTest, Degrees) {
     const AngleCase& c = GetParam();
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     s.m_angleRef = {c.ref0, c.ref1};
     s.m_anglePoints[0] = c.p0;
     s.m_anglePoints[1] = c.p1;
@@ -77,7 +77,7 @@ void Measure(AnalysisState& s, int set) {
 }
 
 TEST(EvaluateDistanceTest, FreshStateMeasuresPixels) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     Measure(s, 0);
     const DistanceResult d = EvaluateDistance(s);
     EXPECT_FALSE(d.scaleFallback);
@@ -87,7 +87,7 @@ TEST(EvaluateDistanceTest, FreshStateMeasuresPixels) {
 }
 
 TEST(EvaluateDistanceTest, SetOneDefaultsTurnTheVerticalSign) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     Measure(s, 1);
     EXPECT_EQ(s.m_measureRefY0, 1);
     EXPECT_EQ(s.m_measureRefY1, 0);
@@ -118,7 +118,7 @@ TEST(EvaluateDistanceTest, DegenerateReferencesFallBackToOneToOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AnalysisState s(nullptr, kScreen);
+        AnalysisState s(kScreen);
         s.m_refPointsY = {Point{0, 0}, Point{0, -3}};  // would turn Y if it were used
         c.prepare(s);
         const auto refX = s.m_refPointsX;
@@ -139,7 +139,7 @@ TEST(EvaluateDistanceTest, DegenerateReferencesFallBackToOneToOne) {
 }
 
 TEST(EvaluateDistanceTest, CalibratedDistanceFollowsTheReferences) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     AcceptScaleLength(s, ReferenceAxis::X, 2.0);
     StoreReferenceClick(s, ReferenceAxis::X, Point{100, 0});
     StoreReferenceClick(s, ReferenceAxis::X, Point{300, 0});  // 0.01 per px both ways
@@ -156,7 +156,7 @@ TEST(EvaluateDistanceTest, CalibratedDistanceFollowsTheReferences) {
 }
 
 TEST(EvaluateDistanceTest, ThirdDistanceClickStoresNothing) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     Measure(s, 0);
     EXPECT_EQ(StoreDistanceClick(s, 0, Point{99, 99}), 2);
     EXPECT_EQ(s.m_measurePoints[1], (Point{13, 14}));

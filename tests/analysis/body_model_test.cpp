@@ -60,7 +60,7 @@ TEST(ComputeFigureCgTest, UniformFiguresTruncateTheWeightedSum) {
     };
     for (const UniformCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << " sex " << c.sex);
-        AnalysisState s(nullptr, kScreen);
+        AnalysisState s(kScreen);
         s.m_cgSex = c.sex;
         s.m_figures[3].fill(Point{0, 0});
         for (int i = 0; i < kLandmarkCount; ++i)
@@ -84,7 +84,7 @@ TEST(ComputeFigureCgTest, NegativeSumsTruncateTowardZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vertexX);
-        AnalysisState s(nullptr, kScreen);
+        AnalysisState s(kScreen);
         s.m_cgSex = c.sex;
         s.m_figures[0][kVertex] = Point{c.vertexX, 0};
         ComputeFigureCg(s, 1);
@@ -101,7 +101,7 @@ TEST(ComputeFigureCgTest, StandingFigureBothSexes) {
     const Point expected[2] = {{387, 391}, {387, 387}};
     for (int sex = 0; sex < 2; ++sex) {
         SCOPED_TRACE(sex);
-        AnalysisState s(nullptr, kScreen);
+        AnalysisState s(kScreen);
         s.m_cgSex = sex;
         for (int i = 0; i < kLandmarkCount; ++i)
             s.m_figures[24][i] = pts[i];
@@ -113,7 +113,7 @@ TEST(ComputeFigureCgTest, StandingFigureBothSexes) {
 }
 
 TEST(ComputeFigureCgTest, EachAxisUsesOnlyItsOwnCoordinates) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     s.m_cgSex = 1;
     for (int i = 0; i < kLandmarkCount; ++i)
         s.m_figures[0][i] = Point{300, 0};
@@ -122,7 +122,7 @@ TEST(ComputeFigureCgTest, EachAxisUsesOnlyItsOwnCoordinates) {
 }
 
 TEST(ComputeFigureCgTest, NumbersOutsideOneToTwentyFiveComputeNothing) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     for (Figure& f : s.m_figures)
         for (int i = 0; i < kLandmarkCount; ++i)
             f[i] = Point{300, 100};
@@ -135,7 +135,7 @@ TEST(ComputeFigureCgTest, NumbersOutsideOneToTwentyFiveComputeNothing) {
 }
 
 TEST(ComputeFigureCgTest, UnexpectedSexUsesTheFemaleRows) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     s.m_cgSex = 5;
     for (int i = 0; i < kLandmarkCount; ++i)
         s.m_figures[0][i] = Point{300, 100};
@@ -144,7 +144,7 @@ TEST(ComputeFigureCgTest, UnexpectedSexUsesTheFemaleRows) {
 }
 
 TEST(ComputeFigureCgTest, ExtremeCoordinatesStayWithinInt) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     // Trunk term: c18 - (S - H) * R7 can leave the range of the landmarks.
     s.m_figures[0][kSuprasternal] = Point{INT32_MAX, INT32_MIN};
     s.m_figures[0][kRightHip] = Point{INT32_MAX, INT32_MIN};

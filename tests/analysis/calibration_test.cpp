@@ -11,7 +11,7 @@ namespace {
 const Rect kScreen{0, 0, 1024, 768};
 
 TEST(CalibrationTest, FreshPointerReadoutIsInPixels) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     // 100 px right of and 50 px above the origin (0, 768).
     const Point p{100, 718};
     const RealPoint r = PointerReadout(s, p);
@@ -23,7 +23,7 @@ TEST(CalibrationTest, FreshPointerReadoutIsInPixels) {
 }
 
 TEST(CalibrationTest, ReadoutIsAbsoluteForAReversedReference) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     s.m_origin = Point{0, 0};
     AcceptScaleLength(s, ReferenceAxis::X, 2.0);
     StoreReferenceClick(s, ReferenceAxis::X, Point{300, 10});
@@ -33,13 +33,13 @@ TEST(CalibrationTest, ReadoutIsAbsoluteForAReversedReference) {
 }
 
 TEST(CalibrationTest, ZeroPixelReferenceIsNotFiniteInTheReadout) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     s.m_refPointsX = {Point{40, 0}, Point{40, 9}};
     EXPECT_FALSE(std::isfinite(PointerReadout(s, Point{10, 0}).x));
 }
 
 TEST(CalibrationTest, OnlyScaleXGivesTheSameScaleOnBothAxes) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     s.m_origin = Point{0, 0};
     AcceptScaleLength(s, ReferenceAxis::X, 10.0);
     EXPECT_EQ(s.m_scaleSetX, 1);
@@ -61,7 +61,7 @@ TEST(CalibrationTest, OnlyScaleXGivesTheSameScaleOnBothAxes) {
 }
 
 TEST(CalibrationTest, ScaleYCopiesIntoTheXReference) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     AcceptScaleLength(s, ReferenceAxis::Y, 2.5);
     EXPECT_EQ(s.m_refLengthX, 2.5);
     StoreReferenceClick(s, ReferenceAxis::Y, Point{7, 400});
@@ -72,7 +72,7 @@ TEST(CalibrationTest, ScaleYCopiesIntoTheXReference) {
 }
 
 TEST(CalibrationTest, SecondAxisWithItsOwnLengthIsMarkedSeparately) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     AcceptScaleLength(s, ReferenceAxis::X, 4.0);
     StoreReferenceClick(s, ReferenceAxis::X, Point{10, 0});
     StoreReferenceClick(s, ReferenceAxis::X, Point{110, 0});
@@ -89,7 +89,7 @@ TEST(CalibrationTest, SecondAxisWithItsOwnLengthIsMarkedSeparately) {
 }
 
 TEST(CalibrationTest, SetOneIsIndependentOfSetZero) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     AcceptScaleLength(s, ReferenceAxis::X1, 6.0);
     StoreReferenceClick(s, ReferenceAxis::X1, Point{20, 0});
     StoreReferenceClick(s, ReferenceAxis::X1, Point{80, 0});
@@ -107,7 +107,7 @@ TEST(CalibrationTest, SetOneIsIndependentOfSetZero) {
 }
 
 TEST(CalibrationTest, ThirdReferenceClickStoresNothing) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     AcceptScaleLength(s, ReferenceAxis::Y1, 1.5);
     StoreReferenceClick(s, ReferenceAxis::Y1, Point{1, 10});
     StoreReferenceClick(s, ReferenceAxis::Y1, Point{1, 20});
@@ -118,7 +118,7 @@ TEST(CalibrationTest, ThirdReferenceClickStoresNothing) {
 }
 
 TEST(CalibrationTest, ResetReferencesTurnsTheVerticalSign) {
-    AnalysisState s(nullptr, kScreen);
+    AnalysisState s(kScreen);
     const Point above{0, 768 - 50};
     EXPECT_EQ(RealCoordinates(s, above).y, -50.0);
     s.ResetReferences();

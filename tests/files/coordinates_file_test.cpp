@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "analysis/measurements.h"
-#include "test_support.h"
+#include "support/fresh_state.h"
+#include "support/temp_folder.h"
+#include "support/text_format.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 
 #include "files/coordinates_file.h"
 #include "files/results_export.h"
-#include "test_support.h"
+#include "support/fresh_state.h"
+#include "support/temp_folder.h"
 
 namespace {
 

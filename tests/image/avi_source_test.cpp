@@ -12,7 +12,8 @@
 
 #include "image/avi_source.h"
 #include "image/film_reader.h"
-#include "test_canvas.h"
+#include "support/canvases.h"
+#include "support/message_recorder.h"
 
 namespace {
 

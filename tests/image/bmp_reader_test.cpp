@@ -11,6 +11,7 @@
 
 #include "image/bmp_reader.h"
 #include "image/dib_image.h"
+#include "support/message_recorder.h"
 
 namespace {
 
@@ -493,6 +494,33 @@ TEST(BmpReaderTest, LargePictureReadsThroughTheBuffer) {
         }
     }
     ExpectLoads(MakeBmp(s), s.width, 3, expected, "wide.bmp");
+}
+
+// The view's read reports a failure to the user once, with the reader's text
+// and the default box (no icon, no caption), and a good file shows nothing.
+TEST(BmpReaderTest, FailuresAreShownThroughTheSink) {
+    for (const FailureCase& c : FailureCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteFile(c.name, c.file);
+        RecordingSink sink;
+        BmpReader reader;
+        int w = 0, h = 0;
+        EXPECT_FALSE(reader.ReadBmpAsDib(path, w, h, sink));
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, c.message);
+        EXPECT_EQ(sink.shown[0].icon, MessageIcon::None);
+        EXPECT_EQ(sink.shown[0].caption, "");
+        std::remove(path.c_str());
+    }
+    BmpLayout good;
+    good.pixels = {1, 2, 3, 0};
+    const std::string path = WriteFile("shown_good.bmp", MakeBmp(good));
+    RecordingSink sink;
+    BmpReader reader;
+    int w = 0, h = 0;
+    EXPECT_TRUE(reader.ReadBmpAsDib(path, w, h, sink));
+    EXPECT_TRUE(sink.shown.empty());
+    std::remove(path.c_str());
 }
 
 }  // namespace

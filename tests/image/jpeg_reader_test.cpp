@@ -13,7 +13,7 @@
 
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
-#include "test_canvas.h"
+#include "support/message_recorder.h"
 
 namespace {
 

@@ -6,9 +6,7 @@ set(actual ${WORK_DIR}/actual.out)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-if(EXISTS ${DATA_DIR})
-    file(COPY ${DATA_DIR}/ DESTINATION ${WORK_DIR}/data)
-endif()
+file(COPY ${DATA_DIR}/ DESTINATION ${WORK_DIR}/data)
 
 execute_process(
     COMMAND ${REPLAY} ${SCRIPT}

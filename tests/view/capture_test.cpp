@@ -2,7 +2,7 @@
 // asks for, and the counters that never run past their arrays.
 #include <cmath>
 
-#include "view_fixture.h"
+#include "support/view_fixture.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ TEST_F(CaptureTest, ClicksBeforeTheCompletingPaintAreIgnored) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.command);
         if (k.scaleAnswer != nullptr)
-            Answer("CScaleDlg", DialogAnswer::Ok, {{"m_valueText", k.scaleAnswer}});
+            platform.QueueAnswer<CScaleDlg>(
+                [text = std::string(k.scaleAnswer)](CScaleDlg& d) { d.m_valueText = text; });
         view->OnCommand(k.command);
         Paint();
         for (int i = 0; i < k.clicks + 3; ++i)
@@ -124,7 +125,7 @@ TEST_F(CaptureTest, RepaintRequests) {
     EXPECT_TRUE(platform.invalidErase);
     EXPECT_EQ(view->m_redrawImage, 0);
     Paint();
-    Answer("CScaleDlg", DialogAnswer::Ok, {{"m_valueText", "1"}});
+    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
     view->OnCommand(cmd::kScaleY);  // Ok: full redraw without erase
     EXPECT_EQ(platform.invalidRect, view->m_screenRect);
     EXPECT_FALSE(platform.invalidErase);
@@ -140,7 +141,7 @@ TEST_F(CaptureTest, RepaintRequests) {
 }
 
 TEST_F(CaptureTest, ScaleXAloneIsIsotropic) {
-    Answer("CScaleDlg", DialogAnswer::Ok, {{"m_valueText", "2.5"}});
+    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "2.5"; });
     view->OnCommand(cmd::kScaleX);
     EXPECT_EQ(view->m_refLengthX, 2.5);
     EXPECT_EQ(view->m_refLengthY, 2.5);

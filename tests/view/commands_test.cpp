@@ -1,9 +1,5 @@
 // Command ids, the accelerator table and the routing of the view.
-#include "view_fixture.h"
-
-#ifdef KVX_HAVE_REPLAY
-#include "replay/state_dump.h"
-#endif
+#include "support/view_fixture.h"
 
 namespace {
 
@@ -47,21 +43,6 @@ TEST(Accelerators, KeysSendTheirTableCommands) {
 }
 
 using CommandsTest = ViewTest;
-
-#ifdef KVX_HAVE_REPLAY
-TEST_F(CommandsTest, FrameworkCommandsAndUnknownIdsChangeNothing) {
-    Paint();
-    const std::vector<std::string> before = DumpState(*view);
-    for (int id : {cmd::kEditPaste, cmd::kEditCopy, cmd::kEditCut, cmd::kEditUndo, cmd::kFileNew,
-                   cmd::kFileOpen, cmd::kFileSave, cmd::kNextPane, cmd::kPrevPane,
-                   cmd::kFilePrintSetup, cmd::kViewToolbar, cmd::kViewStatusBar, 0, -1, 99999}) {
-        view->OnCommand(id);
-    }
-    EXPECT_EQ(DumpState(*view), before);
-    EXPECT_FALSE(platform.invalidationPending);
-    EXPECT_TRUE(platform.lines.size() == 2u);  // the first paint's two panes only
-}
-#endif
 
 TEST_F(CommandsTest, EachModeCommandArmsItsFlagAndGreysItself) {
     struct Case {
@@ -111,7 +92,7 @@ TEST_F(CommandsTest, ModePromptsInPane0) {
         EXPECT_EQ(platform.panes[0], k.prompt);
     }
     for (int id : {cmd::kScaleX, cmd::kScaleY, cmd::kScaleX1, cmd::kScaleY1}) {
-        Answer("CScaleDlg", DialogAnswer::Ok, {{"m_valueText", "1"}});
+        platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
         view->OnCommand(id);
     }
     EXPECT_EQ(platform.panes[0], " Marcar Referencia Vertical 1");

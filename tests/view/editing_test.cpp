@@ -1,8 +1,7 @@
 // Editing keys, deletes, resets and the dialogs of the view, with the
 // settings dialog's profile logic.
-#include <map>
-
-#include "view_fixture.h"
+#include "support/map_profile_store.h"
+#include "support/view_fixture.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ TEST_F(EditingTest, DeleteClearsTheActiveFigureAndItsHeadOutline) {
     view->m_figureCg[3] = Point{6, 6};
     view->m_headOutline[3][19] = Point{7, 7};
     view->m_headOutline[3][20] = Point{8, 8};
-    Answer("CConfirmDlg", DialogAnswer::Ok);
+    platform.QueueAnswer<CConfirmDlg>(DialogAnswer::Ok);
     view->OnCommand(cmd::kDeleteFigure);
     EXPECT_EQ(view->m_figures[3][0], (Point{0, 0}));
     EXPECT_EQ(view->m_headOutline[3][19], (Point{0, 0}));
@@ -97,8 +96,10 @@ TEST_F(EditingTest, DeleteClearsTheActiveFigureAndItsHeadOutline) {
 
 TEST_F(EditingTest, VisibilityDialogStartsFromTheFlagsAndSetsThemOnOk) {
     view->m_trajectoryVisible[24] = 1;
-    Answer("CFigureVisibilityDlg", DialogAnswer::Ok,
-           {{"m_showFigure[15]", "1"}, {"m_showFigure[0]", "0"}});
+    platform.QueueAnswer<CFigureVisibilityDlg>([](CFigureVisibilityDlg& d) {
+        d.m_showFigure[15] = 1;
+        d.m_showFigure[0] = 0;
+    });
     view->OnCommand(cmd::kFigureVisibility);
     EXPECT_EQ(view->m_figureVisible[0], 0);
     EXPECT_EQ(view->m_figureVisible[15], 1);
@@ -107,29 +108,8 @@ TEST_F(EditingTest, VisibilityDialogStartsFromTheFlagsAndSetsThemOnOk) {
     EXPECT_EQ(view->m_figureVisible[15], 1);
 }
 
-// A profile store of its own, to watch the settings dialog's profile use.
-class MapProfile : public ProfileStore {
-public:
-    int GetProfileInt(const std::string& s, const std::string& k, int d) override {
-        ++reads;
-        auto it = ints.find(s + "/" + k);
-        return it == ints.end() ? d : it->second;
-    }
-    void WriteProfileInt(const std::string& s, const std::string& k, int v) override {
-        ++writes;
-        ints[s + "/" + k] = v;
-    }
-    std::string GetProfileString(const std::string&, const std::string&,
-                                 const std::string& d) override {
-        return d;
-    }
-    void WriteProfileString(const std::string&, const std::string&, const std::string&) override {}
-    std::map<std::string, int> ints;
-    int reads = 0, writes = 0;
-};
-
 TEST(SettingsDialog, InitTakesTheProfileValueAndCloseWritesIt) {
-    MapProfile profile;
+    MapProfileStore profile;
     profile.ints["Window size/CG"] = 1;
     CSettingsDlg dlg;
     EXPECT_EQ(dlg.m_sexChoice, -1);
@@ -140,7 +120,7 @@ TEST(SettingsDialog, InitTakesTheProfileValueAndCloseWritesIt) {
     EXPECT_EQ(profile.ints["Window size/CG"], 1);
     EXPECT_EQ(profile.writes, 1);
 
-    MapProfile empty;
+    MapProfileStore empty;
     CSettingsDlg fresh;
     fresh.OnInitDialog(empty);
     EXPECT_EQ(fresh.m_sexChoice, 0);  // default 0
@@ -148,8 +128,11 @@ TEST(SettingsDialog, InitTakesTheProfileValueAndCloseWritesIt) {
 
 TEST_F(EditingTest, SettingsOkCancelAndCloseBox) {
     view->m_figures[2].fill(Point{300, 100});
-    Answer("CSettingsDlg", DialogAnswer::Ok,
-           {{"m_sexChoice", "0"}, {"m_activateLog", "1"}, {"m_headerText", "Salto"}});
+    platform.QueueAnswer<CSettingsDlg>([](CSettingsDlg& d) {
+        d.m_sexChoice = 0;
+        d.m_activateLog = 1;
+        d.m_headerText = "Salto";
+    });
     view->OnCommand(cmd::kSettings);
     EXPECT_EQ(view->m_cgSex, 1);
     EXPECT_EQ(view->m_figureCg[2], (Point{300, 100}));  // male rows, all figures
@@ -159,14 +142,15 @@ TEST_F(EditingTest, SettingsOkCancelAndCloseBox) {
     EXPECT_EQ(platform.GetProfileInt(kProfileSection, kProfileKeyCg, -7), -7);  // Ok leaves it
 
     Paint();
-    Answer("CSettingsDlg", DialogAnswer::Cancel);
+    platform.QueueAnswer<CSettingsDlg>(DialogAnswer::Cancel);
     view->OnCommand(cmd::kSettings);
     EXPECT_EQ(view->m_cgSex, 1);
     EXPECT_TRUE(platform.invalidationPending);  // redrawn either way
 
     // Close box: the key keeps what it held when the dialog opened.
     platform.WriteProfileInt(kProfileSection, kProfileKeyCg, 0);
-    Answer("CSettingsDlg", DialogAnswer::Close, {{"m_sexChoice", "0"}});
+    platform.QueueAnswer<CSettingsDlg>([](CSettingsDlg& d) { d.m_sexChoice = 0; },
+                                       DialogAnswer::Close);
     view->OnCommand(cmd::kSettings);
     EXPECT_EQ(view->m_cgSex, 1);
     EXPECT_EQ(platform.GetProfileString(kProfileSection, kProfileKeyCg, ""), "0");
@@ -182,17 +166,18 @@ TEST_F(EditingTest, FrameRateOpensWith25AndTakesAtoi) {
         int rate;
     };
     for (const Case& k : {Case{"30", 30}, Case{" 12fps", 12}, Case{"abc", 0}, Case{"-5", -5}}) {
-        Answer("CFrameRateDlg", DialogAnswer::Ok, {{"m_fpsText", k.text}});
+        platform.QueueAnswer<CFrameRateDlg>(
+            [text = std::string(k.text)](CFrameRateDlg& d) { d.m_fpsText = text; });
         view->OnCommand(cmd::kFrameRate);
         EXPECT_EQ(view->m_framesPerSecond, k.rate) << k.text;
     }
-    Answer("CFrameRateDlg", DialogAnswer::Ok);
+    platform.QueueAnswer<CFrameRateDlg>(DialogAnswer::Ok);
     view->OnCommand(cmd::kFrameRate);
     EXPECT_EQ(view->m_framesPerSecond, 25);
 }
 
 TEST_F(EditingTest, BackgroundColourOnOkOnly) {
-    Answer("Color", DialogAnswer::Ok, {{"rgb", "0x102030"}});
+    platform.QueueColor(true, MakeRgb(0x10, 0x20, 0x30));
     view->OnCommand(cmd::kBackgroundColor);
     EXPECT_EQ(view->m_backgroundColor, MakeRgb(0x10, 0x20, 0x30));
     EXPECT_TRUE(platform.TakeInvalidation());

@@ -4,7 +4,7 @@
 // falls on a whole pixel.
 #include <cmath>
 
-#include "view_fixture.h"
+#include "support/view_fixture.h"
 
 namespace {
 
@@ -24,11 +24,10 @@ protected:
         }
     }
     void AnswerTimes(double first) {
-        std::vector<std::pair<std::string, std::string>> values;
-        for (int t = 0; t <= 4; ++t) {
-            values.emplace_back("m_timeText[" + std::to_string(t) + "]", std::to_string(first + t));
-        }
-        Answer("CFlightTimesDlg", DialogAnswer::Ok, values);
+        platform.QueueAnswer<CFlightTimesDlg>([first](CFlightTimesDlg& d) {
+            for (int t = 0; t <= 4; ++t)
+                d.m_timeText[t] = std::to_string(first + t);
+        });
     }
 };
 
@@ -102,8 +101,7 @@ TEST_F(FlightTest, HombreRecomputesOnlyTheFigureBeforeTheActiveOne) {
     view->m_figureCg[0] = Point{299, 99};
     view->m_figureCg[1] = Point{299, 99};
     view->m_activeFigure = 2;
-    std::vector<std::pair<std::string, std::string>> values{{"m_sexChoice", "0"}};
-    Answer("CFlightTimesDlg", DialogAnswer::Ok, values);
+    platform.QueueAnswer<CFlightTimesDlg>([](CFlightTimesDlg& d) { d.m_sexChoice = 0; });
     platform.onUnexpectedMessage = nullptr;  // the data of this case are not a flight
     view->OnCommand(cmd::kTrayCubic);
     EXPECT_EQ(view->m_cgSex, 1);

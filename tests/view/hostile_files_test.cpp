@@ -23,8 +23,8 @@
 #include "files/results_export.h"
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
+#include "support/view_fixture.h"
 #include "view/commands.h"
-#include "view_fixture.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ protected:
         ViewTest::TearDown();
     }
     void Open(const std::string& path) {
-        Answer("OpenGraphic", DialogAnswer::Ok, {{"path", path}});
+        platform.QueuePath("OpenGraphic", true, path);
         view->OnCommand(cmd::kOpenGraphic);
         Paint();
     }
@@ -311,7 +311,7 @@ TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCop
             }
         }
     }
-    Answer("OpenFile", DialogAnswer::Ok, {{"path", path}});
+    platform.QueuePath("OpenFile", true, path);
     view->OnCommand(cmd::kLoadCoordinates);
     EXPECT_EQ(view->m_figures[0][0], (Point{INT_MIN, INT_MAX}));
     EXPECT_EQ(view->m_figures[0][1], (Point{INT_MAX, INT_MIN}));
@@ -336,7 +336,7 @@ TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCop
     view->OnMouseMove(0, Point{100, 100});
     RecordingCanvas page;
     view->OnPrint(page, 203);
-    Answer("CFlightTimesDlg", DialogAnswer::Ok);
+    platform.QueueAnswer<CFlightTimesDlg>(DialogAnswer::Ok);
     view->OnCommand(cmd::kTrayCubic);
     Paint();
     bool fallback = false;
@@ -353,7 +353,7 @@ TEST_F(HostileFilesTest, CoordinatesFromAPipeLoadNothing) {
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     view->m_refLengthX = 3.5;
     view->m_figures[2][4] = Point{12, 34};
-    Answer("OpenFile", DialogAnswer::Ok, {{"path", path}});
+    platform.QueuePath("OpenFile", true, path);
     view->OnCommand(cmd::kLoadCoordinates);
     EXPECT_EQ(view->m_refLengthX, 3.5);
     EXPECT_EQ(view->m_figures[2][4], (Point{12, 34}));

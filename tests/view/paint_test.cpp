@@ -1,7 +1,7 @@
 // The paint: what it draws, in which pen, and the cycles it completes.
 #include <cmath>
 
-#include "view_fixture.h"
+#include "support/view_fixture.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST_F(PaintTest, CompletedAngleLineIsDrawnByOnePaintOnly) {
 }
 
 TEST_F(PaintTest, ReferenceOfSet1IsDrawnOnceAndEndsItsMode) {
-    Answer("CScaleDlg", DialogAnswer::Ok, {{"m_valueText", "4"}});
+    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "4"; });
     view->OnCommand(cmd::kScaleX1);
     Paint();
     ClickAndPaint(10, 10);
@@ -137,7 +137,7 @@ TEST_F(PaintTest, LastClickMarkerOfDistanceAndNoneForSet1References) {
     Click(30, 40);
     EXPECT_TRUE(HasEllipse(Paint(), Box({30, 40}, 2), &kBlack1));
 
-    Answer("CScaleDlg", DialogAnswer::Ok, {{"m_valueText", "1"}});
+    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
     view->OnCommand(cmd::kScaleY1);
     Paint();
     Click(70, 80);
@@ -203,7 +203,7 @@ TEST_F(PaintTest, StillPictureOnlyAfterARedrawRequestCentredOrAtTheEdge) {
         view->m_imageWidth = k.w;
         view->m_imageHeight = k.h;
         view->m_pixels = PixelBlock(new std::uint8_t[static_cast<std::size_t>(k.w) * k.h * 3]());
-        view->m_sourceKind = 1;
+        view->m_sourceKind = SourceKind::Bmp;
         EXPECT_TRUE(Paint().OpsOf(CanvasOp::DrawPicture).empty());
         view->FullRedraw();
         const auto pictures = Paint().OpsOf(CanvasOp::DrawPicture);
@@ -217,12 +217,12 @@ TEST_F(PaintTest, StillPictureOnlyAfterARedrawRequestCentredOrAtTheEdge) {
 
 TEST_F(PaintTest, SourceNameInPane5) {
     view->m_imagePath = "c:\\fotos\\salto_largo.avi";
-    view->m_sourceKind = -1;
+    view->m_sourceKind = SourceKind::Film;
     view->m_videoFrame = 7;
     Paint();
     EXPECT_EQ(platform.panes[5], "...salto_largo.avi :   7");
     view->m_imagePath = "ab.bmp";
-    view->m_sourceKind = 1;
+    view->m_sourceKind = SourceKind::Bmp;
     Paint();
     EXPECT_EQ(platform.panes[5], "...ab.bmp");
 }

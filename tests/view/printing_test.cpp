@@ -2,8 +2,8 @@
 // the head outlines the page stores.
 #include <algorithm>
 
+#include "support/view_fixture.h"
 #include "view/printing.h"
-#include "view_fixture.h"
 
 namespace {
 

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "headless/recording_canvas.h"
-#include "headless/text_quote.h"
+#include "replay/answer_parser.h"
 #include "replay/script_tokens.h"
+#include "replay/shown_lines.h"
 #include "replay/state_dump.h"
+#include "replay/text_quote.h"
+#include "view/printing.h"
 #include "view/view.h"
 
 namespace {
@@ -71,7 +74,7 @@ bool Fail(std::string& error, const std::string& text) {
 }  // namespace
 
 ReplayRunner::ReplayRunner(std::ostream& out) : m_out(out) {
-    m_platform.onLine = [this](const std::string& line) { m_out << line << '\n'; };
+    m_platform.onShown = [this](const ShownEvent& event) { m_out << ShownLine(event) << '\n'; };
 }
 
 ReplayRunner::~ReplayRunner() = default;
@@ -184,22 +187,27 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
     if (action == "answer") {
         if (n < 3)
             return Fail(error, "usage: answer DIALOG ok|cancel [MEMBER=VALUE ...]");
-        DialogAnswer answer;
+        DialogAnswer::Kind kind = DialogAnswer::Cancel;
         if (t[2] == "ok")
-            answer.kind = DialogAnswer::Ok;
+            kind = DialogAnswer::Ok;
         else if (t[2] == "cancel")
-            answer.kind = DialogAnswer::Cancel;
+            kind = DialogAnswer::Cancel;
         else if (t[2] == "close")
-            answer.kind = DialogAnswer::Close;
+            kind = DialogAnswer::Close;
         else
             return Fail(error, "answer needs ok, cancel or close, not " + t[2]);
+        std::vector<std::pair<std::string, std::string>> values;
         for (std::size_t i = 3; i < n; ++i) {
             const std::size_t eq = t[i].find('=');
             if (eq == std::string::npos || eq == 0)
                 return Fail(error, "expected MEMBER=VALUE: " + t[i]);
-            answer.values.emplace_back(t[i].substr(0, eq), t[i].substr(eq + 1));
+            values.emplace_back(t[i].substr(0, eq), t[i].substr(eq + 1));
         }
-        return m_platform.QueueAnswer(t[1], answer, &error);
+        DialogAnswer answer;
+        if (!ParseDialogAnswer(t[1], kind, values, answer, &error))
+            return false;
+        m_platform.QueueAnswer(t[1], std::move(answer));
+        return true;
     }
     if (action == "cmd") {
         int id = 0;
@@ -241,8 +249,7 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
                                    " millimetres");
         }
         CVorView& view = View();
-        const int w = static_cast<int>(mm * 14.3) / 203;
-        m_out << "page W " << w << '\n';
+        m_out << "page W " << PrintPictureScale(mm) << '\n';
         RecordingCanvas page;
         view.OnPrint(page, mm);
         for (const CanvasOp& op : page.ops) {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/c_locale.h"
+#include "replay/text_quote.h"
 #include "view/display_text.h"
-#include "headless/text_quote.h"
 #include "view/view.h"
 
 namespace {
@@ -142,7 +142,10 @@ const std::vector<std::pair<std::string, Printer>>& Fields() {
          }},
         KVX_SCALAR(m_redrawImage),
         // The picture source.
-        KVX_SCALAR(m_sourceKind),
+        {"m_sourceKind",
+         [](const CVorView& v, Lines& o) {
+             Scalar(o, "m_sourceKind", static_cast<int>(v.m_sourceKind));
+         }},
         KVX_SCALAR(m_videoFrame),
         KVX_SCALAR(m_imagePath),
         KVX_SCALAR(m_imageWidth),

@@ -1,9 +1,10 @@
-// Canvases and a message sink for the image tests and benchmarks: one that
-// ignores every drawing call, one that keeps the pictures drawn on it
-// (position and bits), and a sink that records the messages shown.
+// Canvases for tests and benchmarks: one that ignores every drawing call and
+// one that keeps the pictures drawn on it (position and bits). The canvas
+// that records every call is the headless shell's RecordingCanvas.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "image/canvas.h"
@@ -44,24 +45,5 @@ public:
         DrawnPicture p{x, y, width, height, stride, {}};
         p.bits.assign(bits, bits + static_cast<std::size_t>(stride) * height);
         pictures.push_back(std::move(p));
-    }
-};
-
-// Messages shown through a MessageSink, in order.
-#include <string>
-#include "base/message_sink.h"
-
-struct ShownMessage {
-    std::string text;
-    MessageIcon icon;
-    std::string caption;
-};
-
-class RecordingSink : public MessageSink {
-public:
-    std::vector<ShownMessage> shown;
-    void ShowMessage(const std::string& text, MessageIcon icon,
-                     const std::string& caption) override {
-        shown.push_back({text, icon, caption});
     }
 };

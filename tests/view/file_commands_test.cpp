@@ -13,7 +13,8 @@
 
 #include "files/safe_file_writer.h"
 #include "headless/scripted_platform.h"
-#include "test_support.h"
+#include "support/temp_folder.h"
+#include "support/text_format.h"
 #include "view/commands.h"
 #include "view/view.h"
 
@@ -26,18 +27,9 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 class FileCommands : public ::testing::Test {
 protected:
     void Answer(const char* dialog, const std::string& path) {
-        DialogAnswer answer;
-        answer.kind = DialogAnswer::Ok;
-        answer.values.push_back({"path", path});
-        std::string error;
-        ASSERT_TRUE(m_platform.QueueAnswer(dialog, answer, &error)) << error;
+        m_platform.QueuePath(dialog, true, path);
     }
-    void Cancel(const char* dialog) {
-        DialogAnswer answer;
-        answer.kind = DialogAnswer::Cancel;
-        std::string error;
-        ASSERT_TRUE(m_platform.QueueAnswer(dialog, answer, &error)) << error;
-    }
+    void Cancel(const char* dialog) { m_platform.QueuePath(dialog, false); }
     // Runs a command and reports whether it asked for a full redraw.
     bool RunAndCheckFullRedraw(int id) {
         m_platform.TakeInvalidation();

@@ -1,12 +1,9 @@
-#include "test_support.h"
+#include "support/temp_folder.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,27 +71,4 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::unique_ptr<AnalysisState> FreshState() {
-    return std::make_unique<AnalysisState>(nullptr, Rect{0, 0, 1024, 768});
-}
-
-std::string Fmt(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
-std::string RuntimeNanText(int width) {
-    volatile double zero = 0.0;
-    const double nan = zero / zero;
-    std::string text = std::signbit(nan) ? "-nan" : "nan";
-    while (static_cast<int>(text.size()) < width) {
-        text.insert(text.begin(), ' ');
-    }
-    return text;
 }

@@ -38,14 +38,6 @@ protected:
         Click(x, y);
         Paint();
     }
-    void Answer(const std::string& dialog, DialogAnswer::Kind kind,
-                std::vector<std::pair<std::string, std::string>> values = {}) {
-        DialogAnswer a;
-        a.kind = kind;
-        a.values = std::move(values);
-        std::string error;
-        ASSERT_TRUE(platform.QueueAnswer(dialog, a, &error)) << error;
-    }
 
     ScriptedPlatform platform;
     std::unique_ptr<CVorView> view;

@@ -1,4 +1,4 @@
-#include "headless/text_quote.h"
+#include "replay/text_quote.h"
 
 #include <cstdio>
 

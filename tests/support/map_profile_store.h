@@ -1,4 +1,5 @@
-// A ProfileStore held in memory, for tests: keys are "section/key".
+// A ProfileStore held in memory, for tests: keys are "section/key"; reads and
+// writes of ints are counted.
 #pragma once
 
 #include <map>
@@ -10,10 +11,12 @@ class MapProfileStore : public ProfileStore {
 public:
     int GetProfileInt(const std::string& section, const std::string& key,
                       int defaultValue) override {
+        ++reads;
         auto it = ints.find(section + "/" + key);
         return it == ints.end() ? defaultValue : it->second;
     }
     void WriteProfileInt(const std::string& section, const std::string& key, int value) override {
+        ++writes;
         ints[section + "/" + key] = value;
     }
     std::string GetProfileString(const std::string& section, const std::string& key,
@@ -28,4 +31,6 @@ public:
 
     std::map<std::string, int> ints;
     std::map<std::string, std::string> strings;
+    int reads = 0;
+    int writes = 0;
 };
