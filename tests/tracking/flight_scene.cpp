@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "analysis/analysis_state.h"
+#include "analysis/measurements.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -45,7 +48,7 @@ FlightScene::FlightScene(int width, int height, double scale)
     m_g = 981.0 * scale;
 }
 
-ScenePoint FlightScene::Hips(int frame) const {
+ScenePoint FlightScene::Path(int frame) const {
     const double t = frame / FramesPerSecond();
     return ScenePoint{m_width * 0.35 + m_vx * t, m_height * 0.52 - m_vy * t + 0.5 * m_g * t * t};
 }
@@ -54,13 +57,13 @@ std::array<ScenePoint, 21> FlightScene::Landmarks(int frame) const {
     const double s = m_scale;
     const double t = frame / FramesPerSecond();
     const double swing = std::sin(2.0 * kPi * 1.1 * t + 0.4);
-    const ScenePoint hips = Hips(frame);
+    const ScenePoint hips{0.0, 0.0};  // the pose first, placed on the path below
     std::array<ScenePoint, 21> p{};
     // side 0 right (index 0..8), side 1 left (9..17), drawn a little up and
-    // behind so that no two markers meet.
+    // behind (a three-quarter view) so that no two markers meet.
     for (int side = 0; side < 2; ++side) {
         const double sign = side == 0 ? 1.0 : -1.0;
-        const ScenePoint hip = side == 0 ? hips : Add(hips, -16.0 * s, -7.0 * s);
+        const ScenePoint hip = side == 0 ? hips : Add(hips, -30.0 * s, -4.0 * s);
         const double thigh = 0.55 + 0.22 * sign * swing;
         const double shank = thigh - 0.9 - 0.18 * sign * swing;
         const ScenePoint knee = Limb(hip, 46.0 * s, thigh);
@@ -89,6 +92,22 @@ std::array<ScenePoint, 21> FlightScene::Landmarks(int frame) const {
     p[18] = neck;
     p[19] = Add(neck, 7.0 * s, -17.0 * s);
     p[20] = Add(neck, 3.0 * s, -43.0 * s);
+
+    // The pose's centre of gravity by the body model, to a thousandth of a
+    // pixel (the model works on whole pixels), moved onto the path.
+    AnalysisState model(nullptr, Rect{0, 0, 1, 1});
+    model.m_cgSex = 0;
+    constexpr double kFine = 1000.0, kShift = 1.0e6;
+    for (int i = 0; i < 21; ++i) {
+        model.m_figures[0][i] = Point{static_cast<int>(std::lround(p[i].x * kFine + kShift)),
+                                      static_cast<int>(std::lround(p[i].y * kFine + kShift))};
+    }
+    ComputeFigureCg(model, 1);
+    const ScenePoint path = Path(frame);
+    const double dx = path.x - (model.m_figureCg[0].x - kShift) / kFine;
+    const double dy = path.y - (model.m_figureCg[0].y - kShift) / kFine;
+    for (ScenePoint& q : p)
+        q = Add(q, dx, dy);
     return p;
 }
 

@@ -1,9 +1,8 @@
 // A synthetic jump for the tracking tests: 21 small bright markers on a dark
-// stick athlete over a textured background. The athlete's hips follow a
-// known flight parabola while the legs and arms swing in opposite phase
-// (so the centre of gravity keeps to the path), a few pixels a frame. Every
-// position is known exactly, in picture pixels (top-down, pixel (i, j)
-// centred on (i, j)).
+// stick athlete over a textured background. The athlete's centre of gravity
+// (by the body model, women's table) follows a known flight parabola while
+// the legs and arms swing, a few pixels a frame. Every position is known
+// exactly, in picture pixels (top-down, pixel (i, j) centred on (i, j)).
 #pragma once
 
 #include <array>
@@ -27,11 +26,12 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     double FramesPerSecond() const { return 50.0; }
-    // The hips' path: x = x0 + vx t, y = y0 - vy t + g t^2 / 2 (pixels, seconds).
+    // The centre of gravity's path: x = x0 + vx t, y = y0 - vy t + g t^2 / 2
+    // (pixels, seconds).
     double PathVx() const { return m_vx; }
     double PathVy() const { return m_vy; }
     double PathG() const { return m_g; }
-    ScenePoint Hips(int frame) const;
+    ScenePoint Path(int frame) const;
 
     // The 21 landmarks in landmark order at `frame`.
     std::array<ScenePoint, 21> Landmarks(int frame) const;
