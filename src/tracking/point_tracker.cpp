@@ -24,11 +24,11 @@ cv::Mat Wrap(const GreyPicture& picture) {
                    static_cast<std::size_t>(picture.width));
 }
 
-// Wide pass over the pyramids, then the marker-sized pass on the pictures
-// themselves starting where the wide one ended. `to` holds the first guess
-// when `useGuess` is set.
+// Wide pass over the pyramids, then the marker-sized pass on their first
+// level (the pictures themselves, with the derivatives already worked out)
+// starting where the wide one ended. `to` holds the first guess when
+// `useGuess` is set.
 void Flow(const std::vector<cv::Mat>& fromPyramid, const std::vector<cv::Mat>& toPyramid,
-          const cv::Mat& fromPicture, const cv::Mat& toPicture,
           const std::vector<cv::Point2f>& from, std::vector<cv::Point2f>& to,
           std::vector<unsigned char>& ok, bool useGuess, const TrackerSettings& s) {
     const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS,
@@ -41,7 +41,9 @@ void Flow(const std::vector<cv::Mat>& fromPyramid, const std::vector<cv::Mat>& t
         return;
     std::vector<cv::Point2f> refined = to;
     std::vector<unsigned char> refinedOk;
-    cv::calcOpticalFlowPyrLK(fromPicture, toPicture, from, refined, refinedOk, err,
+    const std::vector<cv::Mat> fromBase(fromPyramid.begin(), fromPyramid.begin() + 2);
+    const std::vector<cv::Mat> toBase(toPyramid.begin(), toPyramid.begin() + 2);
+    cv::calcOpticalFlowPyrLK(fromBase, toBase, from, refined, refinedOk, err,
                              cv::Size(s.refineWindow, s.refineWindow), 0, criteria,
                              cv::OPTFLOW_USE_INITIAL_FLOW);
     for (std::size_t i = 0; i < to.size(); ++i) {
@@ -85,12 +87,31 @@ TrackerSettings SettingsForPicture(int height) {
 
 std::vector<TrackedPoint> TrackPoints(const GreyPicture& from, const GreyPicture& to,
                                       const std::vector<TrackPoint>& points) {
-    return TrackPoints(from, to, points, SettingsForPicture(from.height));
+    return PointTracker().Track(from, to, points);
 }
 
 std::vector<TrackedPoint> TrackPoints(const GreyPicture& from, const GreyPicture& to,
                                       const std::vector<TrackPoint>& points,
                                       const TrackerSettings& settings) {
+    return PointTracker().Track(from, to, points, settings);
+}
+
+struct PointTracker::Buffers {
+    std::vector<cv::Mat> fromPyramid;
+    std::vector<cv::Mat> toPyramid;
+};
+
+PointTracker::PointTracker() : m_buffers(std::make_unique<Buffers>()) {}
+PointTracker::~PointTracker() = default;
+
+std::vector<TrackedPoint> PointTracker::Track(const GreyPicture& from, const GreyPicture& to,
+                                              const std::vector<TrackPoint>& points) {
+    return Track(from, to, points, SettingsForPicture(from.height));
+}
+
+std::vector<TrackedPoint> PointTracker::Track(const GreyPicture& from, const GreyPicture& to,
+                                              const std::vector<TrackPoint>& points,
+                                              const TrackerSettings& settings) {
     std::vector<TrackedPoint> out(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
         out[i] = TrackedPoint{points[i].x, points[i].y, true};
@@ -115,16 +136,16 @@ std::vector<TrackedPoint> TrackPoints(const GreyPicture& from, const GreyPicture
     const cv::Mat toPicture = Wrap(to);
     const cv::Size window(settings.window, settings.window);
     // Each pyramid is built once and serves both directions.
-    std::vector<cv::Mat> fromPyramid, toPyramid;
+    std::vector<cv::Mat>& fromPyramid = m_buffers->fromPyramid;
+    std::vector<cv::Mat>& toPyramid = m_buffers->toPyramid;
     cv::buildOpticalFlowPyramid(fromPicture, fromPyramid, window, settings.pyramidLevels, true);
     cv::buildOpticalFlowPyramid(toPicture, toPyramid, window, settings.pyramidLevels, true);
 
     std::vector<cv::Point2f> forward, back;
     std::vector<unsigned char> forwardOk, backOk;
-    Flow(fromPyramid, toPyramid, fromPicture, toPicture, start, forward, forwardOk, false,
-         settings);
+    Flow(fromPyramid, toPyramid, start, forward, forwardOk, false, settings);
     back = start;  // the start as first guess of the way back
-    Flow(toPyramid, fromPyramid, toPicture, fromPicture, forward, back, backOk, true, settings);
+    Flow(toPyramid, fromPyramid, forward, back, backOk, true, settings);
 
     const int side = settings.refineWindow > 0 ? settings.refineWindow : settings.window;
     for (std::size_t j = 0; j < start.size(); ++j) {

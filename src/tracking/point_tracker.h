@@ -15,6 +15,7 @@
 // (i, j) centred on (i, j).
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "tracking/grey_picture.h"
@@ -56,3 +57,23 @@ std::vector<TrackedPoint> TrackPoints(const GreyPicture& from, const GreyPicture
 std::vector<TrackedPoint> TrackPoints(const GreyPicture& from, const GreyPicture& to,
                                       const std::vector<TrackPoint>& points,
                                       const TrackerSettings& settings);
+
+// The same, keeping the pyramid buffers from one call to the next: most of
+// the time of a call on large pictures goes into filling fresh memory.
+class PointTracker {
+public:
+    PointTracker();
+    ~PointTracker();
+    PointTracker(const PointTracker&) = delete;
+    PointTracker& operator=(const PointTracker&) = delete;
+
+    std::vector<TrackedPoint> Track(const GreyPicture& from, const GreyPicture& to,
+                                    const std::vector<TrackPoint>& points);
+    std::vector<TrackedPoint> Track(const GreyPicture& from, const GreyPicture& to,
+                                    const std::vector<TrackPoint>& points,
+                                    const TrackerSettings& settings);
+
+private:
+    struct Buffers;
+    std::unique_ptr<Buffers> m_buffers;
+};

@@ -157,7 +157,7 @@ bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFrom
     std::vector<TrackPoint> inPicture(starts.size());
     for (std::size_t i = 0; i < starts.size(); ++i)
         inPicture[i] = TrackPoint{starts[i].x - from.offset.x, starts[i].y - from.offset.y};
-    tracked = TrackPoints(*before, *now, inPicture);
+    tracked = m_follow.tracker.Track(*before, *now, inPicture);
     for (TrackedPoint& t : tracked) {
         t.x += shown.offset.x;
         t.y += shown.offset.y;

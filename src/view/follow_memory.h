@@ -20,6 +20,7 @@
 #include "base/geometry.h"
 #include "base/picture_budget.h"
 #include "tracking/grey_picture.h"
+#include "tracking/point_tracker.h"
 
 // Which picture: a film frame (kind -1 with its frame) or a still picture or
 // sequence member (kind 0 or 1, frame -1), by the path the view holds.
@@ -79,6 +80,7 @@ public:
     FollowMemory();
 
     FollowPictureCache pictures;
+    PointTracker tracker;  // keeps its working buffers between presses
 
     FollowPlace& FigurePlace(int figure) { return m_figurePlaces[Clamp(figure, kMaxFigures)]; }
     FollowNote& LandmarkNote(int figure, int landmark) {

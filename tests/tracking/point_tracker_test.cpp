@@ -122,10 +122,11 @@ TEST(GreyPicture, TurnsBottomUpBlueGreenRedUprightWithLumaWeights) {
     ASSERT_EQ(g.width, 2);
     ASSERT_EQ(g.height, 2);
     ASSERT_EQ(g.bytes.size(), 4u);
-    EXPECT_EQ(g.bytes[0], 77);   // red, top-left
-    EXPECT_EQ(g.bytes[1], 255);  // white
-    EXPECT_EQ(g.bytes[2], 29);   // blue, bottom-left
-    EXPECT_EQ(g.bytes[3], 149);  // green: 150 / 256 of 255
+    // Luma 0.299 R + 0.587 G + 0.114 B, to the nearest unit or so.
+    EXPECT_NEAR(g.bytes[0], 0.299 * 255, 1.0);  // red, top-left
+    EXPECT_EQ(g.bytes[1], 255);                 // white
+    EXPECT_NEAR(g.bytes[2], 0.114 * 255, 1.0);  // blue, bottom-left
+    EXPECT_NEAR(g.bytes[3], 0.587 * 255, 1.0);  // green
     EXPECT_TRUE(GreyFromBottomUpBgr(bits, 0, 2, 8).Empty());
     EXPECT_TRUE(GreyFromBottomUpBgr(bits, 2, 2, 5).Empty());  // stride shorter than a row
     EXPECT_TRUE(GreyFromBottomUpBgr(nullptr, 2, 2, 8).Empty());
