@@ -281,10 +281,8 @@ void CVorView::CaptureFigureClick(Point p, bool reduced) {
     ++n;
     if (reduced && n == kLeftToe) {
         // The right hand was just stored: the left side copies the right one.
-        for (int i = 0; i <= kRightHand; ++i) {
+        for (int i = 0; i <= kRightHand; ++i)
             m_figures[a][kLeftToe + i] = m_figures[a][i];
-            m_follow.LandmarkNote(a, kLeftToe + i) = m_follow.LandmarkNote(a, i);
-        }
         n = kSuprasternal;
     }
     m_nextLandmark = n;
@@ -294,6 +292,7 @@ void CVorView::CaptureFigureClick(Point p, bool reduced) {
             m_activeFigure = a + 1;
         ComputeFigureCg(*this, a + 1);
         RememberFigurePicture(a);
+        m_follow.ClearFigureDoubts(a);
         FullRedraw();
     }
     if (m_activeFigure > 0)

@@ -6,6 +6,7 @@
 // pixels. Each stored point remembers where its picture stood in the client
 // area (a film is drawn centred), so the offset is taken off before tracking
 // and the offset of the picture shown now is put back after.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -192,13 +193,21 @@ void CVorView::FollowFigure(bool reduced) {
                                tracked)) {
         return;
     }
-    // Stored through the capture's own steps; the note goes first so that the
-    // reduced capture's copy of the right side takes it along.
+    // Stored through the capture's own steps, which complete the figure (and
+    // clear its doubts); then what tracking says of the points it stored,
+    // copied to the left side where the reduced capture copied the right.
+    std::vector<Point> stored(order.size());
     for (std::size_t j = 0; j < order.size(); ++j) {
-        const Point p = RoundToPixel(tracked[j].x, tracked[j].y);
+        stored[j] = RoundToPixel(tracked[j].x, tracked[j].y);
+        CaptureFigureClick(stored[j], reduced);
+    }
+    for (std::size_t j = 0; j < order.size(); ++j) {
         m_follow.LandmarkNote(a, order[j]) =
-            FollowNote{true, tracked[j].doubtful, p, tracked[j].x, tracked[j].y};
-        CaptureFigureClick(p, reduced);
+            FollowNote{true, tracked[j].doubtful, stored[j], tracked[j].x, tracked[j].y};
+    }
+    if (reduced && std::find(order.begin(), order.end(), kRightHand) != order.end()) {
+        for (int i = 0; i <= kRightHand; ++i)
+            m_follow.LandmarkNote(a, kLeftToe + i) = m_follow.LandmarkNote(a, i);
     }
     int doubtful = 0;
     for (int i = 0; i < kLandmarkCount; ++i) {

@@ -248,6 +248,26 @@ TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
     EXPECT_EQ(platform.panes[2], "Revisar: 0 puntos");
 }
 
+TEST_F(FollowTest, DoubtsLastUntilTheFigureIsCompletedAgain) {
+    OpenJump(Source::Bmp, 2, kRightKnee, 1);
+    Command(cmd::kDigitize21);
+    ClickFigure(0, false);
+    Command(cmd::kNextImage);
+    Command(cmd::kFollow);
+    ASSERT_TRUE(Doubtful(1, kRightKnee));
+    // Back to figure 1 and through to its vertex: stepping does not end the
+    // doubt, the click that completes the figure again does.
+    Command(cmd::kTrajectoryBack);
+    for (int i = 0; i < kVertex; ++i)
+        Command(cmd::kNextLandmark);
+    EXPECT_TRUE(Doubtful(1, kRightKnee));
+    const Point vertex = view->m_figures[1][kVertex];
+    ClickAndPaint(vertex.x, vertex.y);
+    EXPECT_EQ(view->m_activeFigure, 2);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_FALSE(Doubtful(1, i)) << i;
+}
+
 TEST_F(FollowTest, ReducedCaptureTracksTwelvePointsAndMirrorsThem) {
     OpenJump(Source::Bmp, 3);
     Command(cmd::kDigitize13);
