@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/c_locale.h"
 #include "image/avi_source.h"
+#include "base/c_locale.h"
 #include "view/display_text.h"
 #include "view/palette.h"
 #include "view/view.h"
