@@ -132,34 +132,40 @@ std::vector<TrackedPoint> PointTracker::Track(const GreyPicture& from, const Gre
     if (start.empty())
         return out;
 
-    const cv::Mat fromPicture = Wrap(from);
-    const cv::Mat toPicture = Wrap(to);
-    const cv::Size window(settings.window, settings.window);
-    // Each pyramid is built once and serves both directions.
-    std::vector<cv::Mat>& fromPyramid = m_buffers->fromPyramid;
-    std::vector<cv::Mat>& toPyramid = m_buffers->toPyramid;
-    cv::buildOpticalFlowPyramid(fromPicture, fromPyramid, window, settings.pyramidLevels, true);
-    cv::buildOpticalFlowPyramid(toPicture, toPyramid, window, settings.pyramidLevels, true);
+    // OpenCV reports faults by exceptions; none may reach the view's handler.
+    try {
+        const cv::Mat fromPicture = Wrap(from);
+        const cv::Mat toPicture = Wrap(to);
+        const cv::Size window(settings.window, settings.window);
+        // Each pyramid is built once and serves both directions.
+        std::vector<cv::Mat>& fromPyramid = m_buffers->fromPyramid;
+        std::vector<cv::Mat>& toPyramid = m_buffers->toPyramid;
+        cv::buildOpticalFlowPyramid(fromPicture, fromPyramid, window, settings.pyramidLevels, true);
+        cv::buildOpticalFlowPyramid(toPicture, toPyramid, window, settings.pyramidLevels, true);
 
-    std::vector<cv::Point2f> forward, back;
-    std::vector<unsigned char> forwardOk, backOk;
-    Flow(fromPyramid, toPyramid, start, forward, forwardOk, false, settings);
-    back = start;  // the start as first guess of the way back
-    Flow(toPyramid, fromPyramid, forward, back, backOk, true, settings);
+        std::vector<cv::Point2f> forward, back;
+        std::vector<unsigned char> forwardOk, backOk;
+        Flow(fromPyramid, toPyramid, start, forward, forwardOk, false, settings);
+        back = start;  // the start as first guess of the way back
+        Flow(toPyramid, fromPyramid, forward, back, backOk, true, settings);
 
-    const int side = settings.refineWindow > 0 ? settings.refineWindow : settings.window;
-    for (std::size_t j = 0; j < start.size(); ++j) {
-        TrackedPoint& t = out[index[j]];
-        if (forwardOk[j] == 0 || !Inside(to, forward[j].x, forward[j].y))
-            continue;  // lost: doubtful at its start
-        t.x = forward[j].x;
-        t.y = forward[j].y;
-        const double missX = static_cast<double>(back[j].x) - start[j].x;
-        const double missY = static_cast<double>(back[j].y) - start[j].y;
-        const bool backOnStart =
-            backOk[j] != 0 && std::sqrt(missX * missX + missY * missY) <= settings.backTolerance;
-        t.doubtful = !backOnStart || !(Likeness(fromPicture, start[j], toPicture, forward[j],
-                                                side) >= settings.minLikeness);
+        const int side = settings.refineWindow > 0 ? settings.refineWindow : settings.window;
+        for (std::size_t j = 0; j < start.size(); ++j) {
+            TrackedPoint& t = out[index[j]];
+            if (forwardOk[j] == 0 || !Inside(to, forward[j].x, forward[j].y))
+                continue;  // lost: doubtful at its start
+            t.x = forward[j].x;
+            t.y = forward[j].y;
+            const double missX = static_cast<double>(back[j].x) - start[j].x;
+            const double missY = static_cast<double>(back[j].y) - start[j].y;
+            const bool backOnStart = backOk[j] != 0 && std::sqrt(missX * missX + missY * missY) <=
+                                                           settings.backTolerance;
+            t.doubtful = !backOnStart || !(Likeness(fromPicture, start[j], toPicture, forward[j],
+                                                    side) >= settings.minLikeness);
+        }
+    } catch (const cv::Exception&) {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            out[i] = TrackedPoint{points[i].x, points[i].y, true};
     }
     return out;
 }

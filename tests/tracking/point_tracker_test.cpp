@@ -103,6 +103,12 @@ TEST(PointTracker, PointsOffThePictureOrOnMismatchedPicturesStayDoubtfulAtTheirS
     EXPECT_NEAR(ok[0].y, 21.0, 0.2);
     EXPECT_FALSE(ok[0].doubtful);
     EXPECT_TRUE(TrackPoints(a, b, {}).empty());
+    // Settings OpenCV refuses: the points come back doubtful, nothing thrown.
+    TrackerSettings refused;
+    refused.window = 1;
+    const std::vector<TrackedPoint> none = TrackPoints(a, b, {TrackPoint{30, 20}}, refused);
+    EXPECT_TRUE(none[0].doubtful);
+    EXPECT_EQ(none[0].x, 30.0);
 }
 
 TEST(PointTracker, ASpotThatLeavesThePictureIsDoubtful) {
