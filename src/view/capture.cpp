@@ -184,18 +184,7 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
     }
 
     if (m_idleTrajectory == 0) {
-        const int t = m_activeTrajectory;
-        // The count is held at 299, so k is a slot of the trajectory.
-        const int k = std::clamp(m_trajectoryCount[t], 0, kTrajectorySlots - 1);
-        m_trajectories[t][k] = p;
-        m_trajectoryCount[t] = k + 1;
-        if (m_trajectoryCount[t] >= kTrajectoryCountLimit) {
-            m_trajectoryCount[t] = kTrajectoryCountLimit;
-            m_platform.MessageBox("El numero maximo de puntos en cada tray. es 300");
-        }
-        if (m_trajectoryCount[t] > m_trajectoryMax[t])
-            m_trajectoryMax[t] = m_trajectoryCount[t];
-        PointRepaint(p);
+        StoreTrajectoryPoint(p);
         // No other mode can be armed with it; the rules below find nothing.
     }
 
@@ -253,11 +242,35 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
         } else {
             FullRedraw();
         }
-    } else if (m_idleDigitize21 == 0) {
-        CaptureFigureClick(p, false);
-    } else if (m_idleDigitize13 == 0) {
-        CaptureFigureClick(p, true);
+    } else if (m_idleDigitize21 == 0 || m_idleDigitize13 == 0) {
+        // A landmark placed by hand is no longer doubtful; its mark goes.
+        if (m_activeFigure >= 0 && m_activeFigure < kMaxFigures && m_nextLandmark >= 0 &&
+            m_nextLandmark < kLandmarkCount) {
+            FollowNote& note = m_follow.LandmarkNote(m_activeFigure, m_nextLandmark);
+            if (FollowMemory::Doubtful(note, m_figures[m_activeFigure][m_nextLandmark]))
+                FullRedraw();
+            note = FollowNote{};
+        }
+        CaptureFigureClick(p, m_idleDigitize21 != 0);
     }
+}
+
+int CVorView::StoreTrajectoryPoint(Point p) {
+    const int t = m_activeTrajectory;
+    // The count is held at 299, so k is a slot of the trajectory.
+    const int k = std::clamp(m_trajectoryCount[t], 0, kTrajectorySlots - 1);
+    m_trajectories[t][k] = p;
+    m_trajectoryCount[t] = k + 1;
+    if (m_trajectoryCount[t] >= kTrajectoryCountLimit) {
+        m_trajectoryCount[t] = kTrajectoryCountLimit;
+        m_platform.MessageBox("El numero maximo de puntos en cada tray. es 300");
+    }
+    if (m_trajectoryCount[t] > m_trajectoryMax[t])
+        m_trajectoryMax[t] = m_trajectoryCount[t];
+    m_follow.TrajectoryNote(t, k) = FollowNote{};
+    RememberTrajectoryPicture(t, k);
+    PointRepaint(p);
+    return k;
 }
 
 void CVorView::CaptureFigureClick(Point p, bool reduced) {
@@ -279,6 +292,8 @@ void CVorView::CaptureFigureClick(Point p, bool reduced) {
         if (a != kMaxFigures - 1)
             m_activeFigure = a + 1;
         ComputeFigureCg(*this, a + 1);
+        RememberFigurePicture(a);
+        m_follow.ClearFigureDoubts(a);
         FullRedraw();
     }
     if (m_activeFigure > 0)

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-const Accelerator kAccelerators[22] = {
+const Accelerator kAccelerators[23] = {
     {"Ctrl+C", cmd::kEditCopy},
     {"Ctrl+N", cmd::kFileNew},
     {"Ctrl+O", cmd::kFileOpen},
@@ -26,6 +26,7 @@ const Accelerator kAccelerators[22] = {
     {"Up", cmd::kTrajectoryBack},
     {"Ctrl+X", cmd::kEditCut},
     {"Ctrl+Z", cmd::kEditUndo},
+    {"F2", cmd::kFollow},
 };
 
 namespace {

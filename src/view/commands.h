@@ -43,6 +43,7 @@ inline constexpr int kPreviousImage = 32800;
 inline constexpr int kBackgroundColor = 32802;
 inline constexpr int kOpenGraphic = 32804;
 inline constexpr int kCloseGraphic = 32805;
+inline constexpr int kFollow = 32807;              // "Seguir", F2
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
 
 // Framework standard commands.
@@ -71,7 +72,7 @@ struct Accelerator {
 };
 
 // The accelerator table, in table order.
-extern const Accelerator kAccelerators[22];
+extern const Accelerator kAccelerators[23];
 
 // The command a key sends, or 0 when the key has no accelerator. Key names
 // are matched as written in kAccelerators, modifiers in the order

@@ -29,6 +29,7 @@ void CVorView::OnLoadCoordinates() {
     if (!path.empty()) {
         // A file that cannot be opened loads nothing, without message.
         LoadCoordinatesFile(*this, path);
+        m_follow.ForgetPlaces();  // the figures were not marked on these pictures
     }
     FullRedraw();
 }

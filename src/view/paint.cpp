@@ -107,6 +107,7 @@ void CVorView::OnDraw(Canvas& canvas) {
 
     // 13. Figures.
     PaintFigures(canvas);
+    PaintDoubtfulMarks(canvas);
 
     // 14. CG of the figure before the active one.
     ComputeFigureCg(*this, m_activeFigure);
@@ -141,13 +142,9 @@ void CVorView::OnDraw(Canvas& canvas) {
 void CVorView::PaintStillPicture(Canvas& canvas) {
     if (!m_pixels)
         return;
-    const Rect client = m_platform.ClientRect();
-    int x = (client.right - m_imageWidth - client.left) / 2;
-    int y = (client.bottom - m_imageHeight - client.top) / 2;
-    if (x < client.left)
-        x = client.left;
-    if (y < client.top)
-        y = client.top;
+    const Point origin = StillPictureOrigin();
+    const int x = origin.x;
+    const int y = origin.y;
     int stride = 0;
     const PixelBlock copy = MakeAlignedCopy(m_pixels.get(), m_imageWidth, m_imageHeight, stride);
     if (!copy)
@@ -180,6 +177,7 @@ void CVorView::PaintStatusTexts() {
     if (m_logEnabled != 0)
         m_platform.SetPaneText(4, FormatCLocale(" Log %d ", m_logCount));
     m_platform.SetPaneText(3, m_cgSex != 0 ? " Hombre" : " Mujer");
+    PaintFollowReport();
 }
 
 void CVorView::PaintLastClickMarkers(Canvas& canvas) {

@@ -167,6 +167,9 @@ void CVorView::OnCommand(int id) {
         case cmd::kSaveResults:
             OnSaveResults();
             break;
+        case cmd::kFollow:
+            OnFollow();
+            break;
         default:
             break;  // framework commands: nothing the view does
     }

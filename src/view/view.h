@@ -3,7 +3,8 @@
 // picture source, the two result panels and the Platform through which it
 // reaches the window system. Handlers live in files by concern: view.cpp
 // (construction, command routing), capture.cpp, editing.cpp, flight.cpp,
-// paint.cpp, printing.cpp, pictures.cpp, coordinates.cpp, export.cpp.
+// paint.cpp, printing.cpp, pictures.cpp, coordinates.cpp, export.cpp,
+// follow.cpp.
 //
 // The one thing to know: a handler only stores and requests a repaint; the
 // paint that follows (OnDraw) completes capture cycles (references end,
@@ -11,14 +12,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_state.h"
 #include "analysis/measurements.h"
 #include "image/avi_source.h"
 #include "image/canvas.h"
 #include "image/dib_image.h"
+#include "tracking/point_tracker.h"
 #include "view/commands.h"
 #include "view/dialogs.h"
+#include "view/follow_memory.h"
 #include "view/platform.h"
 
 // What the picture area shows. The values are the ones the state dump prints.
@@ -42,6 +46,9 @@ public:
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     FilmSource m_film;  // the open film (SourceKind::Film)
+    // What "Seguir" keeps beside the analysis: pictures, exact positions and
+    // doubtful points (follow_memory.h). Never saved.
+    FollowMemory m_follow;
 
     // ---- result panels (live as long as the view) ----
     CMeasureResultsDlg m_resultsPanel;
@@ -133,6 +140,9 @@ public:
     void OnLoadCoordinates();  // 104 "Recuperar"
     void OnSaveResults();      // 32781 "Grabar" (Trayectorias)
 
+    // ---- tracking (follow.cpp) ----
+    void OnFollow();  // 32807 "Seguir", F2
+
 private:
     // Paint steps (paint.cpp).
     void PaintStatusTexts();
@@ -149,5 +159,24 @@ private:
     void SetModesIdle(const int* keep, bool includeCgHidden);
     void ScaleCommand(ReferenceAxis axis);
     void CaptureFigureClick(Point p, bool reduced);
+    // The trajectory click: stores p into the active trajectory; returns the
+    // slot written.
+    int StoreTrajectoryPoint(Point p);
+    // Tracking helpers (follow.cpp).
+    void FollowFigure(bool reduced);
+    void FollowTrajectory();
+    bool TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
+                               const std::vector<TrackPoint>& starts,
+                               std::vector<TrackedPoint>& tracked);
+    // The grey of the picture shown now, held in the cache, and where it
+    // stands in the client area; false when no picture is shown.
+    bool ShownFollowPicture(FollowPlace& place);
+    void RememberFigurePicture(int figure);
+    void RememberTrajectoryPicture(int trajectory, int slot);
+    void PaintDoubtfulMarks(Canvas& canvas);
+    void PaintFollowReport();
+    // Top-left corner of the still picture in the client area.
+    Point StillPictureOrigin();
+    int m_followReport = -1;  // doubtful points to show in pane 2 at the next paint
     bool CaptureArmed() const { return m_idleDigitize21 == 0 || m_idleDigitize13 == 0; }
 };

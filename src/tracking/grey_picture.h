@@ -1,0 +1,21 @@
+// A grey picture as the tracker reads it: one byte per pixel, rows top-down,
+// `width` bytes each, no padding.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct GreyPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;  // width x height
+
+    bool Empty() const { return width <= 0 || height <= 0 || bytes.empty(); }
+    std::int64_t ByteCount() const { return static_cast<std::int64_t>(bytes.size()); }
+};
+
+// The grey of a picture held as bottom-up rows of blue, green, red bytes,
+// `stride` bytes a row (the layout of the still picture and of a drawn film
+// frame), turned upright. Empty when the size is not positive or does not fit
+// the picture budget.
+GreyPicture GreyFromBottomUpBgr(const std::uint8_t* bits, int width, int height, int stride);

@@ -1,0 +1,408 @@
+// "Seguir" on synthetic jumps made here: still-picture sequences (BMP, JPEG)
+// and films (MJPEG, H.264) of 21 markers on a swinging athlete in flight,
+// with every true position known. The first figure is clicked where the
+// markers truly are; tracking does the rest.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "tracking/flight_scene.h"
+#include "support/view_fixture.h"
+
+#ifdef KVX_HAVE_REPLAY
+#include "replay/state_dump.h"
+#endif
+
+namespace {
+
+// The athlete twice the size of the small scene: about 12 pixels a frame
+// forward, on the scale of 200 pixels a metre.
+constexpr double kScale = 2.0;
+constexpr int kWidth = 960;
+constexpr int kHeight = 720;
+constexpr int kPixelsPerMetre = 200;
+// Both a still picture and a film frame smaller than the scripted client area
+// (1024 x 768) are drawn centred.
+constexpr int kLeft = (1024 - kWidth) / 2;
+constexpr int kTop = (768 - kHeight) / 2;
+
+enum class Source { Bmp, Jpeg, MjpegFilm, H264Film };
+
+const char* Name(Source s) {
+    switch (s) {
+        case Source::Bmp:
+            return "bmp";
+        case Source::Jpeg:
+            return "jpeg";
+        case Source::MjpegFilm:
+            return "mjpeg";
+        case Source::H264Film:
+            return "h264";
+    }
+    return "";
+}
+
+Point OnScreen(ScenePoint p) {
+    return Point{static_cast<int>(std::lround(p.x)) + kLeft,
+                 static_cast<int>(std::lround(p.y)) + kTop};
+}
+
+class FollowTest : public ViewTest {
+protected:
+    FollowTest() : scene(kWidth, kHeight, kScale) {}
+    void TearDown() override {
+        ViewTest::TearDown();
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
+    }
+
+    // Writes `frames` pictures of the jump (landmark `hidden` covered in frame
+    // `hiddenFrame`) and opens the first, as "Abrir Grafico" would.
+    void OpenJump(Source source, int frames, int hidden = -1, int hiddenFrame = -1) {
+        folder = MakeTempFolder(std::string("kvx-follow-") + Name(source));
+        std::string first;
+        for (int f = 0; f < frames; ++f) {
+            const std::vector<std::uint8_t> bgr =
+                scene.RenderBgr(f, f == hiddenFrame ? hidden : -1);
+            char name[32];
+            if (source == Source::Jpeg) {
+                std::snprintf(name, sizeof name, "/salto%03d.jpg", f);
+                ASSERT_TRUE(WriteJpeg(folder + name, kWidth, kHeight, bgr));
+            } else {
+                std::snprintf(name, sizeof name, "/salto%03d.bmp", f);
+                ASSERT_TRUE(WriteBmp(folder + name, kWidth, kHeight, bgr));
+            }
+            if (f == 0)
+                first = folder + name;
+        }
+        if (source == Source::MjpegFilm || source == Source::H264Film) {
+            first = folder + "/vuelo.avi";
+            ASSERT_TRUE(EncodeFilm(folder + "/salto%03d.bmp", first,
+                                   source == Source::MjpegFilm ? "mjpeg" : "h264",
+                                   scene.FramesPerSecond()));
+        }
+        platform.QueuePath("OpenGraphic", true, first);
+        view->OnCommand(cmd::kOpenGraphic);
+        Paint();
+    }
+    void Command(int id) {
+        view->OnCommand(id);
+        Paint();
+    }
+    // Clicks the landmarks a capture asks for, where they truly are.
+    void ClickFigure(int frame, bool reduced) {
+        const auto truth = scene.Landmarks(frame);
+        for (int i = 0; i < 21; ++i) {
+            if (reduced && i >= kLeftToe && i <= kLeftHand)
+                continue;
+            ClickAndPaint(OnScreen(truth[i]).x, OnScreen(truth[i]).y);
+        }
+    }
+    double RmsError(int figure, int frame, bool rightSideOnly = false) const {
+        const auto truth = scene.Landmarks(frame);
+        double sum = 0;
+        int n = 0;
+        for (int i = 0; i < 21; ++i) {
+            if (rightSideOnly && i >= kLeftToe && i <= kLeftHand)
+                continue;
+            const double dx = view->m_figures[figure][i].x - (truth[i].x + kLeft);
+            const double dy = view->m_figures[figure][i].y - (truth[i].y + kTop);
+            sum += dx * dx + dy * dy;
+            ++n;
+        }
+        return std::sqrt(sum / n);
+    }
+    // The centre of gravity the body model gives `figure`, worked out anew.
+    Point CgOf(const Figure& figure) const {
+        AnalysisState scratch(Rect{0, 0, 1024, 768});
+        scratch.m_cgSex = view->m_cgSex;
+        scratch.m_figures[0] = figure;
+        ComputeFigureCg(scratch, 1);
+        return scratch.m_figureCg[0];
+    }
+    Figure TrueFigure(int frame) const {
+        Figure f{};
+        const auto truth = scene.Landmarks(frame);
+        for (int i = 0; i < 21; ++i)
+            f[i] = OnScreen(truth[i]);
+        return f;
+    }
+    bool Doubtful(int figure, int landmark) {
+        return FollowMemory::Doubtful(view->m_follow.LandmarkNote(figure, landmark),
+                                      view->m_figures[figure][landmark]);
+    }
+
+    FlightScene scene;
+    std::string folder;
+};
+
+class FollowFlightTest : public FollowTest, public ::testing::WithParamInterface<Source> {};
+
+TEST_P(FollowFlightTest, NineFiguresTrackedFollowTheFlight) {
+    OpenJump(GetParam(), 10);
+    Command(cmd::kDigitize21);
+    ClickFigure(0, false);
+    ASSERT_EQ(view->m_activeFigure, 1);
+    for (int f = 1; f <= 9; ++f) {
+        Command(cmd::kNextImage);
+        Command(cmd::kFollow);
+        ASSERT_EQ(view->m_activeFigure, f + 1) << "frame " << f;
+        EXPECT_EQ(view->m_nextLandmark, 0);
+        EXPECT_EQ(platform.panes[0], " Cuerpo: " + std::to_string(f + 2) + " ");
+    }
+    for (int f = 1; f <= 9; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_LE(RmsError(f, f), 1.0);
+        const Point cg = view->m_figureCg[f];
+        const Point want = CgOf(TrueFigure(f));
+        EXPECT_LE(std::abs(cg.x - want.x), 1);
+        EXPECT_LE(std::abs(cg.y - want.y), 1);
+        EXPECT_EQ(cg, CgOf(view->m_figures[f]));
+    }
+
+    // The flight fit of the ten figures, height upwards.
+    view->m_refPointsX = {Point{0, 0}, Point{kPixelsPerMetre, 0}};
+    view->m_refPointsY = {Point{0, kPixelsPerMetre}, Point{0, 0}};
+    view->m_refLengthX = 1.0;
+    view->m_refLengthY = 1.0;
+    view->m_figureVisible.fill(0);
+    for (int f = 0; f <= 9; ++f)
+        view->m_figureVisible[f] = 1;
+    const double fps = scene.FramesPerSecond();
+    platform.QueueAnswer<CFlightTimesDlg>([fps](CFlightTimesDlg& d) {
+        for (int f = 0; f <= 9; ++f)
+            d.m_timeText[f] = std::to_string(f / fps);
+    });
+    view->OnCommand(cmd::kTrayCubic);
+    const double vx = view->m_horizontalCoef[1];
+    const double vy = view->m_verticalCoef[1];  // the first figure's time is 0
+    const double wantVx = scene.PathVx() / kPixelsPerMetre;
+    const double wantVy = scene.PathVy() / kPixelsPerMetre;
+    EXPECT_NEAR(vx, wantVx, 0.02 * wantVx);
+    EXPECT_NEAR(vy, wantVy, 0.02 * wantVy);
+    EXPECT_NEAR(std::hypot(vx, vy), std::hypot(wantVx, wantVy), 0.02 * std::hypot(wantVx, wantVy));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, FollowFlightTest,
+                         ::testing::Values(Source::Bmp, Source::Jpeg, Source::MjpegFilm,
+                                           Source::H264Film),
+                         [](const auto& info) { return std::string(Name(info.param)); });
+
+TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
+    OpenJump(Source::Bmp, 2, kRightKnee, 1);
+    Command(cmd::kDigitize21);
+    ClickFigure(0, false);
+    Command(cmd::kNextImage);
+    Command(cmd::kFollow);
+    ASSERT_EQ(view->m_activeFigure, 2);
+    EXPECT_TRUE(Doubtful(1, kRightKnee));
+    int doubtful = 0;
+    for (int i = 0; i < 21; ++i)
+        doubtful += Doubtful(1, i) ? 1 : 0;
+    EXPECT_EQ(platform.panes[2], "Revisar: " + std::to_string(doubtful) + " puntos");
+    // The mark is kept in the view only: the coordinates are ordinary points.
+    EXPECT_EQ(view->m_figureVisible[1], 0);
+
+    // Back to figure 1: it is drawn, the doubtful knee inside a box of its own
+    // colour.
+    Command(cmd::kTrajectoryBack);
+    ASSERT_EQ(view->m_activeFigure, 1);
+    RecordingCanvas canvas = Paint();
+    view->FullRedraw();
+    canvas = Paint();
+    const Point knee = view->m_figures[1][kRightKnee];
+    bool boxed = false;
+    Pen pen{};
+    Point at{};
+    for (const CanvasOp& op : canvas.ops) {
+        if (op.kind == CanvasOp::SetPen)
+            pen = op.pen;
+        if (op.kind == CanvasOp::MoveTo)
+            at = op.points[0];
+        if (op.kind == CanvasOp::LineTo && pen.color == MakeRgb(255, 128, 0) &&
+            at == Point{knee.x - 5, knee.y - 5}) {
+            boxed = true;
+        }
+    }
+    EXPECT_TRUE(boxed);
+    EXPECT_NE(pen.color, MakeRgb(255, 128, 0));  // the paint ends with the device's pen
+
+    // The knee clicked where it is, then "Seguir" for the rest.
+    for (int i = 0; i < kRightKnee; ++i)
+        Command(cmd::kNextLandmark);
+    const Point trueKnee = OnScreen(scene.Landmarks(1)[kRightKnee]);
+    ClickAndPaint(trueKnee.x, trueKnee.y);
+    EXPECT_FALSE(Doubtful(1, kRightKnee));
+    EXPECT_EQ(view->m_nextLandmark, kRightKnee + 1);
+    const Figure before = view->m_figures[1];
+    Command(cmd::kFollow);
+    EXPECT_EQ(view->m_activeFigure, 2);
+    EXPECT_EQ(view->m_figures[1][kRightKnee], trueKnee);
+    for (int i = 0; i < kRightKnee; ++i)
+        EXPECT_EQ(view->m_figures[1][i], before[i]);  // not tracked again
+    EXPECT_LE(RmsError(1, 1), 1.0);
+    EXPECT_EQ(view->m_figureCg[1], CgOf(view->m_figures[1]));
+    for (int i = 0; i < 21; ++i)
+        EXPECT_FALSE(Doubtful(1, i)) << i;
+    EXPECT_EQ(platform.panes[2], "Revisar: 0 puntos");
+}
+
+TEST_F(FollowTest, DoubtsLastUntilTheFigureIsCompletedAgain) {
+    OpenJump(Source::Bmp, 2, kRightKnee, 1);
+    Command(cmd::kDigitize21);
+    ClickFigure(0, false);
+    Command(cmd::kNextImage);
+    Command(cmd::kFollow);
+    ASSERT_TRUE(Doubtful(1, kRightKnee));
+    // Back to figure 1 and through to its vertex: stepping does not end the
+    // doubt, the click that completes the figure again does.
+    Command(cmd::kTrajectoryBack);
+    for (int i = 0; i < kVertex; ++i)
+        Command(cmd::kNextLandmark);
+    EXPECT_TRUE(Doubtful(1, kRightKnee));
+    const Point vertex = view->m_figures[1][kVertex];
+    ClickAndPaint(vertex.x, vertex.y);
+    EXPECT_EQ(view->m_activeFigure, 2);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_FALSE(Doubtful(1, i)) << i;
+}
+
+TEST_F(FollowTest, ReducedCaptureTracksTwelvePointsAndMirrorsThem) {
+    OpenJump(Source::Bmp, 3);
+    Command(cmd::kDigitize13);
+    ClickFigure(0, true);
+    ASSERT_EQ(view->m_activeFigure, 1);
+    // Stepping on and back: the pictures are kept, nothing is decoded again.
+    Command(cmd::kNextImage);
+    Command(cmd::kNextImage);
+    Command(cmd::kPreviousImage);
+    Command(cmd::kFollow);
+    ASSERT_EQ(view->m_activeFigure, 2);
+    EXPECT_LE(RmsError(1, 1, true), 1.0);
+    for (int i = 0; i <= kRightHand; ++i)
+        EXPECT_EQ(view->m_figures[1][kLeftToe + i], view->m_figures[1][i]) << i;
+    EXPECT_EQ(view->m_figureCg[1], CgOf(view->m_figures[1]));
+    EXPECT_EQ(view->m_figureVisible[0], 0);
+    EXPECT_EQ(view->m_figureVisible[1], 0);
+    EXPECT_EQ(view->m_figureVisible[2], 1);
+}
+
+TEST_F(FollowTest, TrajectoryFollowsOneMarkerThroughTwentyFrames) {
+    OpenJump(Source::Bmp, 21);
+    Command(cmd::kMarkTrajectory);
+    const Point start = OnScreen(scene.Landmarks(0)[kVertex]);
+    ClickAndPaint(start.x, start.y);
+    for (int f = 1; f <= 20; ++f) {
+        Command(cmd::kNextImage);
+        Command(cmd::kFollow);
+        ASSERT_EQ(view->m_trajectoryCount[0], f + 1);
+        EXPECT_EQ(platform.panes[0], " Trayectoria 1 ");
+    }
+    EXPECT_EQ(view->m_trajectoryMax[0], 21);
+    for (int f = 0; f <= 20; ++f) {
+        const ScenePoint truth = scene.Landmarks(f)[kVertex];
+        const Point p = view->m_trajectories[0][f];
+        EXPECT_LE(std::hypot(p.x - (truth.x + kLeft), p.y - (truth.y + kTop)), 1.0) << f;
+    }
+}
+
+TEST_F(FollowTest, NothingToTrackSaysWhyAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        const char* pane0;
+    };
+    const Case cases[] = {
+        {"no mode", [] {}, " Seguir: elige Cg 21, Cg 13 o Marcar"},
+        {"no previous figure", [this] { Command(cmd::kDigitize21); },
+         " Seguir: no hay cuerpo anterior"},
+        {"no picture",
+         [this] {
+             Command(cmd::kDigitize21);
+             ClickFigure(0, false);
+         },
+         " Seguir: no hay imagen"},
+        {"previous figure marked with no picture",
+         [this] {
+             Command(cmd::kDigitize21);
+             ClickFigure(0, false);
+             OpenJump(Source::Bmp, 1);
+         },
+         " Seguir: falta la imagen del cuerpo anterior"},
+        {"same picture",
+         [this] {
+             OpenJump(Source::Bmp, 1);
+             Command(cmd::kDigitize21);
+             ClickFigure(0, false);
+         },
+         " Seguir: es la misma imagen"},
+        {"empty trajectory",
+         [this] {
+             OpenJump(Source::Bmp, 1);
+             Command(cmd::kMarkTrajectory);
+         },
+         " Seguir: la trayectoria no tiene puntos"},
+        {"origin to mark",
+         [this] {
+             Command(cmd::kOrigin);
+             Command(cmd::kDigitize21);
+         },
+         " Seguir: marca antes el origen"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        view = std::make_unique<CVorView>(platform);
+        Paint();
+        k.setUp();
+#ifdef KVX_HAVE_REPLAY
+        const std::vector<std::string> before = DumpState(*view);
+#endif
+        view->OnCommand(cmd::kFollow);
+        EXPECT_EQ(platform.panes[0], k.pane0);
+        EXPECT_FALSE(platform.invalidationPending);
+#ifdef KVX_HAVE_REPLAY
+        EXPECT_EQ(DumpState(*view), before);
+#endif
+    }
+}
+
+TEST(FollowPictureCache, KeepsTheRecentPicturesWithinItsBounds) {
+    auto grey = [](int side) {
+        GreyPicture g;
+        g.width = g.height = side;
+        g.bytes.assign(static_cast<std::size_t>(side) * side, 7);
+        return g;
+    };
+    FollowPictureCache cache;
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < FollowPictureCache::kMaxPictures; ++i)
+        ids.push_back(cache.Store(FollowPictureKey{1, "p", i}, grey(8)));
+    cache.Find(FollowPictureKey{1, "p", 0});  // picture 0 is used again: picture 1 is the oldest
+    const std::uint32_t extra = cache.Store(FollowPictureKey{1, "p", 99}, grey(8));
+    EXPECT_EQ(cache.Count(), FollowPictureCache::kMaxPictures);
+    EXPECT_NE(cache.Get(ids[0]), nullptr);
+    EXPECT_EQ(cache.Get(ids[1]), nullptr);
+    EXPECT_NE(cache.Get(extra), nullptr);
+    EXPECT_EQ(cache.Find(FollowPictureKey{1, "p", 1}), 0u);
+
+    // Bytes: 20 MiB pictures, no more than the cache's share of the budget.
+    const int side = 20 << 10;  // 20 Ki x 1 Ki = 20 MiB
+    for (int i = 0; i < 5; ++i) {
+        GreyPicture big;
+        big.width = side;
+        big.height = 1 << 10;
+        big.bytes.assign(static_cast<std::size_t>(side) << 10, 1);
+        EXPECT_NE(cache.Store(FollowPictureKey{-1, "film", i}, std::move(big)), 0u);
+        EXPECT_LE(cache.Bytes(), FollowPictureCache::kMaxBytes);
+    }
+    // A picture beyond the whole share is not held, nor an empty one.
+    GreyPicture huge;
+    huge.width = static_cast<int>(FollowPictureCache::kMaxBytes / 1024) + 1;
+    huge.height = 1024;
+    huge.bytes.assign(static_cast<std::size_t>(huge.width) * 1024, 0);
+    EXPECT_EQ(cache.Store(FollowPictureKey{-1, "film", 9}, std::move(huge)), 0u);
+    EXPECT_EQ(cache.Store(FollowPictureKey{-1, "film", 10}, GreyPicture{}), 0u);
+}
+
+}  // namespace
