@@ -7,6 +7,12 @@
 
 namespace {
 
+// A pixel difference as the single-precision value the directions take; in
+// double first, so that far-apart points do not overflow int.
+float Diff(int a, int b) {
+    return static_cast<float>(static_cast<double>(a) - b);
+}
+
 constexpr double kDegreesPerRadian = 57.29577951308239;
 
 double WrapDegrees(double a) {
@@ -30,18 +36,15 @@ double MeasureAngle(const AnalysisState& state) {
     const auto& pts = state.m_anglePoints;
     if (state.m_angleClickCount >= 3) {
         const Point p0 = pts[0], p1 = pts[1], p2 = pts[2];
-        const float a1 = static_cast<float>(
-            DirectionDegrees(static_cast<float>(p0.x - p1.x), static_cast<float>(p1.y - p0.y)));
-        const double a2 =
-            DirectionDegrees(static_cast<float>(p2.x - p1.x), static_cast<float>(p1.y - p2.y));
+        const float a1 = static_cast<float>(DirectionDegrees(Diff(p0.x, p1.x), Diff(p1.y, p0.y)));
+        const double a2 = DirectionDegrees(Diff(p2.x, p1.x), Diff(p1.y, p2.y));
         return WrapDegrees(a2 - a1);
     }
     const Point r0 = state.m_angleRef[0], r1 = state.m_angleRef[1];
     const Point p0 = pts[0], p1 = pts[1];
-    const float b = static_cast<float>(
-        180.0 - DirectionDegrees(static_cast<float>(r0.x - r1.x), static_cast<float>(r0.y - r1.y)));
-    const double c =
-        180.0 - DirectionDegrees(static_cast<float>(p0.x - p1.x), static_cast<float>(p0.y - p1.y));
+    const float b =
+        static_cast<float>(180.0 - DirectionDegrees(Diff(r0.x, r1.x), Diff(r0.y, r1.y)));
+    const double c = 180.0 - DirectionDegrees(Diff(p0.x, p1.x), Diff(p0.y, p1.y));
     return WrapDegrees(c - b);
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/flight_fit.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -19,9 +20,9 @@ TakeoffValues Takeoff(const std::array<double, 4>& verticalCoef,
 
 FlightScale FlightFitScale(const AnalysisState& state) {
     double sx = state.m_refLengthX;
-    int dx = state.m_refPointsX[1].x - state.m_refPointsX[0].x;
+    std::int64_t dx = PixelLengthX(state);  // 64 bits: loaded references may be far apart
     double sy = state.m_refLengthY;
-    int dy = state.m_refPointsY[1].y - state.m_refPointsY[0].y;
+    std::int64_t dy = PixelLengthY(state);
     if (!(state.m_refLengthY >= 0.0001)) {
         dy = dx;
         sy = state.m_refLengthX;

@@ -21,6 +21,29 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Drawing with values a file may hold (coordinates at the ends of the int
+// range): arithmetic is done in 64 bits or doubles, and only what is handed to
+// a drawing call is held at the ends of the int range.
+constexpr std::int32_t SaturateToInt32(std::int64_t v) {
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v);
+}
+// Truncation toward zero, as the C conversion does, held at the int range's
+// ends; not-a-number gives 0.
+constexpr std::int32_t TruncateToInt32(double v) {
+    if (v != v)
+        return 0;
+    if (!(v > -2147483648.0))
+        return INT32_MIN;
+    if (!(v < 2147483648.0))
+        return INT32_MAX;
+    return static_cast<std::int32_t>(v);
+}
+// The square (x - r, y - r, x + r, y + r) around p.
+constexpr Rect BoxAround(Point p, std::int64_t r) {
+    return Rect{SaturateToInt32(std::int64_t{p.x} - r), SaturateToInt32(std::int64_t{p.y} - r),
+                SaturateToInt32(std::int64_t{p.x} + r), SaturateToInt32(std::int64_t{p.y} + r)};
+}
+
 // Colour with red in bits 0..7, green in 8..15, blue in 16..23.
 using ColorRef = std::uint32_t;
 

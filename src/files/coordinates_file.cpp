@@ -1,12 +1,11 @@
 #include "files/coordinates_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 
-#include "base/c_locale.h"
 #include "analysis/measurements.h"
+#include "base/c_locale.h"
+#include "base/regular_file.h"
 #include "files/safe_file_writer.h"
 #include "files/stream_scanner.h"
 
@@ -52,22 +51,12 @@ std::string FormatRealCoordinatesText(const AnalysisState& state) {
     return out;
 }
 
-bool WriteCoordinatesFile(const AnalysisState& state, const std::string& path) {
-    SafeFileWriter writer;
-    if (!writer.Open(path)) {
-        return false;
-    }
-    writer.Write(FormatCoordinatesFile(state));
-    return writer.Commit();
+bool WriteCoordinatesFile(const AnalysisState& state, const std::string& path, int* error) {
+    return WriteFileSafely(path, FormatCoordinatesFile(state), error);
 }
 
-bool WriteRealCoordinatesText(const AnalysisState& state, const std::string& path) {
-    SafeFileWriter writer;
-    if (!writer.Open(path)) {
-        return false;
-    }
-    writer.Write(FormatRealCoordinatesText(state));
-    return writer.Commit();
+bool WriteRealCoordinatesText(const AnalysisState& state, const std::string& path, int* error) {
+    return WriteFileSafely(path, FormatRealCoordinatesText(state), error);
 }
 
 SaveCoordinatesResult SaveCoordinates(const AnalysisState& state, const std::string& chosenPath) {
@@ -76,9 +65,12 @@ SaveCoordinatesResult SaveCoordinates(const AnalysisState& state, const std::str
         return result;
     }
     const std::string coordinatesPath = CoordinatesPathFor(chosenPath);
-    result.coordinatesWritten = WriteCoordinatesFile(state, coordinatesPath);
+    result.coordinatesWritten =
+        WriteCoordinatesFile(state, coordinatesPath, &result.coordinatesError);
     if (coordinatesPath != chosenPath) {
-        result.realCoordinatesWritten = WriteRealCoordinatesText(state, chosenPath);
+        result.realCoordinatesTried = true;
+        result.realCoordinatesWritten =
+            WriteRealCoordinatesText(state, chosenPath, &result.realCoordinatesError);
     }
     return result;
 }
@@ -87,15 +79,9 @@ bool LoadCoordinatesFile(AnalysisState& state, const std::string& path) {
     if (path.empty()) {
         return false;
     }
-    // Non-blocking, so that a pipe nobody writes to reads as empty instead of
-    // waiting for a writer; regular files are not affected.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    FILE* file = fdopen(fd, "r");
+    // Only a regular file: a pipe or a device cannot be opened as one.
+    FILE* file = OpenRegularFile(path, "r");
     if (file == nullptr) {
-        close(fd);
         return false;
     }
     StreamScanner scanner(file);

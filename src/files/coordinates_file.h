@@ -22,13 +22,19 @@ std::string FormatCoordinatesFile(const AnalysisState& state);
 std::string FormatRealCoordinatesText(const AnalysisState& state);
 
 // Each writes its file safely (temporary file, then renamed over the target);
-// false when the file could not be written, the old one then stays whole.
-bool WriteCoordinatesFile(const AnalysisState& state, const std::string& path);
-bool WriteRealCoordinatesText(const AnalysisState& state, const std::string& path);
+// false when the file could not be written, the old one then stays whole, and
+// `error` (when given) receives the system's reason.
+bool WriteCoordinatesFile(const AnalysisState& state, const std::string& path,
+                          int* error = nullptr);
+bool WriteRealCoordinatesText(const AnalysisState& state, const std::string& path,
+                              int* error = nullptr);
 
 struct SaveCoordinatesResult {
     bool coordinatesWritten = false;
     bool realCoordinatesWritten = false;
+    bool realCoordinatesTried = false;  // false when both names are the same
+    int coordinatesError = 0;           // errno of a failed write, else 0
+    int realCoordinatesError = 0;
 };
 // "Grabar": the coordinates file at CoordinatesPathFor(chosenPath), then the
 // real-coordinates text at chosenPath. When both names are the same (a chosen
@@ -39,5 +45,5 @@ SaveCoordinatesResult SaveCoordinates(const AnalysisState& state, const std::str
 // "Recuperar": reads references, origin and landmarks of all 25 figures,
 // sets m_measureLengthX/Y to the loaded lengths and recomputes the centre of
 // gravity of every figure with the current m_cgSex. False (and the state
-// unchanged) when the file cannot be opened.
+// unchanged) when the file cannot be opened; only regular files are opened.
 bool LoadCoordinatesFile(AnalysisState& state, const std::string& path);

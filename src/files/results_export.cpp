@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "base/c_locale.h"
 #include "analysis/measurements.h"
+#include "base/c_locale.h"
 #include "files/safe_file_writer.h"
 
 namespace {
@@ -163,30 +163,30 @@ DataTextResult WriteDataText(AnalysisState& state, const std::string& path) {
     DataTextResult result;
     SafeFileWriter writer;
     if (!writer.Open(path)) {
+        result.error = writer.Error();
         return result;
     }
     result.opened = true;
+    const double keptX = state.m_measureLengthX;
+    const double keptY = state.m_measureLengthY;
     writer.Write(FormatDataText(state, result.scaleFallback));
     result.written = writer.Commit();
+    if (!result.written) {
+        // Nothing was saved: nothing else changes either.
+        state.m_measureLengthX = keptX;
+        state.m_measureLengthY = keptY;
+        result.scaleFallback = false;
+        result.error = writer.Error();
+    }
     return result;
 }
 
-bool WritePlotFile(const AnalysisState& state, const std::string& path) {
-    SafeFileWriter writer;
-    if (!writer.Open(path)) {
-        return false;
-    }
-    writer.Write(FormatPlot(state));
-    return writer.Commit();
+bool WritePlotFile(const AnalysisState& state, const std::string& path, int* error) {
+    return WriteFileSafely(path, FormatPlot(state), error);
 }
 
-bool WriteLogFile(AnalysisState& state, const std::string& path) {
-    SafeFileWriter writer;
-    if (!writer.Open(path)) {
-        return false;
-    }
-    writer.Write(FormatLog(state));
-    if (!writer.Commit()) {
+bool WriteLogFile(AnalysisState& state, const std::string& path, int* error) {
+    if (!WriteFileSafely(path, FormatLog(state), error)) {
         return false;
     }
     state.m_logCount = 0;

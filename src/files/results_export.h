@@ -21,6 +21,7 @@ struct DataTextResult {
     bool opened = false;         // the target could be opened: the scale rule ran
     bool written = false;        // the file is in place
     bool scaleFallback = false;  // a scale quantity was 0: written at 1:1
+    int error = 0;               // errno of a failed write, else 0
 };
 
 // The data text. Applies the scale rule to state (m_measureLengthX/Y), so it
@@ -29,10 +30,13 @@ std::string FormatDataText(AnalysisState& state, bool& scaleFallback);
 std::string FormatPlot(const AnalysisState& state);
 std::string FormatLog(const AnalysisState& state);
 
+// A data text that was opened but could not be written leaves the state as
+// it was (m_measureLengthX/Y kept, no scale fallback reported).
 DataTextResult WriteDataText(AnalysisState& state, const std::string& path);
-bool WritePlotFile(const AnalysisState& state, const std::string& path);
+// `error` (when given) receives the system's reason of a failed write.
+bool WritePlotFile(const AnalysisState& state, const std::string& path, int* error = nullptr);
 // Empties the log (m_logCount = 0) only when the file was written.
-bool WriteLogFile(AnalysisState& state, const std::string& path);
+bool WriteLogFile(AnalysisState& state, const std::string& path, int* error = nullptr);
 
 struct ExportResult {
     bool dataTextMatched = false;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -30,23 +31,38 @@ mode_t CurrentUmask() {
 
 bool WriteAllAndClose(FILE* file, const std::string& text, bool sync) {
     bool ok = true;
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+    int firstError = 0;
+    auto failed = [&]() {
+        if (ok)
+            firstError = errno != 0 ? errno : EIO;
         ok = false;
+    };
+    errno = 0;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+        failed();
     }
     if (std::fflush(file) != 0) {
-        ok = false;
+        failed();
     }
     if (ok && sync && fsync(fileno(file)) != 0 && errno != EINVAL && errno != ENOTSUP) {
-        ok = false;
+        failed();
     }
     if (std::fclose(file) != 0) {
-        ok = false;
+        failed();
     }
+    if (!ok)
+        errno = firstError;
     return ok;
 }
 
 SafeFileWriter::~SafeFileWriter() {
     Discard();
+}
+
+bool SafeFileWriter::Fail() {
+    if (m_error == 0)
+        m_error = errno != 0 ? errno : EIO;
+    return false;
 }
 
 void SafeFileWriter::Discard() {
@@ -63,8 +79,10 @@ void SafeFileWriter::Discard() {
 bool SafeFileWriter::Open(const std::string& target) {
     Discard();
     m_failed = false;
+    m_error = 0;
     if (target.empty()) {
-        return false;
+        errno = ENOENT;
+        return Fail();
     }
     m_target = target;
 
@@ -76,7 +94,7 @@ bool SafeFileWriter::Open(const std::string& target) {
         } else {
             // A dangling link: let a plain open create its destination.
             m_file = std::fopen(target.c_str(), "w");
-            return m_file != nullptr;
+            return m_file != nullptr || Fail();
         }
     }
 
@@ -87,24 +105,25 @@ bool SafeFileWriter::Open(const std::string& target) {
         // so does a pipe nobody reads (instead of waiting for a reader).
         const int fd = open(m_target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            return false;
+            return Fail();
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         m_file = fdopen(fd, "w");
         if (m_file == nullptr) {
+            Fail();
             close(fd);
             return false;
         }
         return true;
     }
     if (exists && access(m_target.c_str(), W_OK) != 0) {
-        return false;
+        return Fail();
     }
 
     std::string pattern = FolderOf(m_target) + "/.kinovex-XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
-        return false;
+        return Fail();
     }
     m_tempPath = pattern;
     const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
@@ -117,6 +136,7 @@ bool SafeFileWriter::Open(const std::string& target) {
     }
     m_file = fdopen(fd, "w");
     if (m_file == nullptr) {
+        Fail();
         close(fd);
         Discard();
         return false;
@@ -128,20 +148,26 @@ bool SafeFileWriter::Write(const std::string& text) {
     if (m_file == nullptr || m_failed) {
         return false;
     }
+    errno = 0;
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), m_file) != text.size()) {
         m_failed = true;
+        Fail();
     }
     return !m_failed;
 }
 
 bool SafeFileWriter::Commit() {
     if (m_file == nullptr) {
+        if (m_error == 0)
+            m_error = EBADF;
         return false;
     }
     FILE* file = m_file;
     m_file = nullptr;
-    const bool written = WriteAllAndClose(file, std::string(), !m_tempPath.empty()) && !m_failed;
-    if (!written) {
+    const bool closed = WriteAllAndClose(file, std::string(), !m_tempPath.empty());
+    if (!closed)
+        Fail();
+    if (!closed || m_failed) {
         Discard();
         return false;
     }
@@ -149,6 +175,7 @@ bool SafeFileWriter::Commit() {
         return true;
     }
     if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+        Fail();
         Discard();
         return false;
     }
@@ -156,7 +183,17 @@ bool SafeFileWriter::Commit() {
     return true;
 }
 
-bool WriteFileSafely(const std::string& target, const std::string& text) {
+bool WriteFileSafely(const std::string& target, const std::string& text, int* error) {
     SafeFileWriter writer;
-    return writer.Open(target) && writer.Write(text) && writer.Commit();
+    const bool written = writer.Open(target) && writer.Write(text) && writer.Commit();
+    if (error != nullptr)
+        *error = written ? 0 : writer.Error();
+    return written;
+}
+
+std::string SaveFailureMessage(const std::string& path, int error) {
+    char buffer[256];
+    // The GNU strerror_r: the text may or may not be put in the buffer.
+    const char* reason = strerror_r(error != 0 ? error : EIO, buffer, sizeof buffer);
+    return "No se ha podido grabar el fichero :\n" + path + "\n" + reason;
 }

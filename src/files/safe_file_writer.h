@@ -28,19 +28,31 @@ public:
     // Flushes, syncs, closes and puts the file in place. False when anything
     // failed; the target is then as it was before Open.
     bool Commit();
+    // The system's error number of the first step that failed (0 while none
+    // has), for telling the user why.
+    int Error() const { return m_error; }
 
 private:
     void Discard();
+    bool Fail();  // records errno as the reason, once; false
 
     FILE* m_file = nullptr;
     std::string m_target;    // the file that is finally replaced or written
     std::string m_tempPath;  // empty when writing in place
     bool m_failed = false;
+    int m_error = 0;
 };
 
 // Writes the whole text to an open stream and closes it, checking the write,
-// the flush and the close. The stream is closed in every case.
+// the flush and the close. The stream is closed in every case; on failure
+// errno holds the reason of the first step that failed.
 bool WriteAllAndClose(FILE* file, const std::string& text, bool sync);
 
-// Convenience: Open, Write, Commit.
-bool WriteFileSafely(const std::string& target, const std::string& text);
+// Convenience: Open, Write, Commit. `error` (when given) receives the reason
+// of a failure.
+bool WriteFileSafely(const std::string& target, const std::string& text, int* error = nullptr);
+
+// What the user is told when a file asked for could not be saved: the file
+// and the system's reason (strerror of `error`), one per line after
+// "No se ha podido grabar el fichero :".
+std::string SaveFailureMessage(const std::string& path, int error);

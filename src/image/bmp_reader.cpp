@@ -13,6 +13,9 @@
 #include <new>
 #include <vector>
 
+#include "base/picture_budget.h"
+#include "base/regular_file.h"
+
 namespace {
 
 // Sequential reads of a file through a buffer; never seeks.
@@ -133,14 +136,15 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
         return PixelBlock();
     };
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    // Only a regular file: a pipe or a device would block or never end.
+    std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path, "rb"));
     if (!file) {
         m_errorText = std::string(kBmpCantOpen) + path;
         return nullptr;
     }
-    long long fileSize = -1;  // unknown for anything but a regular file
+    long long fileSize = -1;
     struct stat st;
-    if (fstat(fileno(file.get()), &st) == 0 && S_ISREG(st.st_mode))
+    if (fstat(fileno(file.get()), &st) == 0)
         fileSize = st.st_size;
     ByteSource source(file.get());
 
@@ -230,20 +234,30 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
     const long long h = headerHeight;
     const long long rowDataBytes = bitsPerPixel == 24 ? w * 3 : (w * bitsPerPixel + 7) / 8;
     const long long fileRowBytes = (rowDataBytes + 3) / 4 * 4;
-    // Rows are counted from the pixel offset; a file may end inside its last
-    // row, but one that cannot even hold the rows before it is refused rather
-    // than answered with a mostly unwritten block.
-    // (Products are formed only once they are known to stay small.)
-    if (fileSize >= 0 &&
-        (pixelOffset > fileSize || (h > 1 && fileRowBytes > (fileSize - pixelOffset) / (h - 1)))) {
-        consumed = fileSize;
-        return fail(kBmpPixelReadError);
+    // The file must supply its pixel data before a block is allocated for
+    // it. Rows are counted from the pixel offset; a file may end inside its
+    // last row, but one that cannot hold the rows before it, or (a one-row
+    // picture) half of its only row, is refused rather than answered with a
+    // mostly unwritten block. Products are formed only once known to be small.
+    if (fileSize >= 0) {
+        const long long available = fileSize - pixelOffset;
+        const bool supplied = available >= 0 && (h > 1 ? fileRowBytes <= available / (h - 1)
+                                                       : available >= (fileRowBytes + 1) / 2);
+        if (!supplied) {
+            consumed = fileSize;
+            return fail(kBmpPixelReadError);
+        }
+    }
+    // The picture as held and as painted (rows padded to 4 bytes) must fit
+    // the picture budget; the sizes stay 0 when it does not.
+    if (!FitsPictureBudget(w, h, 3, 4)) {
+        m_errorText = PictureTooLargeMessage(w, h);
+        m_bytesRead = consumed > INT_MAX ? INT_MAX : static_cast<int>(consumed);
+        return nullptr;
     }
 
     width = headerWidth;
     height = headerHeight;
-    if (w > INT_MAX / 3 / h)
-        return fail(kBmpPixelMemory);  // the block would not fit an int
     const long long blockBytes = w * h * 3;
     PixelBlock block(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blockBytes)]);
     if (!block)

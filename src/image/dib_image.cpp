@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/picture_budget.h"
+
 bool SwapRedBlue(std::uint8_t* buffer, int width, int height) {
     if (buffer == nullptr)
         return false;
@@ -71,4 +73,9 @@ PixelBlock MakeAlignedCopy(const std::uint8_t* buffer, int width, int height, in
     }
     stride = static_cast<int>(s);
     return copy;
+}
+
+std::string PictureTooLargeMessage(long long width, long long height) {
+    return "Picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than " + std::to_string(kPictureBudgetBytes >> 20) + " MiB";
 }

@@ -1,6 +1,12 @@
 // JPEG decoding with setjmp/longjmp error return. The function that calls
 // setjmp (RunDecode) keeps everything it changes in a context object owned by
 // its caller, so nothing it needs after a longjmp lives in its own locals.
+//
+// A file cannot take the machine: the picture and, for progressive and
+// multi-scan files, the library's whole-image coefficient buffer must each fit
+// the picture budget, checked from the header before anything large is
+// allocated; the library's own memory is capped; and a progress monitor stops
+// a decode whose scans go past kJpegScanLimit.
 #include "image/jpeg_reader.h"
 
 #include <csetjmp>
@@ -10,6 +16,9 @@
 
 // jpeglib.h needs stdio first.
 #include <jpeglib.h>
+
+#include "base/picture_budget.h"
+#include "base/regular_file.h"
 
 namespace {
 
@@ -26,9 +35,45 @@ void ShowLibraryMessage(j_common_ptr cinfo) {
     manager->messages->ShowMessage(text, MessageIcon::None, kJpegWarningCaption);
 }
 
+// Stops a decode whose input goes past kJpegScanLimit scans: a progressive
+// file may hold thousands of scans, each a pass over the whole picture.
+void MonitorScans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor)
+        return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegScanLimit)
+        return;
+    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    manager->messages->ShowMessage(kJpegTooManyScans, MessageIcon::Stop, "");
+    std::longjmp(manager->returnPoint, 1);
+}
+
+// Bytes of the whole-image coefficient buffer the library keeps for a file
+// read in several scans: 64 coefficients of 2 bytes per block of every
+// component, rows and columns of blocks rounded up to the sampling factors.
+std::int64_t CoefficientBufferBytes(const jpeg_decompress_struct& cinfo) {
+    std::int64_t bytes = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        const std::int64_t h = c.h_samp_factor > 0 ? c.h_samp_factor : 1;
+        const std::int64_t v = c.v_samp_factor > 0 ? c.v_samp_factor : 1;
+        const std::int64_t columns = (c.width_in_blocks + h - 1) / h * h;
+        const std::int64_t rows = (c.height_in_blocks + v - 1) / v * v;
+        bytes += columns * rows * DCTSIZE2 * static_cast<std::int64_t>(sizeof(JCOEF));
+    }
+    return bytes;
+}
+
+bool FitsBudget(const jpeg_decompress_struct& cinfo) {
+    if (!FitsPictureBudget(cinfo.image_width, cinfo.image_height, 3, 4))
+        return false;
+    const bool multiScan = cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+    return !multiScan || CoefficientBufferBytes(cinfo) <= kPictureBudgetBytes;
+}
+
 struct JpegDecode {
     jpeg_decompress_struct cinfo;
     JpegErrorManager error;
+    jpeg_progress_mgr progress;
     std::FILE* file = nullptr;
     PixelBlock block;
     int* width = nullptr;
@@ -47,6 +92,20 @@ bool RunDecode(JpegDecode* d) {
     jpeg_create_decompress(cinfo);
     jpeg_stdio_src(cinfo, d->file);
     jpeg_read_header(cinfo, TRUE);
+    if (!FitsBudget(*cinfo)) {
+        d->error.messages->ShowMessage(
+            std::string(kJpegFilePrefix) +
+                PictureTooLargeMessage(cinfo->image_width, cinfo->image_height),
+            MessageIcon::Stop, "");
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    // The library's own memory (its coefficient buffer above all) is capped
+    // at the budget, with room for its small working buffers; past that it
+    // stops with a fatal error instead of allocating.
+    cinfo->mem->max_memory_to_use = static_cast<long>(kPictureBudgetBytes + (32 << 20));
+    d->progress.progress_monitor = MonitorScans;
+    cinfo->progress = &d->progress;
     // The view's layout straight from the library: same samples as its RGB
     // output, in blue-green-red order.
     const bool direct = d->dibLayout && (cinfo->out_color_space == JCS_RGB ||
@@ -104,7 +163,8 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
                   bool dibLayout) {
     width = 0;
     height = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Only a regular file: a pipe or a device would block or never end.
+    std::FILE* file = OpenRegularFile(path, "rb");
     if (file == nullptr) {
         // kJpegCantOpenFormat filled with the path.
         messages.ShowMessage("JPEG :\nCan't open " + path + "\n", MessageIcon::None, "");
@@ -112,6 +172,7 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     }
     auto d = std::make_unique<JpegDecode>();
     std::memset(&d->cinfo, 0, sizeof d->cinfo);
+    std::memset(&d->progress, 0, sizeof d->progress);
     d->cinfo.err = jpeg_std_error(&d->error.pub);
     d->error.pub.error_exit = JpegErrorExit;
     d->error.pub.output_message = ShowLibraryMessage;

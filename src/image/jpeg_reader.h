@@ -1,13 +1,15 @@
 // The JPEG reader on libjpeg(-turbo)'s classic API. Fatal library errors come
 // back to ReadJpeg by longjmp (JpegErrorExit) and show nothing; warnings are
-// shown once per decode in a "JPEG Error" box.
+// shown once per decode in a "JPEG Error" box. Only regular files are opened;
+// a picture over the picture budget and a decode past kJpegScanLimit scans
+// are stopped with a message (stop icon).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "image/dib_image.h"
 #include "base/message_sink.h"
+#include "image/dib_image.h"
 
 struct jpeg_common_struct;
 
@@ -29,3 +31,9 @@ void CopyGrayRowAsRgb(const std::uint8_t* row, int width, std::uint8_t* block, i
 inline constexpr const char* kJpegCantOpenFormat = "JPEG :\nCan't open %s\n";
 inline constexpr const char* kJpegOutOfMemory = "JpegFile :\nOut of memory";
 inline constexpr const char* kJpegWarningCaption = "JPEG Error";
+// The reader's prefix of its own messages, and the two limits it enforces
+// (the picture budget's message is "JpegFile :\n" + PictureTooLargeMessage).
+inline constexpr const char* kJpegFilePrefix = "JpegFile :\n";
+inline constexpr int kJpegScanLimit = 300;
+inline constexpr const char* kJpegTooManyScans =
+    "JpegFile :\nMore than 300 scans: decoding stopped";

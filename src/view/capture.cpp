@@ -7,6 +7,7 @@
 // three angle points) is ignored, so nothing is stored past the fixed slots.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "base/c_locale.h"
 #include "view/display_text.h"
@@ -314,6 +315,9 @@ void CVorView::OnMouseMove(unsigned /*keyFlags*/, Point p) {
     const RealPoint r = PointerReadout(*this, p);
     m_lastDistX = r.x;
     m_lastDistY = r.y;
-    m_platform.SetPaneText(1, FormatCLocale("  P:%04d,%04d   R:%5.2f,%5.2f", p.x - m_origin.x,
-                                            m_origin.y - p.y, m_lastDistX, m_lastDistY));
+    // Differences in 64 bits: the origin may be any loaded value.
+    m_platform.SetPaneText(1, FormatCLocale("  P:%04lld,%04lld   R:%5.2f,%5.2f",
+                                            static_cast<long long>(std::int64_t{p.x} - m_origin.x),
+                                            static_cast<long long>(std::int64_t{m_origin.y} - p.y),
+                                            m_lastDistX, m_lastDistY));
 }

@@ -4,13 +4,21 @@
 #include "view/view.h"
 
 #include "files/coordinates_file.h"
+#include "files/safe_file_writer.h"
 
 void CVorView::OnSaveCoordinates() {
     const std::string path =
         m_platform.FileDialog(FileDialogOptions{false, "", "", "Coor. (*.txt)|*.txt||"});
     if (!path.empty()) {
-        // A file that cannot be written is skipped without message.
-        SaveCoordinates(*this, path);
+        // A file that cannot be written keeps its old contents and is named
+        // in one message, the first that failed.
+        const SaveCoordinatesResult saved = SaveCoordinates(*this, path);
+        if (!saved.coordinatesWritten) {
+            m_platform.MessageBox(
+                SaveFailureMessage(CoordinatesPathFor(path), saved.coordinatesError));
+        } else if (saved.realCoordinatesTried && !saved.realCoordinatesWritten) {
+            m_platform.MessageBox(SaveFailureMessage(path, saved.realCoordinatesError));
+        }
     }
     FullRedraw();
 }

@@ -48,12 +48,13 @@ std::vector<int> LandmarksToComplete(int next, bool reduced) {
 }
 
 void DoubtfulBox(Canvas& canvas, Point p) {
-    const int d = kDoubtfulBox;
-    canvas.MoveTo(Point{p.x - d, p.y - d});
-    canvas.LineTo(Point{p.x + d, p.y - d});
-    canvas.LineTo(Point{p.x + d, p.y + d});
-    canvas.LineTo(Point{p.x - d, p.y + d});
-    canvas.LineTo(Point{p.x - d, p.y - d});
+    // Held at the ends of the int range: a doubtful point may be a loaded one.
+    const Rect box = BoxAround(p, kDoubtfulBox);
+    canvas.MoveTo(Point{box.left, box.top});
+    canvas.LineTo(Point{box.right, box.top});
+    canvas.LineTo(Point{box.right, box.bottom});
+    canvas.LineTo(Point{box.left, box.bottom});
+    canvas.LineTo(Point{box.left, box.top});
 }
 
 }  // namespace

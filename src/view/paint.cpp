@@ -41,7 +41,7 @@ private:
 };
 
 void Marker(Canvas& canvas, Point p, int r) {
-    canvas.Ellipse(Rect{p.x - r, p.y - r, p.x + r, p.y + r});
+    canvas.Ellipse(BoxAround(p, r));
 }
 
 }  // namespace
@@ -290,15 +290,15 @@ void CVorView::PaintFigures(Canvas& canvas) {
 
 void CVorView::StoreHeadOutline(int k, bool singlePrecisionStep) {
     const Figure& P = m_figures[k];
-    const double dx = P[kVertex].x - P[kGonion].x;
-    const double dy = P[kVertex].y - P[kGonion].y;
+    const double dx = static_cast<double>(P[kVertex].x) - P[kGonion].x;
+    const double dy = static_cast<double>(P[kVertex].y) - P[kGonion].y;
     const double L = std::sqrt(dx * dx + dy * dy);
     const double cx = (static_cast<double>(P[kGonion].x) + P[kVertex].x) * 0.5;
     const double cy = (static_cast<double>(P[kGonion].y) + P[kVertex].y) * 0.5;
     for (int j = 0; j < kHeadOutlineVertices; ++j) {
         const double angle =
             singlePrecisionStep ? static_cast<double>(static_cast<float>(j) * 0.3142f) : j * 0.3142;
-        m_headOutline[k][j] = Point{static_cast<int>(std::cos(angle) * L * 0.4 + cx),
-                                    static_cast<int>(std::sin(angle) * L * 0.4 + cy)};
+        m_headOutline[k][j] = Point{TruncateToInt32(std::cos(angle) * L * 0.4 + cx),
+                                    TruncateToInt32(std::sin(angle) * L * 0.4 + cy)};
     }
 }

@@ -5,7 +5,7 @@
 // type ("avi", "jpg", "bmp" anywhere in it); m_imageOpenPath is the same path
 // with the case the user chose, stepped by the same rules, and is the name
 // files are opened under.
-
+#include "base/regular_file.h"
 #include "image/avi_source.h"
 #include "image/bmp_reader.h"
 #include "image/jpeg_reader.h"
@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kLastReachableFrame = 500;
+// The film module's open-failure message, "Unable to open %s".
+constexpr const char* kFilmCantOpenPrefix = "Unable to open ";
 
 // Both forms of the path move to the next or previous member; paths shorter
 // than the number and extension are left as they are.
@@ -36,13 +38,23 @@ void CVorView::LoadBmpPicture(const std::string& path) {
     // The view's layout straight from the reader: the same bytes as ReadBmp
     // followed by SwapRedBlue and FlipRows.
     m_pixels = reader.ReadBmpAsDib(path, m_imageWidth, m_imageHeight, m_platform);
+    if (!m_pixels)
+        ForgetPictureSize();
 }
 
 bool CVorView::LoadJpegPicture() {
     m_pixels.reset();
     // ReadJpeg, SwapRedBlue and FlipRows in one decode.
     m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
+    if (!m_pixels)
+        ForgetPictureSize();
     return m_pixels != nullptr;
+}
+
+void CVorView::ForgetPictureSize() {
+    // A refused file leaves no size behind.
+    m_imageWidth = 0;
+    m_imageHeight = 0;
 }
 
 void CVorView::OnOpenGraphic() {
@@ -56,7 +68,11 @@ void CVorView::OnOpenGraphic() {
         m_imagePath = LowerCasePath(chosen);
     }
     if (confirmed && PathNamesFilm(m_imagePath)) {
-        AviOpen(m_film, chosen, m_platform);
+        // Only a regular file is opened as a film: a pipe would block.
+        if (IsRegularFile(chosen))
+            AviOpen(m_film, chosen, m_platform);
+        else
+            m_platform.MessageBox(kFilmCantOpenPrefix + chosen, MessageIcon::Exclamation);
         m_sourceKind = SourceKind::Film;
         m_videoFrame = 0;
         m_pixels.reset();

@@ -5,6 +5,7 @@
 #include "view/printing.h"
 
 #include <locale.h>
+#include <cstdint>
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,11 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
     page.SetWindowOrigin(Point{0, 2000});
     page.Rectangle(Rect{100, 0, 800 * w, -600 * w});
 
-    auto toPage = [w](Point p) { return Point{p.x * w + 100, -p.y * w}; };
+    // In 64 bits: a loaded coordinate times the scale may pass the int range.
+    auto toPage = [w](Point p) {
+        return Point{SaturateToInt32(std::int64_t{p.x} * w + 100),
+                     SaturateToInt32(-std::int64_t{p.y} * w)};
+    };
 
     // Trajectories: lines of the visible ones, circles of every marked one.
     static Point scratch[kTrajectorySlots];
@@ -98,8 +103,7 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
     for (int k = 0; k < kMaxTrajectories; ++k) {
         const int count = std::min(m_trajectoryMax[k], kTrajectorySlots);
         for (int i = 0; i < count; ++i) {
-            const Point p = toPage(m_trajectories[k][i]);
-            page.Ellipse(Rect{p.x - 30, p.y - 30, p.x + 30, p.y + 30});
+            page.Ellipse(BoxAround(toPage(m_trajectories[k][i]), 30));
         }
     }
 
@@ -124,13 +128,11 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
             page.LineTo(toPage(m_headOutline[k][0]));
         }
         page.SetPen(defaultPen);
-        const Point c = toPage(m_figureCg[k]);
-        page.FillRect(Rect{c.x - 30, c.y - 30, c.x + 30, c.y + 30}, kRed);
+        page.FillRect(BoxAround(toPage(m_figureCg[k]), 30), kRed);
         for (int i = 0; i < kLandmarkCount; ++i) {
             if (f[i].x == 0)
                 continue;
-            const Point p = toPage(f[i]);
-            page.Ellipse(Rect{p.x - 30, p.y - 30, p.x + 30, p.y + 30});
+            page.Ellipse(BoxAround(toPage(f[i]), 30));
         }
     }
 }

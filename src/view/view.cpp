@@ -41,7 +41,7 @@ void CVorView::FullRedraw(bool erase) {
 }
 
 void CVorView::PointRepaint(Point p) {
-    m_platform.InvalidateRect(Rect{p.x - 2, p.y - 2, p.x + 2, p.y + 2}, true);
+    m_platform.InvalidateRect(BoxAround(p, 2), true);
 }
 
 void CVorView::OnUpdate() {

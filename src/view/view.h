@@ -133,6 +133,7 @@ public:
     // m_imageOpenPath into m_pixels; false (the reader has told the user
     // why) when it cannot be read.
     bool LoadJpegPicture();
+    void ForgetPictureSize();  // m_imageWidth, m_imageHeight = 0 after a refused file
 
     // ---- files (coordinates.cpp, export.cpp) ----
     void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)

@@ -369,6 +369,16 @@ std::vector<FailureCase> FailureCases() {
     huge.width = 100000;
     huge.height = 100000;
     cases.push_back({"huge", MakeBmp(huge), "Read Error"});
+    BmpLayout wideRow = good;  // one row of 3 MB promised by a 62-byte file
+    wideRow.width = 1000000;
+    wideRow.height = 1;
+    wideRow.pixels = Bytes(8, 0);
+    cases.push_back({"one_row_without_its_pixels", MakeBmp(wideRow), "Read Error"});
+    BmpLayout halfRow = good;  // a one-row file holding less than half its row
+    halfRow.width = 4;
+    halfRow.height = 1;
+    halfRow.pixels = Bytes(5, 0);
+    cases.push_back({"one_row_under_half", MakeBmp(halfRow), "Read Error"});
     BmpLayout overflow = good;
     overflow.width = 0x7fffffff;
     overflow.height = 0x7fffffff;

@@ -31,6 +31,37 @@ TEST(ReplayRunner, BadLinesExitWith2NamingTheLine) {
     }
 }
 
+// Values no window delivers are unreadable lines: pointer coordinates
+// outside a signed 16-bit word, larger screens, printers beyond 10 m. The
+// ends of each range are read.
+TEST(ReplayRunner, ValuesOutsideTheirRangeAreUnreadable) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"click 32768 10", "click coordinates must lie within -32768..32767"},
+        {"click 10 -32769", "click coordinates must lie within -32768..32767"},
+        {"rclick 2147483647 0", "rclick coordinates must lie within -32768..32767"},
+        {"move -2147483648 5", "move coordinates must lie within -32768..32767"},
+        {"screen 32768 600", "screen sizes must be at most 32767"},
+        {"screen 800 2000000000", "screen sizes must be at most 32767"},
+        {"print 10001", "print needs a width of 1..10000 millimetres"},
+        {"click 99999999999 1", "click needs two integer coordinates"},
+    };
+    for (const auto& [line, why] : refused) {
+        std::istringstream in(std::string(line) + "\n");
+        std::ostringstream out;
+        ReplayRunner runner(out);
+        std::string error;
+        EXPECT_EQ(runner.Run(in, error), 2) << line;
+        EXPECT_EQ(error, std::string("line 1: ") + why) << line;
+    }
+    std::istringstream in(
+        "screen 32767 32767\nclick 32767 -32768\nrclick -32768 32767\nmove 0 0\n"
+        "print 10000\nprint 1\n");
+    std::ostringstream out;
+    ReplayRunner runner(out);
+    std::string error;
+    EXPECT_EQ(runner.Run(in, error), 0) << error;
+}
+
 TEST(ReplayRunner, PrintShowsThePictureScale) {
     for (auto [mm, w] : {std::pair{203, 14}, std::pair{190, 13}}) {
         std::istringstream in("print " + std::to_string(mm) + "\n");

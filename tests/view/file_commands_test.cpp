@@ -3,8 +3,15 @@
 // scale message of the data text, and what reaches the disk.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <string>
 
+#include "files/safe_file_writer.h"
 #include "headless/scripted_platform.h"
 #include "support/temp_folder.h"
 #include "support/text_format.h"
@@ -111,17 +118,111 @@ TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
     EXPECT_EQ(m_view.m_logCount, 0);
     EXPECT_EQ(ReadFile(m_folder / "acciones.log"), "D   5.00 m.\n");
 
-    // An unopenable data text: no message, no scale change.
+    // An unopenable data text: one message with the file and the reason,
+    // no scale change.
     m_view.m_measureLengthX = 7.0;
     Answer("SaveFile", m_folder / "absent/salto.txt");
     m_view.OnCommand(cmd::kSaveResults);
-    EXPECT_EQ(m_platform.messages.size(), 1u);
+    ASSERT_EQ(m_platform.messages.size(), 2u);
+    EXPECT_EQ(m_platform.messages[1], "No se ha podido grabar el fichero :\n" +
+                                          (m_folder / "absent/salto.txt") + "\n" +
+                                          std::strerror(ENOENT));
     EXPECT_EQ(m_view.m_measureLengthX, 7.0);
 
     Cancel("SaveFile");
     m_view.OnCommand(cmd::kSaveResults);
     EXPECT_FALSE(m_platform.TakeInvalidation());
-    EXPECT_EQ(m_platform.messages.size(), 1u);
+    EXPECT_EQ(m_platform.messages.size(), 2u);
 }
 
 }  // namespace
+
+namespace {
+
+// Runs `run` with writes limited to 64 bytes a file, as a disk that fills up
+// during the write (EFBIG instead of ENOSPC, also for root).
+void WithFileSizeLimit(const std::function<void()>& run) {
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    run();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+}
+
+struct FailedSave {
+    const char* name;
+    int command;
+    const char* chosen;  // the name chosen in the dialog, in the test folder
+    const char* named;   // the file the message names
+    bool diskFills;      // the disk fills during the write (else the folder is missing)
+    int error;
+};
+
+}  // namespace
+
+// A save that cannot be written says so once, naming the file and the
+// system's reason; the old file stays whole, the log keeps its entries and
+// the scale in use stays as it was.
+TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
+    const FailedSave cases[] = {
+        {"coordinates_missing_folder", cmd::kSaveCoordinates, "absent/run.txt", "absent/run.###",
+         false, ENOENT},
+        {"coordinates_disk_full", cmd::kSaveCoordinates, "run.txt", "run.###", true, EFBIG},
+        {"data_text_missing_folder", cmd::kSaveResults, "absent/datos.txt", "absent/datos.txt",
+         false, ENOENT},
+        {"data_text_disk_full", cmd::kSaveResults, "datos.txt", "datos.txt", true, EFBIG},
+        {"plot_disk_full", cmd::kSaveResults, "dibujo.plt", "dibujo.plt", true, EFBIG},
+        {"log_missing_folder", cmd::kSaveResults, "absent/acciones.log", "absent/acciones.log",
+         false, ENOENT},
+        {"log_disk_full", cmd::kSaveResults, "acciones.log", "acciones.log", true, EFBIG},
+        // Both the data text and the log go to this path and fail: one message.
+        {"text_and_log_disk_full", cmd::kSaveResults, "log.txt", "log.txt", true, EFBIG},
+    };
+    for (const FailedSave& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_platform.messages.clear();
+        const std::string old = "the old contents\n";
+        if (c.diskFills)
+            WriteRawFile(m_folder / c.named, old);
+        m_view.m_logCount = 0;
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(m_view.AppendLogEntry("D   5.00 m."));
+        m_view.m_refLengthX = 0.0;  // the data text would fall back to 1:1
+        m_view.m_measureLengthX = 7.0;
+        m_view.m_measureLengthY = 8.0;
+
+        Answer("SaveFile", m_folder / c.chosen);
+        if (c.diskFills)
+            WithFileSizeLimit([&] { m_view.OnCommand(c.command); });
+        else
+            m_view.OnCommand(c.command);
+
+        ASSERT_EQ(m_platform.messages.size(), 1u);
+        EXPECT_EQ(m_platform.messages[0], SaveFailureMessage(m_folder / c.named, c.error));
+        EXPECT_NE(m_platform.messages[0].find(std::strerror(c.error)), std::string::npos);
+        EXPECT_EQ(m_view.m_logCount, 50);
+        EXPECT_EQ(m_view.m_measureLengthX, 7.0);
+        EXPECT_EQ(m_view.m_measureLengthY, 8.0);
+        if (c.diskFills) {
+            EXPECT_EQ(ReadFile(m_folder / c.named), old);
+        }
+        for (const std::string& name : FolderEntries(m_folder.Path()))
+            EXPECT_NE(name.rfind(".kinovex-", 0), 0u) << "temporary file left: " << name;
+    }
+}
+
+// What the rules make a non-save stays silent: a path with none of the
+// three words, and a cancelled dialog.
+TEST_F(FileCommands, NonSavesStaySilent) {
+    Answer("SaveFile", m_folder / "absent/salto.TXT");
+    m_view.OnCommand(cmd::kSaveResults);
+    Cancel("SaveFile");
+    m_view.OnCommand(cmd::kSaveCoordinates);
+    Answer("OpenFile", m_folder / "absent/run.###");
+    m_view.OnCommand(cmd::kLoadCoordinates);
+    EXPECT_TRUE(m_platform.messages.empty());
+}

@@ -58,6 +58,14 @@ bool ParseDate(const std::string& text, std::tm& out) {
     return true;
 }
 
+// What a window can deliver: client coordinates and desktop sizes fit a
+// signed 16-bit word, as the window system's mouse messages carry them; a
+// printable width beyond ten metres is no printer.
+constexpr int kMaxCoordinate = 32767;
+constexpr int kMinCoordinate = -32768;
+constexpr int kMaxScreenSize = 32767;
+constexpr int kMaxPrintWidthMm = 10000;
+
 bool Fail(std::string& error, const std::string& text) {
     error = text;
     return false;
@@ -132,6 +140,12 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         if (!ParseInt(t[1], p.x) || !ParseInt(t[2], p.y)) {
             return Fail(error, action + " needs two integer coordinates");
         }
+        if (p.x < kMinCoordinate || p.x > kMaxCoordinate || p.y < kMinCoordinate ||
+            p.y > kMaxCoordinate) {
+            return Fail(error, action + " coordinates must lie within " +
+                                   std::to_string(kMinCoordinate) + ".." +
+                                   std::to_string(kMaxCoordinate));
+        }
         return true;
     };
     auto beforeView = [&]() {
@@ -146,6 +160,9 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         int w = 0, h = 0;
         if (!ParseInt(t[1], w) || !ParseInt(t[2], h) || w <= 0 || h <= 0) {
             return Fail(error, "screen needs two positive integers");
+        }
+        if (w > kMaxScreenSize || h > kMaxScreenSize) {
+            return Fail(error, "screen sizes must be at most " + std::to_string(kMaxScreenSize));
         }
         m_platform.desktop = Rect{0, 0, w, h};
         return true;
@@ -227,8 +244,9 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         int mm = 203;
         if (n > 2)
             return Fail(error, "usage: print [MM]");
-        if (n == 2 && (!ParseInt(t[1], mm) || mm <= 0 || mm > 100000)) {
-            return Fail(error, "print needs a positive width in millimetres");
+        if (n == 2 && (!ParseInt(t[1], mm) || mm <= 0 || mm > kMaxPrintWidthMm)) {
+            return Fail(error, "print needs a width of 1.." + std::to_string(kMaxPrintWidthMm) +
+                                   " millimetres");
         }
         CVorView& view = View();
         m_out << "page W " << PrintPictureScale(mm) << '\n';

@@ -1,0 +1,29 @@
+// The film module on any file written as .avi: open, step forward and back,
+// jump ahead and back, close, as the picture commands drive it.
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "fuzz_support.h"
+#include "image/avi_source.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    av_log_set_level(AV_LOG_QUIET);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TemporaryInput input(data, size, ".avi");
+    if (!input.ok())
+        return 0;
+    NullMessageSink messages;
+    FilmSource film;
+    AviOpen(film, input.path(), messages);
+    TouchingCanvas canvas;
+    const Rect client{0, 0, 640, 480};
+    for (const int frame : {0, 1, 2, 1, 0, 40, 3, 500, 2})
+        AviPaint(film, canvas, client, frame);
+    AviClose(film);
+    AviClose(film);
+    return 0;
+}

@@ -1,0 +1,364 @@
+// Damaged and hostile files opened through the view, as a user would: each
+// gives its reader's clear message (or loads what it can), is refused before
+// its buffers are allocated, leaves no size behind, and a good picture opens
+// right after. Fixtures are made here: BMP headers byte by byte, JPEG files
+// with libjpeg and then patched, named pipes with mkfifo.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "files/coordinates_file.h"
+#include "files/results_export.h"
+#include "image/dib_image.h"
+#include "image/jpeg_reader.h"
+#include "support/view_fixture.h"
+#include "view/commands.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Per process: the tests of this file run in parallel.
+std::string TempPath(const std::string& name) {
+    return testing::TempDir() + "kvx_hostile_" + std::to_string(getpid()) + "_" + name;
+}
+
+void Put(Bytes& b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// The 54 bytes of a 24-bit BMP header for a picture of w x h.
+Bytes BmpHeader(std::uint32_t w, std::uint32_t h) {
+    Bytes b = {'B', 'M'};
+    Put(b, 0, 4);
+    Put(b, 0, 4);
+    Put(b, 54, 4);
+    Put(b, 40, 4);
+    Put(b, w, 4);
+    Put(b, h, 4);
+    Put(b, 1, 2);
+    Put(b, 24, 2);
+    for (int i = 0; i < 6; ++i)
+        Put(b, 0, 4);
+    return b;
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A whole BMP of w x h whose pixel rows are a hole in a sparse file: the
+// size is right, the disk holds almost nothing.
+void WriteSparseBmp(const std::string& path, std::uint32_t w, std::uint32_t h) {
+    WriteBytes(path, BmpHeader(w, h));
+    const long long row = (static_cast<long long>(w) * 3 + 3) / 4 * 4;
+    ASSERT_EQ(truncate(path.c_str(), 54 + row * h), 0);
+}
+
+// A small JPEG made by libjpeg: 3 components, sampled 1x1 (4:4:4) or with
+// the library's default 2x2 luma, baseline or progressive.
+Bytes MakeJpeg(int w, int h, bool progressive, bool fullChroma) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    if (fullChroma)
+        cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(y) * 13) & 0xFF);
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// Segment starts (offsets of the 0xFF of each marker) of a JPEG, up to EOI;
+// the entropy-coded data after an SOS is stepped over.
+std::size_t FindMarker(const Bytes& j, std::uint8_t marker, std::size_t from = 2) {
+    std::size_t i = from;
+    while (i + 3 < j.size()) {
+        if (j[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        const std::uint8_t m = j[i + 1];
+        if (m == marker)
+            return i;
+        if (m == 0x00 || (m >= 0xD0 && m <= 0xD7) || m == 0xFF) {
+            ++i;  // stuffed byte, restart marker or fill
+            continue;
+        }
+        i += 2 + (static_cast<std::size_t>(j[i + 2]) << 8 | j[i + 3]);
+    }
+    return std::string::npos;
+}
+
+// The frame header of `jpeg` made to claim w x h.
+Bytes WithFrameSize(Bytes jpeg, int w, int h) {
+    std::size_t sof = FindMarker(jpeg, 0xC0);
+    if (sof == std::string::npos)
+        sof = FindMarker(jpeg, 0xC2);
+    EXPECT_NE(sof, std::string::npos);
+    jpeg[sof + 5] = static_cast<std::uint8_t>(h >> 8);
+    jpeg[sof + 6] = static_cast<std::uint8_t>(h);
+    jpeg[sof + 7] = static_cast<std::uint8_t>(w >> 8);
+    jpeg[sof + 8] = static_cast<std::uint8_t>(w);
+    return jpeg;
+}
+
+// A progressive JPEG whose last scan is repeated until it holds `scans`
+// scans or more: every repetition is one more pass over the picture.
+Bytes WithRepeatedLastScan(const Bytes& jpeg, int scans) {
+    std::vector<std::size_t> sos;
+    for (std::size_t at = FindMarker(jpeg, 0xDA); at != std::string::npos;
+         at = FindMarker(jpeg, 0xDA, at + 2)) {
+        sos.push_back(at);
+    }
+    const std::size_t eoi = jpeg.size() - 2;
+    EXPECT_GE(sos.size(), 2u);
+    Bytes out(jpeg.begin(), jpeg.begin() + static_cast<long>(eoi));
+    const Bytes last(jpeg.begin() + static_cast<long>(sos.back()),
+                     jpeg.begin() + static_cast<long>(eoi));
+    for (int n = static_cast<int>(sos.size()); n < scans; ++n)
+        out.insert(out.end(), last.begin(), last.end());
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
+class HostileFilesTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        goodBmp = TempPath("good.bmp");
+        Bytes bmp = BmpHeader(4, 2);
+        bmp.resize(54 + 24, 0x40);
+        WriteBytes(goodBmp, bmp);
+        goodJpeg = TempPath("good.jpg");
+        WriteBytes(goodJpeg, MakeJpeg(16, 8, false, false));
+    }
+    void TearDown() override {
+        std::remove(goodBmp.c_str());
+        std::remove(goodJpeg.c_str());
+        ViewTest::TearDown();
+    }
+    void Open(const std::string& path) {
+        platform.QueuePath("OpenGraphic", true, path);
+        view->OnCommand(cmd::kOpenGraphic);
+        Paint();
+    }
+    // A good picture of each kind opens right after.
+    void ExpectGoodPicturesOpen() {
+        Open(goodBmp);
+        ASSERT_TRUE(view->m_pixels);
+        EXPECT_EQ(view->m_imageWidth, 4);
+        EXPECT_EQ(view->m_imageHeight, 2);
+        Open(goodJpeg);
+        ASSERT_TRUE(view->m_pixels);
+        EXPECT_EQ(view->m_imageWidth, 16);
+        EXPECT_EQ(view->m_imageHeight, 8);
+    }
+    std::string goodBmp;
+    std::string goodJpeg;
+};
+
+struct HostileCase {
+    const char* name;
+    const char* file;
+    std::function<void(const std::string& path)> make;
+    std::function<std::string(const std::string& path)> message;
+};
+
+std::string JpegTooLarge(long long w, long long h) {
+    return std::string(kJpegFilePrefix) + PictureTooLargeMessage(w, h);
+}
+
+std::vector<HostileCase> HostileCases() {
+    auto fixed = [](std::string text) { return [text](const std::string&) { return text; }; };
+    auto bytes = [](Bytes b) { return [b](const std::string& path) { WriteBytes(path, b); }; };
+    auto fifo = [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); };
+    return {
+        // One row claims 900 MB, 2.1 GB and 3 MB: the file supplies none of it.
+        {"bmp_300000000x1", "wide1.bmp", bytes(BmpHeader(300000000, 1)), fixed("Read Error")},
+        {"bmp_715827882x1", "wide2.bmp", bytes(BmpHeader(715827882, 1)), fixed("Read Error")},
+        {"bmp_one_row_no_pixels", "wide3.bmp", bytes(BmpHeader(1000000, 1)), fixed("Read Error")},
+        // Whole (sparse) files over the budget: 300 MB and 2.1 GB of pixels.
+        {"bmp_10000x10000", "big.bmp",
+         [](const std::string& p) { WriteSparseBmp(p, 10000, 10000); },
+         fixed(PictureTooLargeMessage(10000, 10000))},
+        {"bmp_715827882x1_whole", "wide4.bmp",
+         [](const std::string& p) { WriteSparseBmp(p, 715827882, 1); },
+         fixed(PictureTooLargeMessage(715827882, 1))},
+        // JPEG frame headers claiming 2.7 GB and 12.9 GB.
+        {"jpeg_30000x30000", "big1.jpg",
+         bytes(WithFrameSize(MakeJpeg(16, 16, false, false), 30000, 30000)),
+         fixed(JpegTooLarge(30000, 30000))},
+        {"jpeg_65500x65500", "big2.jpg",
+         bytes(WithFrameSize(MakeJpeg(16, 16, false, false), 65500, 65500)),
+         fixed(JpegTooLarge(65500, 65500))},
+        // Progressive 4:4:4 at 7000 x 7000: the picture (147 MB) fits, the
+        // library's coefficient buffer (294 MB) does not.
+        {"jpeg_progressive_coefficients", "big3.jpg",
+         bytes(WithFrameSize(MakeJpeg(16, 16, true, true), 7000, 7000)),
+         fixed(JpegTooLarge(7000, 7000))},
+        // Named pipes nobody writes to: refused at once, not waited on.
+        {"pipe_jpg", "pipe.jpg", fifo,
+         [](const std::string& p) { return "JPEG :\nCan't open " + p + "\n"; }},
+        {"pipe_bmp", "pipe.bmp", fifo,
+         [](const std::string& p) { return "Can't open file for reading :\n" + p; }},
+        {"pipe_avi", "pipe.avi", fifo, [](const std::string& p) { return "Unable to open " + p; }},
+        {"folder_bmp", "folder.bmp",
+         [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); },
+         [](const std::string& p) { return "Can't open file for reading :\n" + p; }},
+    };
+}
+
+TEST_F(HostileFilesTest, EachIsRefusedWithItsMessageBeforeAllocationAndAGoodPictureOpensAfter) {
+    for (const HostileCase& c : HostileCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempPath(c.file);
+        std::remove(path.c_str());
+        rmdir(path.c_str());
+        c.make(path);
+        ExpectGoodPicturesOpen();  // a picture and its size are held before
+        platform.ExpectMessage(c.message(path));
+        Open(path);
+        EXPECT_EQ(platform.PendingExpectedMessages(), 0u);
+        EXPECT_FALSE(view->m_pixels);
+        if (std::string(c.file).find(".avi") == std::string::npos) {
+            // (Opening a film drops the picture but not its size.)
+            EXPECT_EQ(view->m_imageWidth, 0);
+            EXPECT_EQ(view->m_imageHeight, 0);
+        }
+        ExpectGoodPicturesOpen();
+        std::remove(path.c_str());
+        rmdir(path.c_str());
+    }
+}
+
+// A progressive file of thousands of scans, each one more pass over the
+// picture: the decode stops at the scan limit with its message.
+TEST_F(HostileFilesTest, ProgressiveFileWithThousandsOfScansIsStoppedAtTheScanLimit) {
+    const std::string path = TempPath("scans.jpg");
+    WriteBytes(path, WithRepeatedLastScan(MakeJpeg(64, 64, true, false), 5000));
+    platform.onUnexpectedMessage = nullptr;  // the library's own warning comes first
+    Open(path);
+    ASSERT_FALSE(platform.messages.empty());
+    EXPECT_EQ(platform.messages.back(), kJpegTooManyScans);
+    EXPECT_LE(platform.messages.size(), 2u);
+    EXPECT_FALSE(view->m_pixels);
+    EXPECT_EQ(view->m_imageWidth, 0);
+    platform.messages.clear();
+    ExpectGoodPicturesOpen();
+    EXPECT_TRUE(platform.messages.empty());
+
+    // Within the limit the same file decodes.
+    WriteBytes(path, WithRepeatedLastScan(MakeJpeg(64, 64, true, false), kJpegScanLimit));
+    Open(path);
+    EXPECT_TRUE(view->m_pixels);
+    EXPECT_EQ(view->m_imageWidth, 64);
+    EXPECT_TRUE(platform.messages.empty() || platform.messages.back() != kJpegTooManyScans);
+    std::remove(path.c_str());
+}
+
+// Coordinates at the ends of the int range load as they are, and the paint,
+// the pointer readout, the printed page, the fit and the exports take them
+// without overflow (the sanitizer build checks every step); what is drawn is
+// held at the ends of the int range.
+TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCopes) {
+    const std::string path = TempPath("limits.###");
+    {
+        std::ofstream out(path);
+        out << "1e300 -2147483648 2147483647 2147483647 -2147483648\n";
+        out << "-1e300 2147483647 -2147483648 -2147483648 2147483647\n";
+        out << "-2147483648 2147483647\n";
+        for (int f = 0; f < kMaxFigures; ++f) {
+            for (int k = 0; k < kLandmarkCount; ++k) {
+                const bool odd = (f + k) % 2 == 1;
+                out << k << (odd ? " 2147483647 -2147483648\n" : " -2147483648 2147483647\n");
+            }
+        }
+    }
+    platform.QueuePath("OpenFile", true, path);
+    view->OnCommand(cmd::kLoadCoordinates);
+    EXPECT_EQ(view->m_figures[0][0], (Point{INT_MIN, INT_MAX}));
+    EXPECT_EQ(view->m_figures[0][1], (Point{INT_MAX, INT_MIN}));
+    EXPECT_EQ(view->m_origin, (Point{INT_MIN, INT_MAX}));
+    EXPECT_EQ(view->m_refPointsX[1], (Point{INT_MAX, INT_MIN}));
+
+    for (int k = 0; k < kMaxFigures; ++k)
+        view->m_figureVisible[k] = 1;
+    view->m_activeFigure = kMaxFigures - 1;
+    view->FullRedraw();
+    const RecordingCanvas canvas = Paint();
+    bool heldAtTheEnds = false;
+    for (const CanvasOp& op : canvas.ops) {
+        if (op.kind == CanvasOp::Ellipse && op.rect.left == INT_MAX - 2 &&
+            op.rect.right == INT_MAX && op.rect.top == INT_MIN && op.rect.bottom == INT_MIN + 2) {
+            heldAtTheEnds = true;
+        }
+    }
+    EXPECT_TRUE(heldAtTheEnds) << "no landmark marker held at the ends of the int range";
+
+    platform.onUnexpectedMessage = nullptr;  // the fit may say it has no solution
+    view->OnMouseMove(0, Point{100, 100});
+    RecordingCanvas page;
+    view->OnPrint(page, 203);
+    platform.QueueAnswer<CFlightTimesDlg>(DialogAnswer::Ok);
+    view->OnCommand(cmd::kTrayCubic);
+    Paint();
+    bool fallback = false;
+    EXPECT_FALSE(FormatDataText(*view, fallback).empty());
+    EXPECT_NE(FormatPlot(*view).find("PU-21474836480 -21474836470;"), std::string::npos);
+    EXPECT_FALSE(FormatRealCoordinatesText(*view).empty());
+    std::remove(path.c_str());
+}
+
+// A pipe named as a coordinates file loads nothing and says nothing, at once.
+TEST_F(HostileFilesTest, CoordinatesFromAPipeLoadNothing) {
+    const std::string path = TempPath("pipe.###");
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    view->m_refLengthX = 3.5;
+    view->m_figures[2][4] = Point{12, 34};
+    platform.QueuePath("OpenFile", true, path);
+    view->OnCommand(cmd::kLoadCoordinates);
+    EXPECT_EQ(view->m_refLengthX, 3.5);
+    EXPECT_EQ(view->m_figures[2][4], (Point{12, 34}));
+    EXPECT_TRUE(platform.messages.empty());
+    std::remove(path.c_str());
+}
+
+}  // namespace
