@@ -1,0 +1,59 @@
+// Canvas on a QPainter, in two mappings: the view's surface in client pixels
+// (x right, y down, rectangles exclusive of their right and bottom edges as
+// the view's rectangles are), and the printed page in twips (1/1440 inch,
+// y up from the top-left corner of the printable area).
+//
+// Texts are always drawn upright: coordinates are mapped by hand to device
+// pixels rather than through a flipped painter transform.
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+
+#include "image/canvas.h"
+
+class QtCanvas : public Canvas {
+public:
+    // Client pixels on `painter` (the view's surface or a widget).
+    static QtCanvas Screen(QPainter& painter) { return QtCanvas(painter, false, 1.0); }
+    // Twips on a painter whose device has `dotsPerInch` device pixels per inch.
+    static QtCanvas Page(QPainter& painter, double dotsPerInch) {
+        return QtCanvas(painter, true, dotsPerInch / 1440.0);
+    }
+
+    void FillRect(const Rect& r, ColorRef color) override;
+    void SetPen(const Pen& pen) override;
+    void SetBrush(ColorRef color) override;
+    void MoveTo(Point p) override;
+    void LineTo(Point p) override;
+    void Polyline(const Point* points, int count) override;
+    void Ellipse(const Rect& box) override;
+    void Rectangle(const Rect& box) override;
+    void TextOut(Point at, const std::string& text) override;
+    void DrawTextWordBreak(const Rect& r, const std::string& text) override;
+    void SetFont(const FontDesc& font) override;
+    int MaxCharWidth() override;
+    void SetWindowOrigin(Point origin) override;
+    void DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
+                     int stride) override;
+
+    static QColor ToQColor(ColorRef c);
+
+private:
+    QtCanvas(QPainter& painter, bool page, double scale);
+    QPointF Map(Point p) const;
+    QPoint MapPixel(Point p) const;
+    // A shape's box on the device: exclusive of its right and bottom edge on
+    // the screen, the corners' rectangle on the page.
+    QRectF ShapeBox(const Rect& box) const;
+    void ApplyPen();
+
+    QPainter& m_painter;
+    bool m_page;
+    double m_scale;  // device pixels per logical unit
+    Point m_origin{};
+    Point m_current{};
+    Pen m_pen{};
+    FontDesc m_font{};
+};
