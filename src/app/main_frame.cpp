@@ -142,22 +142,39 @@ void CMainFrame::BuildToolBar() {
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 }
 
+namespace {
+// A status pane of a set width that gives way when the window is narrower
+// than all the panes together.
+class StatusPane : public QLabel {
+public:
+    StatusPane(int width, QWidget* parent) : QLabel(parent), m_width(width) {
+        if (m_width > 0)
+            setMaximumWidth(m_width);
+    }
+    QSize sizeHint() const override {
+        const QSize hint = QLabel::sizeHint();
+        return m_width > 0 ? QSize(m_width, hint.height()) : QSize(1, hint.height());
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+private:
+    int m_width;
+};
+}  // namespace
+
 void CMainFrame::BuildStatusBar() {
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName("StatusBar");
     SetControlId(m_wndStatusBar, kStatusBarControlId);
     for (int i = 0; i < kStatusPaneCount; ++i) {
-        auto* pane = new QLabel(m_wndStatusBar);
+        auto* pane = new StatusPane(kStatusPaneWidths[i], m_wndStatusBar);
         pane->setTextFormat(Qt::PlainText);
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pane->setObjectName(QString("Pane%1").arg(i));
-        if (i == 0) {
-            pane->setMinimumWidth(1);
+        if (i == 0)
             m_wndStatusBar->addWidget(pane, 1);
-        } else {
-            pane->setFixedWidth(kStatusPaneWidths[i]);
+        else
             m_wndStatusBar->addPermanentWidget(pane);
-        }
         m_panes[i] = pane;
     }
     setStatusBar(m_wndStatusBar);

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QVariant>
+#include <QWindowStateChangeEvent>
 #include <cstdio>
 
 #include "app/command_tables.h"
@@ -40,8 +41,39 @@ Rect CPersistentFrame::ParseRect(const std::string& text) {
 }
 
 Rect CPersistentFrame::NormalRect() const {
-    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QRect g = m_normalGeometry;
     return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void CPersistentFrame::RememberNormalGeometry() {
+    const Qt::WindowStates special =
+        Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+    if (isVisible() && !(windowState() & special))
+        m_normalGeometry = geometry();
+}
+
+void CPersistentFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    RememberNormalGeometry();
+}
+
+void CPersistentFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    RememberNormalGeometry();
+}
+
+void CPersistentFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const Qt::WindowStates special =
+        Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+    // Restored: back to the remembered rectangle.
+    if ((change->oldState() & special) && !(windowState() & special) &&
+        m_normalGeometry.isValid()) {
+        setGeometry(m_normalGeometry);
+    }
 }
 
 void CPersistentFrame::ActivateFrame(ShowCommand show) {
@@ -60,7 +92,8 @@ void CPersistentFrame::ActivateFrame(ShowCommand show) {
 
         // The placement: restored to r, shown maximized. Applied as stored,
         // without comparing it with the screen.
-        setGeometry(QRect(r.left, r.top, r.Width(), r.Height()));
+        m_normalGeometry = QRect(r.left, r.top, r.Width(), r.Height());
+        setGeometry(m_normalGeometry);
     }
     if (show == ShowCommand::Maximized)
         showMaximized();

@@ -37,6 +37,7 @@ public:
 
     // The restored rectangle (right and bottom exclusive, screen pixels).
     Rect NormalRect() const;
+    QRect NormalGeometry() const { return m_normalGeometry; }
 
     const std::string m_profileSection = "Window size";
     const std::string m_keyRect = "Rect";
@@ -49,8 +50,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     ProfileStore& m_profile;
 
 private:
+    void RememberNormalGeometry();
+
     bool m_destroyed = false;
+    // The restored geometry, kept here rather than asked of the window
+    // system, which may not know it before the first restore.
+    QRect m_normalGeometry;
 };

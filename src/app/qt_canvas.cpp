@@ -45,8 +45,12 @@ void QtCanvas::ApplyPen() {
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     if (m_page) {
-        // At least one device pixel, so the thinnest pen still shows.
-        pen.setWidthF(std::max(1.0, m_pen.width * m_scale));
+        // A pen of one unit is the device's thinnest line (one printer dot,
+        // a hairline in a PDF viewer at any zoom).
+        if (m_pen.width <= 1)
+            pen.setWidth(0);
+        else
+            pen.setWidthF(m_pen.width * m_scale);
     } else {
         pen.setWidth(std::max(1, m_pen.width));
     }
