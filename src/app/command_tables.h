@@ -34,7 +34,6 @@ std::string CommandTooltip(int id);
 inline constexpr const char* kDocumentString = "KVX Kinovex  ver. 2.1\nKVX\nKVX dc";
 inline constexpr const char* kWindowTitle = "KVX Kinovex  ver. 2.1";
 inline constexpr const char* kAppTitle = "KVX. Kinovex. ver. 2.1";
-inline constexpr const char* kIdleMessage = "Ready";
 inline constexpr const char* kToolbarCaption = "Barra de Herramientas";
 
 // Control ids by which the frame finds its bars.
