@@ -4,16 +4,123 @@
 #include <QImage>
 #include <QPolygon>
 #include <QRegion>
+#include <QSemaphore>
+#include <QSysInfo>
+#include <QThreadPool>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Rows first..last (surface rows) of one rectangle of the area.
+struct RowBand {
+    QRect rect;
+    int first, last;
+};
+
+void ConvertBand(QImage& surface, const RowBand& band, QPoint at, int height,
+                 const std::uint8_t* bits, int stride) {
+    const qsizetype bpl = surface.bytesPerLine();
+    uchar* base = surface.bits();
+    const QRect& r = band.rect;
+    for (int ty = band.first; ty <= band.last; ++ty) {
+        const int row = height - 1 - (ty - at.y());
+        const std::uint8_t* src =
+            bits + static_cast<std::ptrdiff_t>(row) * stride + (r.left() - at.x()) * 3;
+        auto* dst =
+            reinterpret_cast<quint32*>(base + static_cast<std::ptrdiff_t>(ty) * bpl) + r.left();
+        // Blue, green, red in memory is an RGB32 pixel without its last byte:
+        // four pixels from three little-endian words.
+        const int n = r.width();
+        int i = 0;
+        for (; QSysInfo::ByteOrder == QSysInfo::LittleEndian && i + 4 <= n; i += 4, src += 12) {
+            quint32 w[3];
+            std::memcpy(w, src, 12);
+            dst[i] = 0xFF000000u | (w[0] & 0xFFFFFFu);
+            dst[i + 1] = 0xFF000000u | (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8);
+            dst[i + 2] = 0xFF000000u | (w[1] >> 16) | ((w[2] & 0xFFu) << 16);
+            dst[i + 3] = 0xFF000000u | (w[2] >> 8);
+        }
+        for (; i < n; ++i, src += 3)
+            dst[i] = 0xFF000000u | (quint32{src[2]} << 16) | (quint32{src[1]} << 8) | src[0];
+    }
+}
+
+}  // namespace
+
+void QtCanvas::ConvertRows(QImage& surface, const QRegion& area, QPoint at, int height,
+                           const std::uint8_t* bits, int stride) {
+    // Big areas are split into bands converted on the global thread pool;
+    // small ones (a point repaint) stay on this thread.
+    constexpr qint64 kPixelsPerBand = 128 * 1024;
+    std::vector<RowBand> bands;
+    for (const QRect& r : area) {
+        const qint64 pixels = static_cast<qint64>(r.width()) * r.height();
+        const int count = static_cast<int>(std::clamp<qint64>(pixels / kPixelsPerBand, 1, 16));
+        const int rowsPerBand = (r.height() + count - 1) / count;
+        for (int top = r.top(); top <= r.bottom(); top += rowsPerBand)
+            bands.push_back({r, top, std::min(r.bottom(), top + rowsPerBand - 1)});
+    }
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int helpers = std::min(static_cast<int>(bands.size()) - 1, pool->maxThreadCount());
+    if (helpers <= 0) {
+        for (const RowBand& b : bands)
+            ConvertBand(surface, b, at, height, bits, stride);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < bands.size(); i = next++)
+            ConvertBand(surface, bands[i], at, height, bits, stride);
+    };
+    QSemaphore done;
+    for (int i = 0; i < helpers; ++i) {
+        pool->start([&] {
+            work();
+            done.release();
+        });
+    }
+    work();
+    done.acquire(helpers);
+}
 
 QtCanvas::QtCanvas(QPainter& painter, bool page, double scale)
     : m_painter(painter), m_page(page), m_scale(scale) {
+    // On an RGB32 surface with no transform, markers go straight into the
+    // pixels, within the painter's clip (which the screen never changes).
+    auto* image = dynamic_cast<QImage*>(painter.device());
+    if (!page && image != nullptr && image->format() == QImage::Format_RGB32 &&
+        painter.worldTransform().type() == QTransform::TxNone) {
+        m_surface = image;
+        m_clip =
+            painter.hasClipping() ? painter.clipRegion() & image->rect() : QRegion(image->rect());
+    }
     m_painter.setRenderHint(QPainter::Antialiasing, m_page);
     m_painter.setBrush(Qt::white);
     ApplyPen();
     SetFont(m_font);
+}
+
+QtCanvas::~QtCanvas() {
+    if (m_painter.isActive())
+        Flush();
+}
+
+void QtCanvas::Flush() {
+    if (!m_pendingFill.isEmpty()) {
+        m_painter.fillRect(m_pendingFill, m_pendingFillColor);
+        m_pendingFill = QRect();
+    }
+    if (m_pendingLines.empty())
+        return;
+    m_painter.drawLines(m_pendingLines.data(), static_cast<int>(m_pendingLines.size()));
+    m_pendingLines.clear();
 }
 
 QColor QtCanvas::ToQColor(ColorRef c) {
@@ -58,6 +165,14 @@ void QtCanvas::ApplyPen() {
 }
 
 void QtCanvas::FillRect(const Rect& r, ColorRef color) {
+    Flush();
+    if (!m_page && r.Width() > 0 && r.Height() > 0) {
+        // Held back: a picture drawn next covers part of it (the paint fills
+        // the view, then draws the picture over it).
+        m_pendingFill = QRect(MapPixel(Point{r.left, r.top}), QSize(r.Width(), r.Height()));
+        m_pendingFillColor = ToQColor(color);
+        return;
+    }
     if (m_page) {
         m_painter.fillRect(
             QRectF(Map(Point{r.left, r.top}), Map(Point{r.right, r.bottom})).normalized(),
@@ -71,11 +186,14 @@ void QtCanvas::FillRect(const Rect& r, ColorRef color) {
 }
 
 void QtCanvas::SetPen(const Pen& pen) {
+    Flush();
     m_pen = pen;
     ApplyPen();
 }
 
 void QtCanvas::SetBrush(ColorRef color) {
+    Flush();
+    m_brush = color;
     m_painter.setBrush(ToQColor(color));
 }
 
@@ -87,11 +205,12 @@ void QtCanvas::LineTo(Point p) {
     if (m_page)
         m_painter.drawLine(Map(m_current), Map(p));
     else
-        m_painter.drawLine(MapPixel(m_current), MapPixel(p));
+        m_pendingLines.push_back(QLine(MapPixel(m_current), MapPixel(p)));  // drawn together
     m_current = p;
 }
 
 void QtCanvas::Polyline(const Point* points, int count) {
+    Flush();
     if (points == nullptr || count < 2)
         return;
     if (m_page) {
@@ -108,14 +227,87 @@ void QtCanvas::Polyline(const Point* points, int count) {
 }
 
 void QtCanvas::Ellipse(const Rect& box) {
-    m_painter.drawEllipse(ShapeBox(box));
+    Flush();
+    const QRectF r = ShapeBox(box);
+    if (!m_page && r.width() >= 0 && r.height() >= 0 && r.width() <= kMaxStamp &&
+        r.height() <= kMaxStamp) {
+        // Markers: the same small ellipse is drawn hundreds of times a paint;
+        // it is rendered once and then copied.
+        const int pad = std::max(1, m_pen.width);
+        const QImage& stamp =
+            MarkerStamp(static_cast<int>(r.width()), static_cast<int>(r.height()), pad);
+        const QPoint at(static_cast<int>(r.x()) - pad, static_cast<int>(r.y()) - pad);
+        if (m_surface != nullptr)
+            StampOnSurface(stamp, at);
+        else
+            m_painter.drawImage(at, stamp);
+        return;
+    }
+    m_painter.drawEllipse(r);
+}
+
+void QtCanvas::StampOnSurface(const QImage& stamp, QPoint at) {
+    // Straight into the pixels, within the clip; the stamp is opaque or
+    // transparent pixel by pixel (no antialiasing on the screen).
+    const QRect box(at, stamp.size());
+    for (const QRect& clip : m_clip) {
+        const QRect r = clip & box;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* src = reinterpret_cast<const quint32*>(stamp.constScanLine(y - at.y()));
+            auto* dst = reinterpret_cast<quint32*>(m_surface->scanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const quint32 p = src[x - at.x()];
+                const quint32 alpha = p >> 24;
+                if (alpha == 255) {
+                    dst[x] = p;
+                } else if (alpha != 0) {
+                    const QRgb d = dst[x];
+                    auto mix = [&](int shift) {
+                        const quint32 c = ((p >> shift) & 0xFF) +
+                                          (((d >> shift) & 0xFF) * (255 - alpha) + 127) / 255;
+                        return std::min<quint32>(c, 255) << shift;
+                    };
+                    dst[x] = 0xFF000000u | mix(16) | mix(8) | mix(0);
+                }
+            }
+        }
+    }
+}
+
+const QImage& QtCanvas::MarkerStamp(int w, int h, int pad) {
+    struct Key {
+        int w, h, pad, penWidth;
+        ColorRef pen, brush;
+        bool operator<(const Key& o) const {
+            return std::tie(w, h, pad, penWidth, pen, brush) <
+                   std::tie(o.w, o.h, o.pad, o.penWidth, o.pen, o.brush);
+        }
+    };
+    static std::map<Key, QImage> stamps;
+    const Key key{w, h, pad, m_pen.width, m_pen.color, m_brush};
+    auto it = stamps.find(key);
+    if (it != stamps.end())
+        return it->second;
+    if (stamps.size() > 512)
+        stamps.clear();
+    QImage stamp(w + 1 + 2 * pad, h + 1 + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    {
+        QPainter p(&stamp);
+        p.setPen(m_painter.pen());
+        p.setBrush(m_painter.brush());
+        p.drawEllipse(QRectF(pad, pad, w, h));
+    }
+    return stamps.emplace(key, std::move(stamp)).first->second;
 }
 
 void QtCanvas::Rectangle(const Rect& box) {
+    Flush();
     m_painter.drawRect(ShapeBox(box));
 }
 
 void QtCanvas::TextOut(Point at, const std::string& text) {
+    Flush();
     // `at` is the top of the character cell; QPainter draws at the baseline.
     const QPointF p = Map(at);
     const QFontMetricsF metrics(m_painter.font(), m_painter.device());
@@ -126,6 +318,7 @@ void QtCanvas::TextOut(Point at, const std::string& text) {
 }
 
 void QtCanvas::DrawTextWordBreak(const Rect& r, const std::string& text) {
+    Flush();
     const QRectF box =
         QRectF(Map(Point{r.left, r.top}), Map(Point{r.right, r.bottom})).normalized();
     m_painter.save();
@@ -158,13 +351,16 @@ int QtCanvas::MaxCharWidth() {
 }
 
 void QtCanvas::SetWindowOrigin(Point origin) {
+    Flush();
     m_origin = origin;
 }
 
 void QtCanvas::DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
                            int stride) {
-    if (bits == nullptr || width <= 0 || height <= 0 || stride < width * 3)
+    if (bits == nullptr || width <= 0 || height <= 0 || stride < width * 3) {
+        Flush();
         return;
+    }
     auto* surface = dynamic_cast<QImage*>(m_painter.device());
     const bool direct = !m_page && surface != nullptr &&
                         surface->format() == QImage::Format_RGB32 &&
@@ -174,25 +370,19 @@ void QtCanvas::DrawPicture(int x, int y, int width, int height, const std::uint8
         // within the clip: no intermediate image.
         const QPoint at = MapPixel(Point{x, y});
         const QRect target = QRect(at, QSize(width, height)) & surface->rect();
+        if (!m_pendingFill.isEmpty()) {
+            // Only what the picture leaves of the held-back fill.
+            for (const QRect& r : QRegion(m_pendingFill) - QRegion(target))
+                m_painter.fillRect(r, m_pendingFillColor);
+            m_pendingFill = QRect();
+        }
+        Flush();
         const QRegion area =
             m_painter.hasClipping() ? m_painter.clipRegion() & target : QRegion(target);
-        const int bpl = static_cast<int>(surface->bytesPerLine());
-        uchar* base = surface->bits();
-        for (const QRect& r : area) {
-            for (int ty = r.top(); ty <= r.bottom(); ++ty) {
-                const int row = height - 1 - (ty - at.y());
-                const std::uint8_t* src =
-                    bits + static_cast<std::ptrdiff_t>(row) * stride + (r.left() - at.x()) * 3;
-                auto* dst =
-                    reinterpret_cast<quint32*>(base + static_cast<std::ptrdiff_t>(ty) * bpl) +
-                    r.left();
-                for (int i = 0, n = r.width(); i < n; ++i, src += 3)
-                    dst[i] =
-                        0xFF000000u | (quint32{src[2]} << 16) | (quint32{src[1]} << 8) | src[0];
-            }
-        }
+        ConvertRows(*surface, area, at, height, bits, stride);
         return;
     }
+    Flush();
     // Anywhere else: the rows as they are, turned upright by the transform.
     const QImage rows(bits, width, height, stride, QImage::Format_BGR888);
     const QPointF at = Map(Point{x, y});

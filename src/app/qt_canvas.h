@@ -8,8 +8,12 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
+#include <QLine>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
+#include <vector>
 
 #include "image/canvas.h"
 
@@ -21,6 +25,11 @@ public:
     static QtCanvas Page(QPainter& painter, double dotsPerInch) {
         return QtCanvas(painter, true, dotsPerInch / 1440.0);
     }
+
+    ~QtCanvas() override;
+    QtCanvas(QtCanvas&&) = default;
+    // Draws the lines gathered so far (LineTo on the screen gathers them).
+    void Flush();
 
     void FillRect(const Rect& r, ColorRef color) override;
     void SetPen(const Pen& pen) override;
@@ -39,6 +48,10 @@ public:
                      int stride) override;
 
     static QColor ToQColor(ColorRef c);
+    // Bottom-up blue-green-red rows of a picture whose top-left corner is at
+    // `at`, into the area of an RGB32 surface, turned upright on the way.
+    static void ConvertRows(QImage& surface, const QRegion& area, QPoint at, int height,
+                            const std::uint8_t* bits, int stride);
 
 private:
     QtCanvas(QPainter& painter, bool page, double scale);
@@ -48,6 +61,11 @@ private:
     // the screen, the corners' rectangle on the page.
     QRectF ShapeBox(const Rect& box) const;
     void ApplyPen();
+    // The ellipse of a w x h box with the current pen and brush, rendered
+    // once into an image with `pad` pixels around it.
+    const QImage& MarkerStamp(int w, int h, int pad);
+    static constexpr int kMaxStamp = 32;
+    void StampOnSurface(const QImage& stamp, QPoint at);
 
     QPainter& m_painter;
     bool m_page;
@@ -55,5 +73,11 @@ private:
     Point m_origin{};
     Point m_current{};
     Pen m_pen{};
+    ColorRef m_brush = 0xFFFFFF;
     FontDesc m_font{};
+    std::vector<QLine> m_pendingLines;
+    QImage* m_surface = nullptr;  // the screen's pixels when they can be written directly
+    QRegion m_clip;
+    QRect m_pendingFill;  // a screen fill not drawn yet
+    QColor m_pendingFillColor;
 };
