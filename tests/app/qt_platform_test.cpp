@@ -2,12 +2,23 @@
 // dialogs, the dialogs' grey, the INI profile.
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "app/ini_profile.h"
+#include "app/print_service.h"
 #include "app/qt_platform.h"
 #include "app_fixture.h"
 
@@ -66,4 +77,121 @@ TEST_F(AppTest, IniProfileReadsIntsAsTheirLeadingNumberAndMissingKeysAsDefaults)
     IniProfile again(TempPath("other.ini"));
     EXPECT_EQ(again.GetProfileInt("Window size", "tool", 1), 0);
     EXPECT_EQ(again.GetProfileString("Window size", "CG", ""), "1 hombre");
+}
+
+namespace {
+
+// Runs `check` on the modal dialog of type T once it is open, then lets
+// `finish` end it.
+template <typename T>
+void WhenOpen(std::function<void(T*)> check) {
+    QTimer::singleShot(0, [check] {
+        QElapsedTimer waited;
+        waited.start();
+        T* dialog = nullptr;
+        while (dialog == nullptr && waited.elapsed() < 5000) {
+            dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                QCoreApplication::processEvents();
+        }
+        ASSERT_NE(dialog, nullptr);
+        check(dialog);
+    });
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST_F(AppTest, GraphicOpenDialogIsTitledAbrirAviWithItsFiltersAndOpensTheChosenPicture) {
+    CMainFrame& frame = Start();
+    // A sequence member in a folder whose path names no picture type.
+    QString folder;
+    std::unique_ptr<QTemporaryDir> dir;
+    do {
+        dir = std::make_unique<QTemporaryDir>();
+        folder = dir->path();
+    } while (folder.toLower().contains("avi") || folder.toLower().contains("jpg") ||
+             folder.toLower().contains("bmp"));
+    QImage picture(64, 48, QImage::Format_RGB888);
+    picture.fill(QColor(10, 200, 30));
+    const QString path = folder + "/salto001.bmp";
+    ASSERT_TRUE(picture.save(path, "BMP"));
+
+    WhenOpen<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Abrir AVI");
+        EXPECT_EQ(d->nameFilters(), QtPlatform::GraphicNameFilters());
+        EXPECT_EQ(d->selectedNameFilter(), QtPlatform::GraphicNameFilters().first());
+        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
+        d->selectFile(path);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    frame.OnCommand(32804);  // "Abrir Grafico"
+    EXPECT_EQ(View().m_sourceKind, 1);
+    EXPECT_EQ(View().m_imageWidth, 64);
+    const QImage& s = Widget().Surface();
+    EXPECT_EQ(s.pixel(s.width() / 2, s.height() / 2), qRgb(10, 200, 30));
+    EXPECT_TRUE(frame.PaneText(5).endsWith("salto001.bmp"));
+}
+
+TEST_F(AppTest, SaveDialogReplacesAnExistingFileWithoutAsking) {
+    CMainFrame& frame = Start();
+    const QString path = TempPath("figuras.txt");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents\n");
+    }
+    WhenOpen<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(d->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(d->nameFilters(), QStringList({"Coor. (*.txt)"}));
+        d->selectFile(path);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    frame.OnCommand(103);  // "Grabar" (Digitalizacion)
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().startsWith("old contents"));
+}
+
+TEST_F(AppTest, ImprimirPrintsThroughThePrintDialogAndPreviewShowsOnePage) {
+    CMainFrame& frame = Start();
+    View().m_printHeader = "Prueba de impresion";
+    QPrinter& printer = frame.Printing().Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = TempPath("imprimir.pdf");
+    printer.setOutputFileName(pdf);
+
+    WhenOpen<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
+    frame.OnCommand(57607);  // "Imprimir"
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("Prueba de impresion")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Autores: Orvendel, Tamsiru.")) << text.toStdString();
+
+    int pages = -1;
+    QString close;
+    WhenOpen<QPrintPreviewDialog>([&](QPrintPreviewDialog* d) {
+        QCoreApplication::processEvents();
+        auto* widget = d->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(widget, nullptr);
+        widget->updatePreview();
+        pages = widget->pageCount();
+        d->reject();
+    });
+    frame.OnCommand(57609);  // "Preview"
+    EXPECT_EQ(pages, 1);
+
+    bool setupShown = false;
+    WhenOpen<QPageSetupDialog>([&](QPageSetupDialog* d) {
+        setupShown = true;
+        d->reject();
+    });
+    frame.OnCommand(57606);  // "Print Setup"
+    EXPECT_TRUE(setupShown);
 }
