@@ -107,6 +107,9 @@ void CMainFrame::BuildToolBar() {
     m_wndToolBar->setMovable(true);
     m_wndToolBar->setFloatable(true);
     const QImage strip = ToolbarStrip();
+    // The program's icon: the stick figure of "Cg 21", larger.
+    setWindowIcon(QIcon(QPixmap::fromImage(
+        ToolbarImage(strip, 10).scaled(32, 32, Qt::KeepAspectRatio, Qt::FastTransformation))));
     int image = 0;
     for (int id : kToolbarButtons) {
         if (id == 0) {
@@ -195,7 +198,7 @@ QLabel* CMainFrame::Pane(int pane) const {
 }
 
 void CMainFrame::SetPaneText(int pane, const std::string& text) {
-    if (FindControl(kStatusBarControlId) == nullptr)
+    if (m_wndStatusBar == nullptr)
         return;
     QLabel* label = Pane(pane);
     if (label == nullptr)

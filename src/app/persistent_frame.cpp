@@ -99,7 +99,6 @@ void CPersistentFrame::ActivateFrame(ShowCommand show) {
         showMaximized();
     else
         this->show();
-    raise();
     activateWindow();
 }
 
