@@ -10,6 +10,7 @@
 #include "app/command_tables.h"
 #include "app/print_service.h"
 #include "app/qt_platform.h"
+#include "app/status_pane.h"
 #include "app/toolbar_images.h"
 #include "app/view_widget.h"
 #include "view/commands.h"
@@ -145,34 +146,12 @@ void CMainFrame::BuildToolBar() {
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 }
 
-namespace {
-// A status pane of a set width that gives way when the window is narrower
-// than all the panes together.
-class StatusPane : public QLabel {
-public:
-    StatusPane(int width, QWidget* parent) : QLabel(parent), m_width(width) {
-        if (m_width > 0)
-            setMaximumWidth(m_width);
-    }
-    QSize sizeHint() const override {
-        const QSize hint = QLabel::sizeHint();
-        return m_width > 0 ? QSize(m_width, hint.height()) : QSize(1, hint.height());
-    }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-private:
-    int m_width;
-};
-}  // namespace
-
 void CMainFrame::BuildStatusBar() {
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName("StatusBar");
     SetControlId(m_wndStatusBar, kStatusBarControlId);
     for (int i = 0; i < kStatusPaneCount; ++i) {
         auto* pane = new StatusPane(kStatusPaneWidths[i], m_wndStatusBar);
-        pane->setTextFormat(Qt::PlainText);
-        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pane->setObjectName(QString("Pane%1").arg(i));
         if (i == 0)
             m_wndStatusBar->addWidget(pane, 1);
@@ -193,24 +172,20 @@ void CMainFrame::BuildAccelerators() {
     }
 }
 
-QLabel* CMainFrame::Pane(int pane) const {
+StatusPane* CMainFrame::Pane(int pane) const {
     return pane >= 0 && pane < kStatusPaneCount ? m_panes[pane] : nullptr;
 }
 
 void CMainFrame::SetPaneText(int pane, const std::string& text) {
     if (m_wndStatusBar == nullptr)
         return;
-    QLabel* label = Pane(pane);
-    if (label == nullptr)
-        return;
-    const QString t = QString::fromStdString(text);
-    if (label->text() != t)
-        label->setText(t);
+    if (StatusPane* p = Pane(pane))
+        p->setText(QString::fromStdString(text));
 }
 
 QString CMainFrame::PaneText(int pane) const {
-    QLabel* label = Pane(pane);
-    return label ? label->text() : QString();
+    StatusPane* p = Pane(pane);
+    return p ? p->text() : QString();
 }
 
 void CMainFrame::UpdateMenu(QMenu* menu) {

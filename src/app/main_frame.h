@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QAction>
-#include <QLabel>
 #include <QMap>
 #include <QStatusBar>
 #include <QToolBar>
@@ -20,6 +19,7 @@ class CVorView;
 class QtPlatform;
 class QMenu;
 class PrintService;
+class StatusPane;
 
 class CMainFrame : public CPersistentFrame {
     Q_OBJECT
@@ -52,7 +52,7 @@ public:
     QToolBar* ToolBar() const { return m_wndToolBar; }
     QStatusBar* StatusBar() const { return m_wndStatusBar; }
     QWidget* ReBar() const { return m_wndReBar; }
-    QLabel* Pane(int pane) const;
+    StatusPane* Pane(int pane) const;
 
 signals:
     // Every command id issued, before it runs (menu, toolbar, accelerator).
@@ -70,7 +70,7 @@ private:
     QStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QWidget* m_wndReBar = nullptr;
-    QLabel* m_panes[6] = {};
+    StatusPane* m_panes[6] = {};
     CViewWidget* m_viewWidget = nullptr;
     QMap<int, QAction*> m_actions;
     // Destroyed before the widgets: the view closes its panels and writes

@@ -1,15 +1,14 @@
 #include "app/qt_canvas.h"
 
+#include "app/parallel_bands.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPolygon>
 #include <QRegion>
-#include <QSemaphore>
 #include <QSysInfo>
-#include <QThreadPool>
 #include <QVarLengthArray>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -67,27 +66,9 @@ void QtCanvas::ConvertRows(QImage& surface, const QRegion& area, QPoint at, int 
         for (int top = r.top(); top <= r.bottom(); top += rowsPerBand)
             bands.push_back({r, top, std::min(r.bottom(), top + rowsPerBand - 1)});
     }
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::min(static_cast<int>(bands.size()) - 1, pool->maxThreadCount());
-    if (helpers <= 0) {
-        for (const RowBand& b : bands)
-            ConvertBand(surface, b, at, height, bits, stride);
-        return;
-    }
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < bands.size(); i = next++)
-            ConvertBand(surface, bands[i], at, height, bits, stride);
-    };
-    QSemaphore done;
-    for (int i = 0; i < helpers; ++i) {
-        pool->start([&] {
-            work();
-            done.release();
-        });
-    }
-    work();
-    done.acquire(helpers);
+    RunBands(static_cast<int>(bands.size()), [&](int i) {
+        ConvertBand(surface, bands[static_cast<std::size_t>(i)], at, height, bits, stride);
+    });
 }
 
 QtCanvas::QtCanvas(QPainter& painter, bool page, double scale)

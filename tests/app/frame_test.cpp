@@ -1,6 +1,5 @@
 // The main frame: placement and bars from the profile, the menu, the toolbar,
 // the status panes and the accelerators.
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -9,6 +8,7 @@
 
 #include "app/command_tables.h"
 #include "app/persistent_frame.h"
+#include "app/status_pane.h"
 #include "app_fixture.h"
 
 namespace {
