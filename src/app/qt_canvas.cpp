@@ -183,11 +183,51 @@ void QtCanvas::MoveTo(Point p) {
 }
 
 void QtCanvas::LineTo(Point p) {
-    if (m_page)
+    if (m_page) {
         m_painter.drawLine(Map(m_current), Map(p));
-    else
-        m_pendingLines.push_back(QLine(MapPixel(m_current), MapPixel(p)));  // drawn together
+    } else {
+        const QLine line(MapPixel(m_current), MapPixel(p));
+        if (!SurfaceLine(line))
+            m_pendingLines.push_back(line);  // drawn together at the next Flush
+    }
     m_current = p;
+}
+
+bool QtCanvas::SurfaceLine(const QLine& line) {
+    // One-pixel lines with both ends inside the area being painted go
+    // straight into the surface's pixels (Bresenham, both ends drawn).
+    if (m_surface == nullptr || m_pen.width > 1)
+        return false;
+    const QPoint a = line.p1(), b = line.p2();
+    const QRect bounds = m_clip.boundingRect();
+    if (!bounds.contains(a) || !bounds.contains(b))
+        return false;
+    const bool oneRect = m_clip.rectCount() == 1;
+    const quint32 color = 0xFF000000u | (static_cast<quint32>(RedOf(m_pen.color)) << 16) |
+                          (static_cast<quint32>(GreenOf(m_pen.color)) << 8) |
+                          static_cast<quint32>(BlueOf(m_pen.color));
+    uchar* base = m_surface->bits();
+    const qsizetype bpl = m_surface->bytesPerLine();
+    int x = a.x(), y = a.y();
+    const int dx = std::abs(b.x() - x), sx = x < b.x() ? 1 : -1;
+    const int dy = -std::abs(b.y() - y), sy = y < b.y() ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        if (oneRect || m_clip.contains(QPoint(x, y)))
+            reinterpret_cast<quint32*>(base + static_cast<std::ptrdiff_t>(y) * bpl)[x] = color;
+        if (x == b.x() && y == b.y())
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return true;
 }
 
 void QtCanvas::Polyline(const Point* points, int count) {
@@ -201,9 +241,17 @@ void QtCanvas::Polyline(const Point* points, int count) {
         m_painter.drawPolyline(mapped.data(), count);
     } else {
         QVarLengthArray<QPoint, 300> mapped(count);
-        for (int i = 0; i < count; ++i)
+        bool direct = true;
+        for (int i = 0; i < count; ++i) {
             mapped[i] = MapPixel(points[i]);
-        m_painter.drawPolyline(mapped.data(), count);
+            direct = direct && m_surface != nullptr && m_clip.boundingRect().contains(mapped[i]);
+        }
+        if (direct && m_pen.width <= 1) {
+            for (int i = 0; i + 1 < count; ++i)
+                SurfaceLine(QLine(mapped[i], mapped[i + 1]));
+        } else {
+            m_painter.drawPolyline(mapped.data(), count);
+        }
     }
 }
 

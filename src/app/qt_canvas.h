@@ -66,6 +66,9 @@ private:
     const QImage& MarkerStamp(int w, int h, int pad);
     static constexpr int kMaxStamp = 32;
     void StampOnSurface(const QImage& stamp, QPoint at);
+    // Draws a one-pixel line into the surface; false when it must go
+    // through QPainter (no surface, a wider pen, an end outside the clip).
+    bool SurfaceLine(const QLine& line);
 
     QPainter& m_painter;
     bool m_page;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 #include <vector>
 
 #include "app/qt_canvas.h"
@@ -110,4 +111,45 @@ TEST(QtCanvas, MarkersAndShapesMatchQPainterWithExclusiveRightAndBottomEdges) {
     EXPECT_EQ(s.pixel(14, 13), qRgb(0, 0, 0));
     EXPECT_EQ(s.pixel(15, 13), qRgb(255, 255, 255));
     EXPECT_EQ(s.pixel(14, 14), qRgb(255, 255, 255));
+}
+
+TEST(QtCanvas, OnePixelLinesJoinTheirEndsAndStayInsideTheClip) {
+    struct Case {
+        Point a, b;
+    };
+    const QRegion clip = QRegion(0, 0, 30, 40) + QRegion(30, 20, 10, 20);
+    for (const Case& c : {Case{{2, 3}, {25, 3}}, Case{{4, 30}, {4, 2}}, Case{{1, 1}, {20, 13}},
+                          Case{{28, 38}, {35, 25}}, Case{{10, 10}, {38, 5}}}) {
+        QImage s(40, 40, QImage::Format_RGB32);
+        s.fill(Qt::white);
+        {
+            QPainter p(&s);
+            p.setClipRegion(clip);
+            QtCanvas canvas = QtCanvas::Screen(p);
+            canvas.SetPen(Pen{1, MakeRgb(255, 0, 0)});
+            canvas.MoveTo(c.a);
+            canvas.LineTo(c.b);
+            canvas.Flush();
+        }
+        int red = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                if (s.pixel(x, y) != qRgb(255, 0, 0))
+                    continue;
+                ++red;
+                EXPECT_TRUE(clip.contains(QPoint(x, y))) << x << "," << y;
+            }
+        const QPoint a(c.a.x, c.a.y), b(c.b.x, c.b.y);
+        if (clip.contains(a) && clip.contains(b)) {
+            EXPECT_EQ(s.pixel(a), qRgb(255, 0, 0));
+            EXPECT_EQ(s.pixel(b), qRgb(255, 0, 0));
+        }
+        // Joined: one pixel per step along the longer axis when the whole
+        // line lies in one rectangle of the clip.
+        EXPECT_GE(red, 1);
+        const QRect left(0, 0, 30, 40);
+        if (left.contains(a) && left.contains(b)) {
+            EXPECT_EQ(red, std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) + 1);
+        }
+    }
 }
