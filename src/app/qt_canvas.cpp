@@ -258,8 +258,9 @@ void QtCanvas::Polyline(const Point* points, int count) {
 void QtCanvas::Ellipse(const Rect& box) {
     Flush();
     const QRectF r = ShapeBox(box);
+    constexpr double kFar = 1 << 24;  // beyond it QPainter does the clipping
     if (!m_page && r.width() >= 0 && r.height() >= 0 && r.width() <= kMaxStamp &&
-        r.height() <= kMaxStamp) {
+        r.height() <= kMaxStamp && std::abs(r.x()) < kFar && std::abs(r.y()) < kFar) {
         // Markers: the same small ellipse is drawn hundreds of times a paint;
         // it is rendered once and then copied.
         const int pad = std::max(1, m_pen.width);
