@@ -136,3 +136,32 @@ TEST_F(AppTest, ResizeRedrawsThePictureOnANewSurface) {
     // Repainted onto the screen from the surface.
     EXPECT_EQ(w.grab().toImage().pixel(centre), kPicture);
 }
+
+TEST_F(AppTest, FilmFramesArePaintedIntoTheSurfaceAsTheFilmModuleDrewThem) {
+    const QString film = QString(KVX_TEST_DATA_DIR) + "/pelicula.avi";
+    CMainFrame& frame = Start({"kinovex", film});
+    ASSERT_EQ(View().m_sourceKind, -1);
+    auto matchesDrawn = [&](int frameNumber) {
+        const DrawnFilmPicture* drawn = View().m_film.LastDrawn();
+        if (drawn == nullptr || drawn->frame != frameNumber)
+            return ::testing::AssertionFailure() << "no picture of frame " << frameNumber;
+        const QImage& s = Widget().Surface();
+        for (int y = 0; y < drawn->height; y += 7)
+            for (int x = 0; x < drawn->width; x += 5) {
+                const std::uint8_t* p =
+                    drawn->bits +
+                    static_cast<std::ptrdiff_t>(drawn->height - 1 - y) * drawn->stride + x * 3;
+                const QPoint at(drawn->left + x, drawn->top + y);
+                if (s.rect().contains(at) && s.pixel(at) != qRgb(p[2], p[1], p[0]))
+                    return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+            }
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(matchesDrawn(0));
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&Widget(), Qt::Key_Space);  // "Avance"
+    EXPECT_EQ(View().m_videoFrame, 1);
+    EXPECT_TRUE(matchesDrawn(1));
+    EXPECT_TRUE(Frame().PaneText(5).endsWith(":   1")) << Frame().PaneText(5).toStdString();
+}
