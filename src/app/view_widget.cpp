@@ -1,8 +1,14 @@
 #include "app/view_widget.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
+#include "app/parallel_bands.h"
 #include "app/qt_canvas.h"
 #include "base/picture_budget.h"
 #include "view/view.h"
@@ -59,9 +65,52 @@ void CViewWidget::PaintPending() {
 
 void CViewWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    for (const QRect& r : event->region())
-        painter.drawImage(r.topLeft(), m_surface, r);
+    if (!CopyToBackingStore(painter, event->region())) {
+        for (const QRect& r : event->region())
+            painter.drawImage(r.topLeft(), m_surface, r);
+    }
     ++m_screenPaints;
+}
+
+bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
+    // When the window's backing store is an image of 32-bit pixels under
+    // the raster engine, the surface's rows are copied into it in bands on
+    // the thread pool. Anything else (another engine, a scaled screen) goes
+    // through QPainter.
+    QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster)
+        return false;
+    auto* target = dynamic_cast<QImage*>(engine->paintDevice());
+    if (target == nullptr || target->devicePixelRatio() != 1.0 || devicePixelRatioF() != 1.0)
+        return false;
+    const QImage::Format f = target->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()))
+        return false;
+    const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    struct Band {
+        int x, y, width, rows;
+    };
+    constexpr int kRowsPerBand = 64;
+    std::vector<Band> bands;
+    for (const QRect& r : region) {
+        const QRect src = r & m_surface.rect() & target->rect().translated(-offset);
+        for (int y = src.top(); y <= src.bottom(); y += kRowsPerBand)
+            bands.push_back(
+                {src.left(), y, src.width(), std::min(kRowsPerBand, src.bottom() - y + 1)});
+    }
+    const QImage& surface = m_surface;
+    RunBands(static_cast<int>(bands.size()), [&](int i) {
+        const Band& b = bands[static_cast<std::size_t>(i)];
+        for (int y = b.y; y < b.y + b.rows; ++y) {
+            std::memcpy(target->scanLine(y + offset.y()) + (b.x + offset.x()) * 4,
+                        surface.constScanLine(y) + b.x * 4, static_cast<std::size_t>(b.width) * 4);
+        }
+    });
+    return true;
 }
 
 void CViewWidget::ResizeSurface(const QSize& size) {

@@ -44,6 +44,9 @@ protected:
 
 private:
     void ResizeSurface(const QSize& size);
+    // Copies the region of the surface into the window's backing store
+    // directly when it is a plain 32-bit image; false when it is not.
+    bool CopyToBackingStore(QPainter& painter, const QRegion& region);
     static unsigned KeyFlags(const QMouseEvent* event);
 
     CVorView* m_view = nullptr;

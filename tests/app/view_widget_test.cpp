@@ -1,6 +1,8 @@
 // The view widget: real mouse events on the widget, the pixels read back from
 // its retained surface.
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "app_fixture.h"
@@ -133,7 +135,12 @@ TEST_F(AppTest, ResizeRedrawsThePictureOnANewSurface) {
     const QPoint centre(w.width() / 2, w.height() / 2);
     EXPECT_EQ(s.pixel(centre), kPicture);
     EXPECT_EQ(s.pixel(QPoint(2, w.height() - 3)), kBackground);
-    // Repainted onto the screen from the surface.
+    // Copied onto the screen from the surface: the window's backing store,
+    // as the offscreen screen grabs it, and a rendering of the widget.
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixel(w.mapTo(&frame, centre)), kPicture);
+    EXPECT_EQ(shot.pixel(w.mapTo(&frame, QPoint(2, w.height() - 3))), kBackground);
     EXPECT_EQ(w.grab().toImage().pixel(centre), kPicture);
 }
 
