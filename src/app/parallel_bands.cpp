@@ -18,13 +18,18 @@ void RunBands(int bands, const std::function<void(int)>& work) {
         for (int i = next++; i < bands; i = next++)
             work(i);
     };
+    // Only helpers that find a free thread at once take part, so a busy
+    // pool never makes this thread wait for work it could do itself.
     QSemaphore done;
+    int started = 0;
     for (int i = 0; i < helpers; ++i) {
-        pool->start([&] {
-            share();
-            done.release();
-        });
+        if (!pool->tryStart([&] {
+                share();
+                done.release();
+            }))
+            break;
+        ++started;
     }
     share();
-    done.acquire(helpers);
+    done.acquire(started);
 }
