@@ -335,3 +335,19 @@ TEST_F(AppTest, EveryAcceleratorSendsItsCommandAndKeyLabelsSendNothing) {
         }
     }
 }
+
+TEST_F(AppTest, StoredRectangleIsAppliedAsStoredEvenOffTheScreen) {
+    {
+        QFile ini(ProfilePath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Window%20size]\nRect=-004 0000 3000 2000\ntool=0\nstatus=1\n");
+    }
+    CMainFrame& frame = Start();
+    EXPECT_TRUE(frame.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame.NormalGeometry(), QRect(-4, 0, 3004, 2000));
+    EXPECT_TRUE(frame.ToolBar()->isHidden());
+    EXPECT_FALSE(frame.StatusBar()->isHidden());
+    Stop();
+    EXPECT_TRUE(ProfileText().contains("Rect=-004 0000 3000 2000")) << ProfileText().toStdString();
+    EXPECT_TRUE(ProfileText().contains("tool=0")) << ProfileText().toStdString();
+}
