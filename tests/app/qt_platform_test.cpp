@@ -195,3 +195,28 @@ TEST_F(AppTest, ImprimirPrintsThroughThePrintDialogAndPreviewShowsOnePage) {
     frame.OnCommand(57606);  // "Print Setup"
     EXPECT_TRUE(setupShown);
 }
+
+TEST_F(AppTest, MessageOfAPaintOpensAfterTheClickOutsideQtsPaintEvent) {
+    CMainFrame& frame = Start();
+    // The action log one entry short of its warning.
+    View().m_logEnabled = 1;
+    View().m_logCount = 298;
+    frame.OnCommand(32771);  // "Dis"
+    CViewWidget& w = Widget();
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(100, 100));
+    QString text;
+    bool insidePaintEvent = true;
+    WhenOpen<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        insidePaintEvent = w.testAttribute(Qt::WA_WState_InPaintEvent);
+        // The view is painted on the screen from the surface meanwhile.
+        w.repaint();
+        box->accept();
+    });
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(160, 180));
+    EXPECT_EQ(text, "Debes de grabar el fichero log \n antes de continuar");
+    EXPECT_FALSE(insidePaintEvent);
+    EXPECT_TRUE(frame.PaneText(2).startsWith(" X=")) << frame.PaneText(2).toStdString();
+    // The completed line was drawn by that paint.
+    EXPECT_EQ(w.Surface().pixel(130, 140), qRgb(0, 0, 0));
+}
