@@ -145,6 +145,14 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
     const Point origin = StillPictureOrigin();
     const int x = origin.x;
     const int y = origin.y;
+    // Rows that are already a multiple of 4 bytes long are drawn from the
+    // buffer the picture was loaded into; others through the padded copy.
+    const long long rowBytes = static_cast<long long>(m_imageWidth) * 3;
+    if (rowBytes % 4 == 0 && rowBytes <= 0x7fffffff) {
+        canvas.DrawPicture(x, y, m_imageWidth, m_imageHeight, m_pixels.get(),
+                           static_cast<int>(rowBytes));
+        return;
+    }
     int stride = 0;
     const PixelBlock copy = MakeAlignedCopy(m_pixels.get(), m_imageWidth, m_imageHeight, stride);
     if (!copy)

@@ -63,6 +63,16 @@ void CVorView::OnOpenGraphic() {
 
     std::string chosen;
     const bool confirmed = m_platform.OpenGraphicDialog(chosen);
+    OpenChosenGraphic(confirmed, chosen);
+}
+
+void CVorView::OpenGraphicPath(const std::string& path) {
+    AviClose(m_film);
+    m_sourceKind = SourceKind::None;
+    OpenChosenGraphic(true, path);
+}
+
+void CVorView::OpenChosenGraphic(bool confirmed, const std::string& chosen) {
     if (confirmed) {
         m_imageOpenPath = chosen;
         m_imagePath = LowerCasePath(chosen);

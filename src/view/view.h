@@ -125,7 +125,10 @@ public:
     void OnTrayCubic();  // 32782 "Tray Cubic"
 
     // ---- pictures and films (pictures.cpp) ----
-    void OnOpenGraphic();    // 32804
+    void OnOpenGraphic();  // 32804
+    // What "Abrir Grafico" does when its dialog returns `path` (the command
+    // line's picture or film).
+    void OpenGraphicPath(const std::string& path);
     void OnCloseGraphic();   // 32805
     void OnNextImage();      // 32799 "Avance", Space
     void OnPreviousImage();  // 32800 "Retroceso"
@@ -144,6 +147,8 @@ public:
     void OnFollow();  // 32807 "Seguir", F2
 
 private:
+    // "Abrir Grafico" once its dialog has ended (`confirmed`, `chosen`).
+    void OpenChosenGraphic(bool confirmed, const std::string& chosen);
     // Paint steps (paint.cpp).
     void PaintStatusTexts();
     void PaintTrajectories(Canvas& canvas);

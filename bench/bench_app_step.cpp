@@ -1,0 +1,154 @@
+// Whole-process step benchmark: a forward step ("Avance", the Space key) in
+// the real window on the offscreen platform, from the key event to the
+// finished paint of the view, against the replay runner's step on the same
+// files, on a 1080p film and on a 1080p JPEG sequence. The runs alternate;
+// each figure is the median of the rounds.
+//
+// Usage: bench_app_step [ROUNDS]   (makes its inputs with ffmpeg)
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "app/view_widget.h"
+#include "app/vor_app.h"
+#include "view/view.h"
+
+namespace {
+
+constexpr int kSteps = 50;
+constexpr int kPictures = kSteps + 10;
+
+bool Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, args);
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The window: opens `path`, then kSteps forward steps; ms per step.
+double WindowStep(const QString& folder, const QString& path) {
+    QFile ini(folder + "/window.ini");
+    if (!ini.open(QIODevice::WriteOnly))
+        return -1;
+    ini.write("[Window%20size]\nRect=0000 0000 1920 1200\n");
+    ini.close();
+    CVorApp app(folder + "/window.ini");
+    if (!app.InitInstance({"kinovex", path}))
+        return -1;
+    CMainFrame* frame = app.MainFrame();
+    frame->showNormal();
+    frame->activateWindow();
+    if (!QTest::qWaitForWindowActive(frame))
+        return -1;
+    QTest::qWait(50);
+    CViewWidget* view = frame->ViewWidget();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 handlerNs = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        const int before = view->ScreenPaints();
+        QElapsedTimer handler;
+        handler.start();
+        QTest::keyClick(view, Qt::Key_Space);
+        handlerNs += handler.nsecsElapsed();
+        QElapsedTimer guard;
+        guard.start();
+        while (view->ScreenPaints() == before && guard.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    const double ms = timer.nsecsElapsed() / 1e6 / kSteps;
+    if (std::getenv("KVX_STEP_DETAIL") != nullptr)
+        std::fprintf(stderr, "  key and handler with the surface paint %.2f ms, screen %.2f ms\n",
+                     handlerNs / 1e6 / kSteps, ms - handlerNs / 1e6 / kSteps);
+    if (frame->View()->m_videoFrame != kSteps && frame->View()->m_sourceKind == SourceKind::Film)
+        std::fprintf(stderr, "window film at frame %d\n", frame->View()->m_videoFrame);
+    app.ExitInstance();
+    return ms;
+}
+
+// The replay runner: the same opening and steps; ms per step from the
+// difference between a run with the steps and one without.
+double ReplayStep(const QString& replay, const QString& folder, const QString& path) {
+    auto script = [&](int steps) {
+        const QString name = folder + QString("/steps%1.kvs").arg(steps);
+        QFile f(name);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write("screen 1920 1200\n");
+        f.write(("answer OpenGraphic ok path=\"" + path + "\"\ncmd 32804\n").toUtf8());
+        for (int i = 0; i < steps; ++i)
+            f.write("key Space\n");
+        f.write("end\n");
+        return name;
+    };
+    const QString none = script(0), all = script(kSteps);
+    QElapsedTimer timer;
+    timer.start();
+    if (!Run(replay, {none}))
+        return -1;
+    const qint64 base = timer.nsecsElapsed();
+    timer.restart();
+    if (!Run(replay, {all}))
+        return -1;
+    return (timer.nsecsElapsed() - base) / 1e6 / kSteps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qt(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const QString replay = KVX_REPLAY_PATH;
+
+    // A folder whose path names no picture type.
+    std::unique_ptr<QTemporaryDir> dir;
+    do {
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/kvx-step-XXXXXX");
+    } while (dir->path().toLower().contains("avi") || dir->path().toLower().contains("jpg") ||
+             dir->path().toLower().contains("bmp"));
+    const QString folder = dir->path();
+    const QString film = folder + "/vuelo.avi";
+    const QString first = folder + "/paso001.jpg";
+    const QString frames = QString::number(kPictures);
+    if (!Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25",
+                        "-frames:v", frames, "-c:v", "mpeg4", "-q:v", "4", film}) ||
+        !Run("ffmpeg",
+             {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25",
+              "-frames:v", frames, "-q:v", "3", "-start_number", "1", folder + "/paso%03d.jpg"})) {
+        std::fprintf(stderr, "ffmpeg could not make the inputs\n");
+        return 1;
+    }
+
+    struct Input {
+        const char* name;
+        QString path;
+    };
+    for (const Input& in :
+         {Input{"1080p film (MPEG-4 AVI)", film}, Input{"1080p JPEG sequence", first}}) {
+        std::vector<double> window, headless;
+        for (int r = 0; r < rounds; ++r) {
+            window.push_back(WindowStep(folder, in.path));
+            headless.push_back(ReplayStep(replay, folder, in.path));
+        }
+        const double w = Median(window), h = Median(headless);
+        std::printf("%-26s window %6.2f ms/step  replay %6.2f ms/step  ratio %.2f\n", in.name, w, h,
+                    h > 0 ? w / h : 0.0);
+    }
+    return 0;
+}

@@ -1,0 +1,168 @@
+#include "app/command_tables.h"
+
+#include <cstring>
+
+#include "view/commands.h"
+
+namespace {
+
+using E = MenuEntry;
+
+constexpr MenuEntry kMainMenu[] = {
+    {E::Popup, 0, "Opciones"},
+    {E::Item, cmd::kSettings, "Configuracion"},
+    {E::Separator, 0, nullptr},
+    {E::Item, cmd::kFilePrint, "Imprimir"},
+    {E::Item, cmd::kFilePrintPreview, "Preview"},
+    {E::Item, cmd::kFilePrintSetup, "Print Setup"},
+    {E::Separator, 0, nullptr},
+    {E::Item, cmd::kAppExit, "E&xit"},
+    {E::End, 0, nullptr},
+
+    {E::Popup, 0, "Distancias"},
+    {E::Item, cmd::kScaleX, "Escala x"},
+    {E::Item, cmd::kScaleY, "Escala y"},
+    {E::Item, cmd::kDistance, "Dis"},
+    {E::Separator, 0, nullptr},
+    {E::Item, cmd::kScaleX1, "Escala x1"},
+    {E::Item, cmd::kScaleY1, "Escala y1"},
+    {E::Item, cmd::kDistance1, "Dis1"},
+    {E::End, 0, nullptr},
+
+    {E::Popup, 0, "Angulos"},
+    {E::Item, cmd::kAngleRef, "&Ref\tCtrl+R"},
+    {E::Item, cmd::kAngle2, "&Ang2\tCtrl+2"},
+    {E::Item, cmd::kAngle3, "&Ang3\tCtrl+3"},
+    {E::End, 0, nullptr},
+
+    {E::Popup, 0, "Digitalizacion"},
+    {E::Item, cmd::kDigitize21, "&Cg 21\tctrl+g"},
+    {E::Item, cmd::kDigitize13, "&Cg 13\tctrl+h"},
+    {E::Item, cmd::kDeleteFigure, "&Borrar anterior\tctrl+b"},
+    {E::Separator, 0, nullptr},
+    {E::Item, cmd::kViewCg, "&Ver CG\tctrl+V"},
+    {E::Item, cmd::kFigureVisibility, "Vision &Monos\tctrl+m"},
+    {E::Separator, 0, nullptr},
+    {E::Item, cmd::kSaveCoordinates, "Grabar"},
+    {E::Item, cmd::kLoadCoordinates, "Recuperar"},
+    {E::End, 0, nullptr},
+
+    {E::Popup, 0, "Trayectorias"},
+    {E::Item, cmd::kMarkTrajectory, "Marcar"},
+    {E::Item, cmd::kSaveResults, "Grabar"},
+    {E::Item, cmd::kFrameRate, "N Frames"},
+    {E::End, 0, nullptr},
+
+    {E::Popup, 0, "Calculos"},
+    {E::Item, cmd::kTrayCubic, "Tray Cubic"},
+    {E::Item, cmd::kOrigin, "Origen"},
+    {E::End, 0, nullptr},
+
+    {E::Popup, 0, "Iniciar"},
+    {E::Item, cmd::kResetReferences, "IniRef"},
+    {E::Item, cmd::kResetData, "IniDat"},
+    {E::Item, cmd::kBackgroundColor, "Color de Fondo"},
+    {E::End, 0, nullptr},
+
+    {E::Popup, 0, "Images"},
+    {E::Item, cmd::kNextImage, "Avance"},
+    {E::Item, cmd::kPreviousImage, "Retroceso"},
+    {E::Popup, 0, "Gestor Grafico"},
+    {E::Item, cmd::kOpenGraphic, "Abrir Grafico"},
+    {E::Item, cmd::kCloseGraphic, "Cerrar Grafico"},
+    {E::End, 0, nullptr},
+    {E::End, 0, nullptr},
+
+    {E::Popup, 0, "Ayuda"},
+    {E::Item, cmd::kAppAbout, "&informacion"},
+    {E::Item, cmd::kViewStatusBar, "Barra de estado"},
+    {E::Item, cmd::kViewToolbar, "Barra Herramientas"},
+    {E::Separator, 0, nullptr},
+    {E::Item, cmd::kHelp, "&Ayuda"},
+    {E::End, 0, nullptr},
+};
+
+struct CommandStringEntry {
+    int id;
+    const char* text;
+};
+
+constexpr CommandStringEntry kStrings[] = {
+    {103, "Grabar coord. en Disco\nGrabar Monos"},
+    {104, "Recuperar Coord. de Disco\nRecuperar Monos"},
+    {117, "Configuración de los Monos Visibles\nSeleccionar objetos visibles"},
+    {32768, "Hace visible el CG\nHace visible CG's"},
+    {32769, "Calcula la escala en la direccion X para la referencia 0\n Ref X"},
+    {32770, "Calcula la escala en la direccion Y para la referencia 0\n Ref Y"},
+    {32771, "Medir Distancia\n Mide Distancia"},
+    {32772, "Marca referencia Horizontal\nMarca Horizontal"},
+    {32773, "Calculo angular\nAngulo con 2 ptos y H"},
+    {32774, "Calculo angular 3\nAngulo con 3 ptos"},
+    {32775, "Digitalizacion con 21 ptos\nDigitalizacion 21"},
+    {32776, "Digitalizacion con 13 ptos\nDigitalizacion 13"},
+    {32777, "Calcula la escala en la dir. X parala la referencia 1\nRef X1"},
+    {32778, "Calcula la escala en la direccion Y para la referencia 1\nRef Y1"},
+    {32779, "Medir Distancia 1\n Mide Distancia 1"},
+    {32780, "Marca el punto deseado trayectoria\ntrayectoria"},
+    {32781, "Grabar Trayectorias, CG y LOG\nGrabar datos"},
+    {32782, "Calcula Trayectoria Parabolica\nTray Parabolica"},
+    {32788, "Borra Mono Activo\nBorra Mono activo"},
+    {32790, "Borrar Referencias\nBorrar referencias"},
+    {32791, "Borrar datos\nBorrar datos"},
+    {32793, "Marcar Origen\nMarcar Origen"},
+    {32799, "Avanzar fotogramas\nAvance frames"},
+    {32800, "Retroceder fotogramas\nRetrocede frames"},
+    {32802, "Elegir Color de Fondo"},
+    {32804, "Abrir Fichero Grafico\nFich. Grafico"},
+    {32805, "Cierra el Grafico\nCerrar Graf."},
+    {57607, "Para Imprimir"},
+    {57609, "jh g jg kjgkj"},
+    {57664, "Informacion sobre el programa, version, opciones especiales\nOpciones especiales"},
+    // The framework's own strings for its standard commands.
+    {57600, "Create a new document"},
+    {57601, "Open an existing document"},
+    {57602, "Close the active document"},
+    {57603, "Save the active document"},
+    {57604, "Save the active document with a new name"},
+    {57665, "Quit the application; prompts to save documents"},
+    {57680, "Switch to the next window pane"},
+    {57681, "Switch back to the previous window pane"},
+    {59392, "Show or hide the toolbar"},
+    {59393, "Show or hide the status bar"},
+};
+
+}  // namespace
+
+const int kToolbarButtons[kToolbarEntryCount] = {
+    0,     32769, 32770, 32771, 0,     32777, 32778, 32779, 0, 0,     32772, 32773, 32774,
+    0,     0,     32776, 32775, 32768, 117,   32788, 0,     0, 32780, 32781, 0,     0,
+    32782, 32793, 0,     0,     32790, 32791, 0,     57664, 0, 32800, 32799, 0,
+};
+
+std::span<const MenuEntry> MainMenuTable() {
+    return kMainMenu;
+}
+
+const char* CommandString(int id) {
+    for (const CommandStringEntry& s : kStrings) {
+        if (s.id == id)
+            return s.text;
+    }
+    return nullptr;
+}
+
+std::string CommandPrompt(int id) {
+    const char* s = CommandString(id);
+    if (s == nullptr)
+        return "";
+    const char* nl = std::strchr(s, '\n');
+    return nl ? std::string(s, nl) : std::string(s);
+}
+
+std::string CommandTooltip(int id) {
+    const char* s = CommandString(id);
+    if (s == nullptr)
+        return "";
+    const char* nl = std::strchr(s, '\n');
+    return nl ? std::string(nl + 1) : std::string();
+}

@@ -1,0 +1,287 @@
+#include "app/main_frame.h"
+
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QToolButton>
+#include <vector>
+
+#include "app/command_tables.h"
+#include "app/print_service.h"
+#include "app/qt_platform.h"
+#include "app/status_pane.h"
+#include "app/toolbar_images.h"
+#include "app/view_widget.h"
+#include "view/commands.h"
+#include "view/view.h"
+
+namespace {
+constexpr int kToolbarHeight = 30;
+const QSize kButtonSize(23, 22);
+}  // namespace
+
+CMainFrame::CMainFrame(ProfileStore& profile, QWidget* parent) : CPersistentFrame(profile, parent) {
+    setWindowTitle(QString::fromUtf8(kWindowTitle));
+}
+
+CMainFrame::~CMainFrame() {
+    // The view first: it destroys its panels and writes the profile.
+    m_view.reset();
+    m_platform.reset();
+}
+
+int CMainFrame::OnCreate() {
+    // The rebar: created at the top, never given a band.
+    m_wndReBar = new QWidget(this);
+    m_wndReBar->setObjectName("ReBar");
+    SetControlId(m_wndReBar, kReBarControlId);
+    m_wndReBar->setFixedHeight(0);
+
+    BuildMenu();
+    BuildToolBar();
+    BuildStatusBar();
+
+    m_viewWidget = new CViewWidget(this);
+    setCentralWidget(m_viewWidget);
+    m_printing = std::make_unique<PrintService>(*this);
+    m_platform = std::make_unique<QtPlatform>(*this, m_profile);
+    m_view = std::make_unique<CVorView>(*m_platform);
+    m_viewWidget->SetView(m_view.get());
+    connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::UpdateCommandUi);
+
+    BuildAccelerators();
+    UpdateCommandUi();
+    m_viewWidget->setFocus();
+    return 0;
+}
+
+QAction* CMainFrame::ActionFor(int id, const QString& text) {
+    if (QAction* a = m_actions.value(id, nullptr))
+        return a;
+    auto* a = new QAction(text, this);
+    a->setData(id);
+    a->setIconVisibleInMenu(false);
+    const std::string prompt = CommandPrompt(id);
+    if (!prompt.empty())
+        a->setStatusTip(QString::fromStdString(prompt));
+    const std::string tip = CommandTooltip(id);
+    a->setToolTip(QString::fromStdString(tip));
+    if (id == cmd::kViewStatusBar || id == cmd::kViewToolbar)
+        a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    m_actions.insert(id, a);
+    return a;
+}
+
+void CMainFrame::BuildMenu() {
+    QMenuBar* bar = menuBar();
+    std::vector<QMenu*> open;  // the popups being filled, innermost last
+    for (const MenuEntry& e : MainMenuTable()) {
+        switch (e.kind) {
+            case MenuEntry::Popup: {
+                const QString title = QString::fromUtf8(e.text);
+                QMenu* menu = open.empty() ? bar->addMenu(title) : open.back()->addMenu(title);
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
+                open.push_back(menu);
+                break;
+            }
+            case MenuEntry::End:
+                open.pop_back();
+                break;
+            case MenuEntry::Separator:
+                open.back()->addSeparator();
+                break;
+            case MenuEntry::Item:
+                open.back()->addAction(ActionFor(e.id, QString::fromUtf8(e.text)));
+                break;
+        }
+    }
+}
+
+void CMainFrame::BuildToolBar() {
+    m_wndToolBar = new QToolBar(QString::fromUtf8(kToolbarCaption), this);
+    m_wndToolBar->setObjectName("ToolBar");
+    SetControlId(m_wndToolBar, kToolbarControlId);
+    m_wndToolBar->setIconSize(QSize(kToolbarImageSize, kToolbarImageSize));
+    m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_wndToolBar->setMovable(true);
+    m_wndToolBar->setFloatable(true);
+    const QImage strip = ToolbarStrip();
+    // The program's icon: the stick figure of "Cg 21", larger.
+    setWindowIcon(QIcon(QPixmap::fromImage(
+        ToolbarImage(strip, 10).scaled(32, 32, Qt::KeepAspectRatio, Qt::FastTransformation))));
+    int image = 0;
+    for (int id : kToolbarButtons) {
+        if (id == 0) {
+            m_wndToolBar->addSeparator();
+            continue;
+        }
+        // A command on the toolbar and in the menu is one action; the menu
+        // text comes from the menu table.
+        QString text;
+        for (const MenuEntry& e : MainMenuTable()) {
+            if (e.kind == MenuEntry::Item && e.id == id) {
+                text = QString::fromUtf8(e.text);
+                break;
+            }
+        }
+        QAction* a = ActionFor(id, text);
+        a->setIcon(QIcon(QPixmap::fromImage(ToolbarImage(strip, image++))));
+        m_wndToolBar->addAction(a);
+        if (QWidget* button = m_wndToolBar->widgetForAction(a))
+            button->setFixedSize(kButtonSize);
+    }
+    auto fitHeight = [this](Qt::Orientation o) {
+        if (o == Qt::Horizontal) {
+            m_wndToolBar->setMinimumSize(0, kToolbarHeight);
+            m_wndToolBar->setMaximumSize(QWIDGETSIZE_MAX, kToolbarHeight);
+        } else {
+            m_wndToolBar->setMinimumSize(0, 0);
+            m_wndToolBar->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+    };
+    connect(m_wndToolBar, &QToolBar::orientationChanged, this, fitHeight);
+    fitHeight(Qt::Horizontal);
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+}
+
+void CMainFrame::BuildStatusBar() {
+    m_wndStatusBar = new QStatusBar(this);
+    m_wndStatusBar->setObjectName("StatusBar");
+    SetControlId(m_wndStatusBar, kStatusBarControlId);
+    for (int i = 0; i < kStatusPaneCount; ++i) {
+        auto* pane = new StatusPane(kStatusPaneWidths[i], m_wndStatusBar);
+        pane->setObjectName(QString("Pane%1").arg(i));
+        if (i == 0)
+            m_wndStatusBar->addWidget(pane, 1);
+        else
+            m_wndStatusBar->addPermanentWidget(pane);
+        m_panes[i] = pane;
+    }
+    setStatusBar(m_wndStatusBar);
+}
+
+void CMainFrame::BuildAccelerators() {
+    for (const Accelerator& a : kAccelerators) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.key)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(true);
+        const int id = a.command;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+    }
+}
+
+StatusPane* CMainFrame::Pane(int pane) const {
+    return pane >= 0 && pane < kStatusPaneCount ? m_panes[pane] : nullptr;
+}
+
+void CMainFrame::SetPaneText(int pane, const std::string& text) {
+    if (m_wndStatusBar == nullptr)
+        return;
+    if (StatusPane* p = Pane(pane))
+        p->setText(QString::fromStdString(text));
+}
+
+QString CMainFrame::PaneText(int pane) const {
+    StatusPane* p = Pane(pane);
+    return p ? p->text() : QString();
+}
+
+void CMainFrame::UpdateMenu(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || a->menu() != nullptr)
+            continue;
+        const int id = a->data().toInt();
+        if (id == cmd::kViewStatusBar)
+            a->setChecked(OnUpdateViewStatusBar(a->isChecked()));
+        else if (id == cmd::kViewToolbar)
+            a->setChecked(OnUpdateViewToolbar(a->isChecked()));
+        else if (m_view)
+            a->setEnabled(m_view->IsCommandEnabled(id));
+    }
+}
+
+void CMainFrame::UpdateCommandUi() {
+    if (!m_view)
+        return;
+    for (int id : kToolbarButtons) {
+        if (id == 0)
+            continue;
+        if (QAction* a = m_actions.value(id, nullptr))
+            a->setEnabled(m_view->IsCommandEnabled(id));
+    }
+}
+
+void CMainFrame::AfterHandler() {
+    if (m_viewWidget)
+        m_viewWidget->PaintPending();
+    UpdateCommandUi();
+}
+
+void CMainFrame::OnCommand(int id) {
+    emit CommandIssued(id);
+    switch (id) {
+        case cmd::kViewStatusBar:
+            OnViewStatusBar();
+            break;
+        case cmd::kViewToolbar:
+            OnViewToolbar();
+            break;
+        case cmd::kFilePrint:
+            m_printing->OnFilePrint();
+            break;
+        case cmd::kFilePrintPreview:
+            m_printing->OnFilePrintPreview();
+            break;
+        case cmd::kFilePrintSetup:
+            m_printing->OnFilePrintSetup();
+            break;
+        case cmd::kAppExit:
+            close();
+            return;
+        case cmd::kFileNew:
+            // A new document re-uses the one view, which is told to update.
+            if (m_view)
+                m_view->OnUpdate();
+            break;
+        case cmd::kFileOpen:
+        case cmd::kFileSave:
+        case cmd::kEditCopy:
+        case cmd::kEditCut:
+        case cmd::kEditPaste:
+        case cmd::kEditUndo:
+        case cmd::kNextPane:
+        case cmd::kPrevPane:
+            break;  // the document holds nothing: nothing to open, save or edit
+        default:
+            if (m_view)
+                m_view->OnCommand(id);
+            break;
+    }
+    AfterHandler();
+}
+
+void CMainFrame::OnViewStatusBar() {
+    QWidget* bar = FindControl(kStatusBarControlId);
+    if (bar == nullptr)
+        return;
+    bar->setVisible(bar->isHidden());
+}
+
+bool CMainFrame::OnUpdateViewStatusBar(bool current) const {
+    QWidget* bar = FindControl(kStatusBarControlId);
+    return bar ? !bar->isHidden() : current;
+}
+
+void CMainFrame::OnViewToolbar() {
+    QWidget* bar = FindControl(kToolbarControlId);
+    if (bar == nullptr)
+        return;
+    bar->setVisible(bar->isHidden());
+}
+
+bool CMainFrame::OnUpdateViewToolbar(bool current) const {
+    QWidget* bar = FindControl(kToolbarControlId);
+    return bar ? !bar->isHidden() : current;
+}

@@ -1,0 +1,81 @@
+// CMainFrame: the main window. It holds the (empty) rebar, the toolbar of 38
+// entries, the six-pane status bar, the menu and the accelerators, built from
+// the tables of command_tables.h and view/commands.h, and the one view. Every
+// command, whether from the menu, the toolbar or a key, goes through
+// OnCommand; the view's pending paint runs right after it.
+#pragma once
+
+#include <QAction>
+#include <QMap>
+#include <QStatusBar>
+#include <QToolBar>
+#include <memory>
+#include <string>
+
+#include "app/persistent_frame.h"
+
+class CViewWidget;
+class CVorView;
+class QtPlatform;
+class QMenu;
+class PrintService;
+class StatusPane;
+
+class CMainFrame : public CPersistentFrame {
+    Q_OBJECT
+public:
+    explicit CMainFrame(ProfileStore& profile, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds the bars, the menu, the accelerators and the view: 0 on
+    // success, -1 when the window cannot be made.
+    int OnCreate();
+
+    void OnCommand(int id);
+    // Enables the toolbar's buttons by the view's rule (the menus update
+    // themselves when they open).
+    void UpdateCommandUi();
+
+    void OnViewStatusBar();
+    bool OnUpdateViewStatusBar(bool current) const;
+    void OnViewToolbar();
+    bool OnUpdateViewToolbar(bool current) const;
+
+    void SetPaneText(int pane, const std::string& text);
+    QString PaneText(int pane) const;
+
+    CViewWidget* ViewWidget() const { return m_viewWidget; }
+    CVorView* View() const { return m_view.get(); }
+    QtPlatform* Platform() const { return m_platform.get(); }
+    PrintService& Printing() { return *m_printing; }
+    QAction* CommandAction(int id) const { return m_actions.value(id, nullptr); }
+    QToolBar* ToolBar() const { return m_wndToolBar; }
+    QStatusBar* StatusBar() const { return m_wndStatusBar; }
+    QWidget* ReBar() const { return m_wndReBar; }
+    StatusPane* Pane(int pane) const;
+
+signals:
+    // Every command id issued, before it runs (menu, toolbar, accelerator).
+    void CommandIssued(int id);
+
+private:
+    QAction* ActionFor(int id, const QString& text);
+    void BuildMenu();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void BuildAccelerators();
+    void UpdateMenu(QMenu* menu);
+    void AfterHandler();
+
+    QStatusBar* m_wndStatusBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    QWidget* m_wndReBar = nullptr;
+    StatusPane* m_panes[6] = {};
+    CViewWidget* m_viewWidget = nullptr;
+    QMap<int, QAction*> m_actions;
+    // Destroyed before the widgets: the view closes its panels and writes
+    // the profile through the platform.
+    std::unique_ptr<PrintService> m_printing;
+    std::unique_ptr<QtPlatform> m_platform;
+    std::unique_ptr<CVorView> m_view;
+};

@@ -1,0 +1,188 @@
+#include "app/qt_platform.h"
+
+#include <QColorDialog>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <ctime>
+
+#include "app/command_tables.h"
+#include "app/main_frame.h"
+#include "app/view_widget.h"
+
+const char* const QtPlatform::kGraphicDialogTitle = "Abrir AVI";
+
+QtPlatform::QtPlatform(CMainFrame& frame, ProfileStore& profile)
+    : m_frame(frame), m_profile(profile), m_panels(&frame) {}
+
+void QtPlatform::ShowMessage(const std::string& text, MessageIcon icon,
+                             const std::string& caption) {
+    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+    if (icon == MessageIcon::Stop)
+        qtIcon = QMessageBox::Critical;
+    else if (icon == MessageIcon::Exclamation)
+        qtIcon = QMessageBox::Warning;
+    QMessageBox box(qtIcon, QString::fromStdString(caption.empty() ? kAppTitle : caption),
+                    QString::fromStdString(text), QMessageBox::Ok, &m_frame);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+int QtPlatform::GetProfileInt(const std::string& section, const std::string& key,
+                              int defaultValue) {
+    return m_profile.GetProfileInt(section, key, defaultValue);
+}
+
+void QtPlatform::WriteProfileInt(const std::string& section, const std::string& key, int value) {
+    m_profile.WriteProfileInt(section, key, value);
+}
+
+std::string QtPlatform::GetProfileString(const std::string& section, const std::string& key,
+                                         const std::string& defaultValue) {
+    return m_profile.GetProfileString(section, key, defaultValue);
+}
+
+void QtPlatform::WriteProfileString(const std::string& section, const std::string& key,
+                                    const std::string& value) {
+    m_profile.WriteProfileString(section, key, value);
+}
+
+DialogResult QtPlatform::RunDialog(DialogData& dlg) {
+    return RunQtDialog(&m_frame, dlg, m_profile);
+}
+
+QStringList QtPlatform::NameFilters(const std::string& filter) {
+    // Label and pattern alternate; an empty field ends the list.
+    const QStringList fields = QString::fromStdString(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        QString label = fields[i].trimmed();
+        const QString pattern = fields[i + 1].trimmed();
+        if (label.isEmpty() || pattern.isEmpty())
+            break;
+        // Qt takes the patterns from the trailing parentheses: show the
+        // label's own text once, then the patterns the dialog really uses.
+        const qsizetype open = label.lastIndexOf('(');
+        if (open > 0 && label.endsWith(')'))
+            label = label.left(open).trimmed();
+        QString patterns = pattern;
+        patterns.replace(';', ' ');
+        out << label + " (" + patterns + ")";
+    }
+    return out;
+}
+
+QStringList QtPlatform::GraphicNameFilters() {
+    return NameFilters(
+        "Archivos gráficos|*.avi;*.bmp;*.jpg|Animaciones|*.avi|Imágenes Estáticas|*.bmp;*.jpg||");
+}
+
+std::string QtPlatform::FileDialog(const FileDialogOptions& options) {
+    QFileDialog dialog(&m_frame);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(options.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(options.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    const QStringList filters = NameFilters(options.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!options.defaultExt.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(options.defaultExt));
+    if (!options.initialName.empty())
+        dialog.selectFile(QString::fromStdString(options.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return "";
+    return dialog.selectedFiles().first().toStdString();
+}
+
+bool QtPlatform::OpenGraphicDialog(std::string& path) {
+    QFileDialog dialog(&m_frame, QString::fromUtf8(kGraphicDialogTitle));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(GraphicNameFilters());
+    dialog.selectNameFilter(GraphicNameFilters().first());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().first().toStdString();
+    return true;
+}
+
+bool QtPlatform::ChooseColor(ColorRef initial, ColorRef& chosen) {
+    const QColor c =
+        QColorDialog::getColor(QColor(RedOf(initial), GreenOf(initial), BlueOf(initial)), &m_frame,
+                               QString(), QColorDialog::DontUseNativeDialog);
+    if (!c.isValid())
+        return false;
+    chosen = MakeRgb(c.red(), c.green(), c.blue());
+    return true;
+}
+
+void QtPlatform::SetPaneText(int pane, const std::string& text) {
+    m_frame.SetPaneText(pane, text);
+}
+
+void QtPlatform::SetCrossCursor() {
+    CViewWidget* w = m_frame.ViewWidget();
+    if (w != nullptr && w->cursor().shape() != Qt::CrossCursor)
+        w->setCursor(Qt::CrossCursor);
+}
+
+void QtPlatform::InvalidateRect(const Rect& r, bool /*erase*/) {
+    // The paint fills its area with the background first: erasing is implied.
+    if (CViewWidget* w = m_frame.ViewWidget())
+        w->Invalidate(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+}
+
+void QtPlatform::InvalidateAll(bool /*erase*/) {
+    if (CViewWidget* w = m_frame.ViewWidget())
+        w->InvalidateAll();
+}
+
+Rect QtPlatform::ClientRect() {
+    CViewWidget* w = m_frame.ViewWidget();
+    if (w == nullptr)
+        return Rect{};
+    return Rect{0, 0, w->width(), w->height()};
+}
+
+bool QtPlatform::PanelExists(PanelId panel) {
+    return m_panels.Exists(panel);
+}
+
+void QtPlatform::CreatePanel(PanelId panel, DialogData& data) {
+    m_panels.Create(panel, data);
+}
+
+void QtPlatform::ShowPanel(PanelId panel, bool show) {
+    m_panels.Show(panel, show);
+}
+
+void QtPlatform::UpdateData(PanelId panel, DialogData& data, bool saveAndValidate) {
+    m_panels.UpdateData(panel, data, saveAndValidate);
+}
+
+void QtPlatform::DestroyPanel(PanelId panel) {
+    m_panels.Destroy(panel);
+}
+
+Rect QtPlatform::DesktopRect() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return Rect{0, 0, 1024, 768};
+    const QRect g = screen->geometry();
+    return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+static std::tm LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+std::tm QtPlatform::LocalTime() {
+    return LocalTimeNow();
+}

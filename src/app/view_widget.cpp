@@ -1,0 +1,184 @@
+#include "app/view_widget.h"
+
+#include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/parallel_bands.h"
+#include "app/qt_canvas.h"
+#include "base/picture_budget.h"
+#include "view/view.h"
+
+namespace {
+// Mouse key-state flags as the view's handlers take them.
+constexpr unsigned kLeftButton = 0x1;
+constexpr unsigned kRightButton = 0x2;
+constexpr unsigned kShiftKey = 0x4;
+constexpr unsigned kControlKey = 0x8;
+constexpr unsigned kMiddleButton = 0x10;
+}  // namespace
+
+CViewWidget::CViewWidget(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::CrossCursor);
+}
+
+void CViewWidget::Invalidate(const QRect& r) {
+    m_dirty += r.normalized() & QRect(QPoint(0, 0), m_surface.size());
+}
+
+void CViewWidget::InvalidateAll() {
+    m_dirty = QRegion(QRect(QPoint(0, 0), m_surface.size()));
+}
+
+void CViewWidget::PaintPending() {
+    if (m_view == nullptr || m_painting || m_surface.isNull())
+        return;
+    m_painting = true;
+    // A paint does not request another one; the guard keeps a loop finite.
+    for (int guard = 0; guard < 4 && !m_dirty.isEmpty(); ++guard) {
+        const QRegion area = m_dirty;
+        m_dirty = QRegion();
+        {
+            QPainter painter(&m_surface);
+            painter.setClipRegion(area);
+            QtCanvas canvas = QtCanvas::Screen(painter);
+            m_view->OnDraw(canvas);
+        }
+        update(area);
+        if (m_resizePending) {
+            // The window changed size while a message box of the paint was open.
+            m_resizePending = false;
+            ResizeSurface(size());
+            m_view->FullRedraw(true);
+            InvalidateAll();
+        }
+    }
+    m_painting = false;
+}
+
+void CViewWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (!CopyToBackingStore(painter, event->region())) {
+        for (const QRect& r : event->region())
+            painter.drawImage(r.topLeft(), m_surface, r);
+    }
+    ++m_screenPaints;
+}
+
+bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
+    // When the window's backing store is an image of 32-bit pixels under
+    // the raster engine, the surface's rows are copied into it in bands on
+    // the thread pool. Anything else (another engine, a scaled screen) goes
+    // through QPainter.
+    QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster)
+        return false;
+    auto* target = dynamic_cast<QImage*>(engine->paintDevice());
+    if (target == nullptr || target->devicePixelRatio() != 1.0 || devicePixelRatioF() != 1.0)
+        return false;
+    const QImage::Format f = target->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()))
+        return false;
+    const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    struct Band {
+        int x, y, width, rows;
+    };
+    constexpr int kRowsPerBand = 64;
+    std::vector<Band> bands;
+    for (const QRect& r : region) {
+        const QRect src = r & m_surface.rect() & target->rect().translated(-offset);
+        for (int y = src.top(); y <= src.bottom(); y += kRowsPerBand)
+            bands.push_back(
+                {src.left(), y, src.width(), std::min(kRowsPerBand, src.bottom() - y + 1)});
+    }
+    const QImage& surface = m_surface;
+    RunBands(static_cast<int>(bands.size()), [&](int i) {
+        const Band& b = bands[static_cast<std::size_t>(i)];
+        for (int y = b.y; y < b.y + b.rows; ++y) {
+            std::memcpy(target->scanLine(y + offset.y()) + (b.x + offset.x()) * 4,
+                        surface.constScanLine(y) + b.x * 4, static_cast<std::size_t>(b.width) * 4);
+        }
+    });
+    return true;
+}
+
+void CViewWidget::ResizeSurface(const QSize& size) {
+    const QSize wanted = size.expandedTo(QSize(1, 1));
+    if (!FitsPictureBudget(wanted.width(), wanted.height(), 4))
+        return;  // keep the surface we have
+    m_surface = QImage(wanted, QImage::Format_RGB32);
+    m_surface.fill(Qt::white);
+}
+
+void CViewWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_painting) {
+        m_resizePending = true;  // the surface is being painted on
+        return;
+    }
+    ResizeSurface(size());
+    if (m_view == nullptr)
+        return;
+    // The surface is new: everything, the picture included, is drawn again.
+    m_view->FullRedraw(true);
+    InvalidateAll();
+    PaintPending();
+}
+
+unsigned CViewWidget::KeyFlags(const QMouseEvent* event) {
+    unsigned flags = 0;
+    const Qt::MouseButtons b = event->buttons();
+    if (b & Qt::LeftButton)
+        flags |= kLeftButton;
+    if (b & Qt::RightButton)
+        flags |= kRightButton;
+    if (b & Qt::MiddleButton)
+        flags |= kMiddleButton;
+    if (event->modifiers() & Qt::ShiftModifier)
+        flags |= kShiftKey;
+    if (event->modifiers() & Qt::ControlModifier)
+        flags |= kControlKey;
+    return flags;
+}
+
+void CViewWidget::mousePressEvent(QMouseEvent* event) {
+    if (m_view == nullptr)
+        return;
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        m_view->OnLButtonDown(KeyFlags(event), Point{p.x(), p.y()});
+    else if (event->button() == Qt::RightButton)
+        m_view->OnRButtonDown(KeyFlags(event), Point{p.x(), p.y()});
+    else
+        return;
+    PaintPending();
+    emit HandlerDone();
+}
+
+void CViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_view == nullptr || event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->position().toPoint();
+    m_view->OnLButtonUp(KeyFlags(event), Point{p.x(), p.y()});
+    PaintPending();
+    emit HandlerDone();
+}
+
+void CViewWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (m_view == nullptr)
+        return;
+    const QPoint p = event->position().toPoint();
+    m_view->OnMouseMove(KeyFlags(event), Point{p.x(), p.y()});
+    PaintPending();
+}

@@ -1,0 +1,58 @@
+// The widget that hosts CVorView. It owns the retained surface: an image the
+// size of the view into which CVorView::OnDraw paints, clipped to what the
+// handlers invalidated, right after each handler returns. Qt's paintEvent
+// only copies the surface, so a point repaint changes only its square,
+// capture cycles complete at the paint that follows a click, and a message
+// box shown by OnDraw never opens inside Qt's paint event.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+class CVorView;
+
+class CViewWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CViewWidget(QWidget* parent = nullptr);
+
+    void SetView(CVorView* view) { m_view = view; }
+
+    // Invalidation, in client pixels; the rectangle includes its right and
+    // bottom edge (the 5 x 5 square of a point repaint).
+    void Invalidate(const QRect& r);
+    void InvalidateAll();
+    // Runs OnDraw on the surface for what is invalid, then schedules the
+    // copy to the screen. Called after every handler.
+    void PaintPending();
+
+    const QImage& Surface() const { return m_surface; }
+    // Paints copied to the screen so far.
+    int ScreenPaints() const { return m_screenPaints; }
+
+signals:
+    // After each mouse handler (the frame updates its toolbar).
+    void HandlerDone();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void ResizeSurface(const QSize& size);
+    // Copies the region of the surface into the window's backing store
+    // directly when it is a plain 32-bit image; false when it is not.
+    bool CopyToBackingStore(QPainter& painter, const QRegion& region);
+    static unsigned KeyFlags(const QMouseEvent* event);
+
+    CVorView* m_view = nullptr;
+    QImage m_surface;
+    QRegion m_dirty;
+    bool m_painting = false;
+    bool m_resizePending = false;
+    int m_screenPaints = 0;
+};

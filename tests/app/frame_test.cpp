@@ -1,0 +1,353 @@
+// The main frame: placement and bars from the profile, the menu, the toolbar,
+// the status panes and the accelerators.
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/command_tables.h"
+#include "app/persistent_frame.h"
+#include "app/status_pane.h"
+#include "app/app_fixture.h"
+
+namespace {
+
+int CountSeparators(QToolBar* bar) {
+    int n = 0;
+    for (QAction* a : bar->actions())
+        n += a->isSeparator() ? 1 : 0;
+    return n;
+}
+
+// The menu as "Title{...}" with items "ID text" and "-" for separators.
+void DescribeMenu(QMenu* menu, QStringList& out, const QString& indent) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << indent + "-";
+        } else if (a->menu() != nullptr) {
+            out << indent + "[" + a->text() + "]";
+            DescribeMenu(a->menu(), out, indent + "  ");
+        } else {
+            out << indent + QString::number(a->data().toInt()) + " " + a->text();
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(AppTest, FirstStartOpensMaximizedWithTheDefaultRestoreRectangleAndBothBars) {
+    CMainFrame& frame = Start();
+    EXPECT_TRUE(frame.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame.NormalGeometry(), QRect(QPoint(10, 10), QPoint(499, 399)));
+    EXPECT_TRUE(frame.ToolBar()->isVisible());
+    EXPECT_TRUE(frame.StatusBar()->isVisible());
+    EXPECT_EQ(frame.windowTitle(), "KVX Kinovex  ver. 2.1");
+
+    frame.showNormal();
+    QTest::qWait(20);
+    EXPECT_EQ(frame.geometry(), QRect(10, 10, 490, 390));
+}
+
+TEST_F(AppTest, ProfileKeepsTheRestoredRectangleAndTheHiddenStatusBarForTheNextRun) {
+    {
+        CMainFrame& frame = Start();
+        frame.showNormal();
+        frame.setGeometry(QRect(100, 50, 800, 600));
+        QTest::qWait(20);
+        frame.OnCommand(59393);  // "Barra de estado"
+        EXPECT_TRUE(frame.StatusBar()->isHidden());
+        Stop();
+    }
+    const QString ini = ProfileText();
+    EXPECT_TRUE(ini.contains("[Window%20size]")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("Rect=0100 0050 0900 0650")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("icon=0")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("max=1")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("status=0")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("tool=1")) << ini.toStdString();
+
+    CMainFrame& frame = Start();
+    EXPECT_TRUE(frame.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame.NormalGeometry(), QRect(100, 50, 800, 600));
+    frame.showNormal();
+    QTest::qWait(20);
+    EXPECT_EQ(frame.geometry(), QRect(100, 50, 800, 600));
+    EXPECT_TRUE(frame.StatusBar()->isHidden());
+    EXPECT_TRUE(frame.ToolBar()->isVisible());
+}
+
+TEST_F(AppTest, HiddenToolbarStaysHiddenAndTheViewsSexSharesTheProfile) {
+    {
+        CMainFrame& frame = Start();
+        frame.OnCommand(59392);  // "Barra Herramientas"
+        View().m_cgSex = 1;
+        Stop();
+    }
+    CMainFrame& frame = Start();
+    EXPECT_TRUE(frame.ToolBar()->isHidden());
+    EXPECT_FALSE(frame.StatusBar()->isHidden());
+    EXPECT_EQ(View().m_cgSex, 1);
+    EXPECT_EQ(frame.PaneText(3), " Hombre");
+}
+
+TEST(PersistentFrameRect, FormatsAndReadsTheFourFixedWidthNumbers) {
+    struct Case {
+        Rect rect;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{100, 50, 900, 650}, "0100 0050 0900 0650"},
+        {{-4, 0, 1280, 1024}, "-004 0000 1280 1024"},
+        {{10, 10, 500, 400}, "0010 0010 0500 0400"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CPersistentFrame::FormatRect(c.rect), c.text);
+        EXPECT_EQ(CPersistentFrame::ParseRect(c.text), c.rect) << c.text;
+    }
+    // A text cut short reads as zeros where the numbers are missing.
+    EXPECT_EQ(CPersistentFrame::ParseRect("0100 0050"), (Rect{100, 50, 0, 0}));
+}
+
+TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
+    CMainFrame& frame = Start();
+    const QStringList expected = {
+        "[Opciones]",
+        "  32794 Configuracion",
+        "  -",
+        "  57607 Imprimir",
+        "  57609 Preview",
+        "  57606 Print Setup",
+        "  -",
+        "  57665 E&xit",
+        "[Distancias]",
+        "  32769 Escala x",
+        "  32770 Escala y",
+        "  32771 Dis",
+        "  -",
+        "  32777 Escala x1",
+        "  32778 Escala y1",
+        "  32779 Dis1",
+        "[Angulos]",
+        "  32772 &Ref\tCtrl+R",
+        "  32773 &Ang2\tCtrl+2",
+        "  32774 &Ang3\tCtrl+3",
+        "[Digitalizacion]",
+        "  32775 &Cg 21\tctrl+g",
+        "  32776 &Cg 13\tctrl+h",
+        "  32788 &Borrar anterior\tctrl+b",
+        "  -",
+        "  32768 &Ver CG\tctrl+V",
+        "  117 Vision &Monos\tctrl+m",
+        "  -",
+        "  103 Grabar",
+        "  104 Recuperar",
+        "[Trayectorias]",
+        "  32780 Marcar",
+        "  32781 Grabar",
+        "  32792 N Frames",
+        "[Calculos]",
+        "  32782 Tray Cubic",
+        "  32793 Origen",
+        "[Iniciar]",
+        "  32790 IniRef",
+        "  32791 IniDat",
+        "  32802 Color de Fondo",
+        "[Images]",
+        "  32799 Avance",
+        "  32800 Retroceso",
+        "  [Gestor Grafico]",
+        "    32804 Abrir Grafico",
+        "    32805 Cerrar Grafico",
+        "[Ayuda]",
+        "  57664 &informacion",
+        "  59393 Barra de estado",
+        "  59392 Barra Herramientas",
+        "  -",
+        "  57669 &Ayuda",
+    };
+    QStringList shown;
+    for (QAction* top : frame.menuBar()->actions()) {
+        shown << "[" + top->text() + "]";
+        DescribeMenu(top->menu(), shown, "  ");
+    }
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
+    CMainFrame& frame = Start();
+    QToolBar* bar = frame.ToolBar();
+    EXPECT_EQ(bar->actions().size(), 38);
+    EXPECT_EQ(CountSeparators(bar), 15);
+    EXPECT_EQ(bar->windowTitle(), "Barra de Herramientas");
+    EXPECT_EQ(bar->iconSize(), QSize(16, 16));
+    EXPECT_EQ(bar->height(), 30);
+    const int ids[] = {0,     32769, 32770, 32771, 0, 32777, 32778, 32779, 0,   0,
+                       32772, 32773, 32774, 0,     0, 32776, 32775, 32768, 117, 32788,
+                       0,     0,     32780, 32781, 0, 0,     32782, 32793, 0,   0,
+                       32790, 32791, 0,     57664, 0, 32800, 32799, 0};
+    for (int i = 0; i < 38; ++i) {
+        QAction* a = bar->actions().at(i);
+        EXPECT_EQ(a->isSeparator() ? 0 : a->data().toInt(), ids[i]) << "entry " << i;
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << "entry " << i;
+            EXPECT_EQ(a->icon().pixmap(16, 16).size(), QSize(16, 16));
+            EXPECT_EQ(bar->widgetForAction(a)->size(), QSize(23, 22));
+        }
+    }
+    struct Text {
+        int id;
+        const char* tooltip;
+        const char* prompt;
+    };
+    const Text texts[] = {
+        {32769, " Ref X", "Calcula la escala en la direccion X para la referencia 0"},
+        {32777, "Ref X1", "Calcula la escala en la dir. X parala la referencia 1"},
+        {117, "Seleccionar objetos visibles", "Configuración de los Monos Visibles"},
+        {32799, "Avance frames", "Avanzar fotogramas"},
+        {57664, "Opciones especiales",
+         "Informacion sobre el programa, version, opciones especiales"},
+    };
+    for (const Text& t : texts) {
+        QAction* a = frame.CommandAction(t.id);
+        ASSERT_NE(a, nullptr) << t.id;
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(t.tooltip)) << t.id;
+        EXPECT_EQ(a->statusTip(), QString::fromUtf8(t.prompt)) << t.id;
+    }
+    EXPECT_EQ(frame.CommandAction(57609)->statusTip(), "jh g jg kjgkj");
+    EXPECT_EQ(frame.CommandAction(32794)->statusTip(), "");
+}
+
+TEST_F(AppTest, StatusBarHasSixPanesWithTheirWidths) {
+    CMainFrame& frame = Start();
+    const int widths[] = {175, 150, 45, 45, 150};
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(frame.Pane(i)->width(), widths[i - 1]) << "pane " << i;
+    // Pane 0 takes the rest of the bar: all that the bar grows by.
+    frame.showNormal();
+    frame.setGeometry(QRect(0, 0, 900, 500));
+    QTest::qWait(20);
+    const int paneBefore = frame.Pane(0)->width();
+    const int barBefore = frame.StatusBar()->width();
+    EXPECT_GT(paneBefore, 100);
+    frame.setGeometry(QRect(0, 0, 1200, 500));
+    QTest::qWait(20);
+    EXPECT_NEAR(frame.Pane(0)->width() - paneBefore, frame.StatusBar()->width() - barBefore, 2);
+    EXPECT_EQ(frame.Pane(5)->width(), 150);
+    EXPECT_EQ(frame.PaneText(0), QString(19, ' '));
+    EXPECT_EQ(frame.PaneText(3), " Mujer");
+}
+
+TEST_F(AppTest, BarTogglesFlipVisibilityAndTheirCheckMarks) {
+    CMainFrame& frame = Start();
+    QMenu* help = frame.menuBar()->actions().last()->menu();
+    QAction* status = frame.CommandAction(59393);
+    QAction* tool = frame.CommandAction(59392);
+    for (int round = 0; round < 2; ++round) {
+        emit help->aboutToShow();
+        EXPECT_TRUE(status->isChecked());
+        EXPECT_TRUE(tool->isChecked());
+        status->trigger();
+        tool->trigger();
+        EXPECT_TRUE(frame.StatusBar()->isHidden());
+        EXPECT_TRUE(frame.ToolBar()->isHidden());
+        emit help->aboutToShow();
+        EXPECT_FALSE(status->isChecked());
+        EXPECT_FALSE(tool->isChecked());
+        status->trigger();
+        tool->trigger();
+        EXPECT_FALSE(frame.StatusBar()->isHidden());
+        EXPECT_FALSE(frame.ToolBar()->isHidden());
+    }
+}
+
+TEST_F(AppTest, ArmedModeDisablesItsOwnMenuItemAndButton) {
+    CMainFrame& frame = Start();
+    QAction* cg21 = frame.CommandAction(32775);
+    QAction* cg13 = frame.CommandAction(32776);
+    EXPECT_TRUE(cg21->isEnabled());
+    cg21->trigger();
+    EXPECT_FALSE(cg21->isEnabled());
+    EXPECT_TRUE(cg13->isEnabled());
+    EXPECT_EQ(frame.PaneText(0), " Cuerpo: 1 ");
+    cg13->trigger();
+    EXPECT_TRUE(cg21->isEnabled());
+    EXPECT_FALSE(cg13->isEnabled());
+    // A menu opened now shows the same rule.
+    QMenu* digitize = frame.menuBar()->actions().at(3)->menu();
+    emit digitize->aboutToShow();
+    EXPECT_TRUE(cg21->isEnabled());
+    EXPECT_FALSE(cg13->isEnabled());
+}
+
+TEST_F(AppTest, EveryAcceleratorSendsItsCommandAndKeyLabelsSendNothing) {
+    CMainFrame& frame = Start();
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int command;  // 0: no command at all
+    };
+    const Key keys[] = {
+        {Qt::Key_C, Qt::ControlModifier, 57634},
+        {Qt::Key_N, Qt::ControlModifier, 57600},
+        {Qt::Key_O, Qt::ControlModifier, 57601},
+        {Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, 32787},
+        {Qt::Key_R, Qt::ControlModifier, 32832},
+        {Qt::Key_S, Qt::ControlModifier, 57603},
+        {Qt::Key_T, Qt::ControlModifier, 32789},
+        {Qt::Key_V, Qt::ControlModifier, 57637},
+        {Qt::Key_Backspace, Qt::AltModifier, 57643},
+        {Qt::Key_Delete, Qt::ShiftModifier, 57635},
+        {Qt::Key_Down, Qt::NoModifier, 32784},
+        {Qt::Key_F1, Qt::NoModifier, 32797},
+        {Qt::Key_F6, Qt::NoModifier, 57680},
+        {Qt::Key_F6, Qt::ShiftModifier, 57681},
+        {Qt::Key_Insert, Qt::ControlModifier, 57634},
+        {Qt::Key_Insert, Qt::ShiftModifier, 57637},
+        {Qt::Key_Left, Qt::NoModifier, 107},
+        {Qt::Key_Right, Qt::NoModifier, 106},
+        {Qt::Key_Space, Qt::NoModifier, 32799},
+        {Qt::Key_Up, Qt::NoModifier, 32785},
+        {Qt::Key_X, Qt::ControlModifier, 57635},
+        {Qt::Key_Z, Qt::ControlModifier, 57643},
+        // Labels in the menu without an accelerator.
+        {Qt::Key_2, Qt::ControlModifier, 0},
+        {Qt::Key_3, Qt::ControlModifier, 0},
+        {Qt::Key_G, Qt::ControlModifier, 0},
+        {Qt::Key_H, Qt::ControlModifier, 0},
+        {Qt::Key_B, Qt::ControlModifier, 0},
+        {Qt::Key_M, Qt::ControlModifier, 0},
+        {Qt::Key_P, Qt::ControlModifier, 0},
+    };
+    QSignalSpy spy(&frame, &CMainFrame::CommandIssued);
+    for (const Key& k : keys) {
+        // A panel opened by a key (F1) may take the focus: give it back.
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        spy.clear();
+        QTest::keyClick(frame.ViewWidget(), k.key, k.mods);
+        if (k.command == 0) {
+            EXPECT_EQ(spy.count(), 0) << QKeySequence(k.key | k.mods).toString().toStdString();
+        } else {
+            ASSERT_EQ(spy.count(), 1) << QKeySequence(k.key | k.mods).toString().toStdString();
+            EXPECT_EQ(spy.at(0).at(0).toInt(), k.command)
+                << QKeySequence(k.key | k.mods).toString().toStdString();
+        }
+    }
+}
+
+TEST_F(AppTest, StoredRectangleIsAppliedAsStoredEvenOffTheScreen) {
+    {
+        QFile ini(ProfilePath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Window%20size]\nRect=-004 0000 3000 2000\ntool=0\nstatus=1\n");
+    }
+    CMainFrame& frame = Start();
+    EXPECT_TRUE(frame.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame.NormalGeometry(), QRect(-4, 0, 3004, 2000));
+    EXPECT_TRUE(frame.ToolBar()->isHidden());
+    EXPECT_FALSE(frame.StatusBar()->isHidden());
+    Stop();
+    EXPECT_TRUE(ProfileText().contains("Rect=-004 0000 3000 2000")) << ProfileText().toStdString();
+    EXPECT_TRUE(ProfileText().contains("tool=0")) << ProfileText().toStdString();
+}

@@ -1,0 +1,155 @@
+// The Qt canvas on the view's surface: pictures turned upright, clipped, and
+// the same pixels on the direct path as through QPainter; markers as
+// QPainter draws ellipses; rectangles exclusive of their right and bottom.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <vector>
+
+#include "app/qt_canvas.h"
+
+namespace {
+
+// A 5 x 3 picture, bottom-up blue-green-red rows padded to `stride`; the
+// pixel at (x, y from the top) has red 10 * x, green 100 + y, blue 7.
+std::vector<std::uint8_t> Picture(int stride) {
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * 3, 0xEE);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            std::uint8_t* p = &bits[static_cast<std::size_t>(2 - y) * stride + x * 3];
+            p[0] = 7;
+            p[1] = static_cast<std::uint8_t>(100 + y);
+            p[2] = static_cast<std::uint8_t>(10 * x);
+        }
+    return bits;
+}
+
+QImage Draw(QImage::Format format, const QRegion& clip, int stride) {
+    QImage surface(12, 8, format);
+    surface.fill(Qt::white);
+    const std::vector<std::uint8_t> bits = Picture(stride);
+    QPainter p(&surface);
+    if (!clip.isEmpty())
+        p.setClipRegion(clip);
+    QtCanvas canvas = QtCanvas::Screen(p);
+    canvas.DrawPicture(3, 2, 5, 3, bits.data(), stride);
+    canvas.Flush();
+    return surface.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+TEST(QtCanvas, PictureRowsAreDrawnUprightTheSameOnEveryPathAndWithinTheClip) {
+    for (int stride : {15, 16}) {
+        const QImage direct = Draw(QImage::Format_RGB32, QRegion(), stride);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(direct.pixel(3 + x, 2 + y), qRgb(10 * x, 100 + y, 7)) << x << "," << y;
+        EXPECT_EQ(direct.pixel(2, 2), qRgb(255, 255, 255));
+        EXPECT_EQ(direct.pixel(8, 4), qRgb(255, 255, 255));
+        // Through QPainter (any other surface) the same pixels.
+        EXPECT_EQ(Draw(QImage::Format_ARGB32, QRegion(), stride), direct);
+        // Clipped to two pieces: the picture shows only there.
+        const QRegion clip = QRegion(3, 2, 2, 1) + QRegion(6, 4, 2, 1);
+        const QImage clipped = Draw(QImage::Format_RGB32, clip, stride);
+        EXPECT_EQ(clipped, Draw(QImage::Format_ARGB32, clip, stride));
+        int drawn = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x)
+                drawn += clipped.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        EXPECT_EQ(drawn, 4);
+    }
+}
+
+TEST(QtCanvas, MarkersAndShapesMatchQPainterWithExclusiveRightAndBottomEdges) {
+    struct Case {
+        int penWidth;
+        ColorRef pen;
+        Rect box;
+    };
+    for (const Case& c : {Case{1, MakeRgb(0, 0, 0), Rect{10, 10, 14, 14}},
+                          Case{2, MakeRgb(0, 255, 0), Rect{20, 8, 24, 12}},
+                          Case{2, MakeRgb(255, 0, 0), Rect{5, 20, 11, 26}}}) {
+        QImage mine(40, 40, QImage::Format_RGB32);
+        mine.fill(Qt::gray);
+        {
+            QPainter p(&mine);
+            QtCanvas canvas = QtCanvas::Screen(p);
+            canvas.SetPen(Pen{c.penWidth, c.pen});
+            canvas.SetBrush(MakeRgb(0x40, 0x80, 0x80));
+            canvas.Ellipse(c.box);
+            canvas.Flush();
+        }
+        QImage qt(40, 40, QImage::Format_RGB32);
+        qt.fill(Qt::gray);
+        {
+            QPainter p(&qt);
+            QPen pen(QtCanvas::ToQColor(c.pen), c.penWidth);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            p.setBrush(QColor(0x40, 0x80, 0x80));
+            p.drawEllipse(QRectF(c.box.left, c.box.top, c.box.Width() - 1, c.box.Height() - 1));
+        }
+        EXPECT_EQ(mine, qt) << c.penWidth;
+    }
+    // Filled and outlined rectangles stop short of their right and bottom.
+    QImage s(20, 20, QImage::Format_RGB32);
+    s.fill(Qt::white);
+    {
+        QPainter p(&s);
+        QtCanvas canvas = QtCanvas::Screen(p);
+        canvas.FillRect(Rect{2, 2, 6, 5}, MakeRgb(255, 0, 0));
+        canvas.Rectangle(Rect{10, 10, 15, 14});
+        canvas.Flush();
+    }
+    EXPECT_EQ(s.pixel(5, 4), qRgb(255, 0, 0));
+    EXPECT_EQ(s.pixel(6, 4), qRgb(255, 255, 255));
+    EXPECT_EQ(s.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(s.pixel(14, 13), qRgb(0, 0, 0));
+    EXPECT_EQ(s.pixel(15, 13), qRgb(255, 255, 255));
+    EXPECT_EQ(s.pixel(14, 14), qRgb(255, 255, 255));
+}
+
+TEST(QtCanvas, OnePixelLinesJoinTheirEndsAndStayInsideTheClip) {
+    struct Case {
+        Point a, b;
+    };
+    const QRegion clip = QRegion(0, 0, 30, 40) + QRegion(30, 20, 10, 20);
+    for (const Case& c : {Case{{2, 3}, {25, 3}}, Case{{4, 30}, {4, 2}}, Case{{1, 1}, {20, 13}},
+                          Case{{28, 38}, {35, 25}}, Case{{10, 10}, {38, 5}}}) {
+        QImage s(40, 40, QImage::Format_RGB32);
+        s.fill(Qt::white);
+        {
+            QPainter p(&s);
+            p.setClipRegion(clip);
+            QtCanvas canvas = QtCanvas::Screen(p);
+            canvas.SetPen(Pen{1, MakeRgb(255, 0, 0)});
+            canvas.MoveTo(c.a);
+            canvas.LineTo(c.b);
+            canvas.Flush();
+        }
+        int red = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                if (s.pixel(x, y) != qRgb(255, 0, 0))
+                    continue;
+                ++red;
+                EXPECT_TRUE(clip.contains(QPoint(x, y))) << x << "," << y;
+            }
+        const QPoint a(c.a.x, c.a.y), b(c.b.x, c.b.y);
+        if (clip.contains(a) && clip.contains(b)) {
+            EXPECT_EQ(s.pixel(a), qRgb(255, 0, 0));
+            EXPECT_EQ(s.pixel(b), qRgb(255, 0, 0));
+        }
+        // Joined: one pixel per step along the longer axis when the whole
+        // line lies in one rectangle of the clip.
+        EXPECT_GE(red, 1);
+        const QRect left(0, 0, 30, 40);
+        if (left.contains(a) && left.contains(b)) {
+            EXPECT_EQ(red, std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) + 1);
+        }
+    }
+}

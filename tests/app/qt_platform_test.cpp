@@ -1,0 +1,222 @@
+// The Qt platform's own pieces: file-dialog filters, Spanish texts in Qt's
+// dialogs, the dialogs' grey, the INI profile.
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/ini_profile.h"
+#include "app/print_service.h"
+#include "app/qt_platform.h"
+#include "app/app_fixture.h"
+
+TEST(QtPlatformFilters, FilterPairsBecomeQtNameFilters) {
+    struct Case {
+        const char* filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"Coor. (*.txt)|*.txt||", {"Coor. (*.txt)"}},
+        {"Coor. (*.###)|*.###||", {"Coor. (*.###)"}},
+        {"Datos|*.dat|Todos (*.*)|*.*||", {"Datos (*.dat)", "Todos (*.*)"}},
+        {"", {}},
+        {"Sin patron||", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtPlatform::NameFilters(c.filter), c.expected) << c.filter;
+    EXPECT_EQ(QtPlatform::GraphicNameFilters(),
+              QStringList({QString::fromUtf8("Archivos gráficos (*.avi *.bmp *.jpg)"),
+                           "Animaciones (*.avi)",
+                           QString::fromUtf8("Imágenes Estáticas (*.bmp *.jpg)")}));
+    EXPECT_STREQ(QtPlatform::kGraphicDialogTitle, "Abrir AVI");
+}
+
+TEST_F(AppTest, QtsOwnDialogsSpeakSpanishAndDialogsAreLightGrey) {
+    CMainFrame& frame = Start();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), "Aceptar");
+    QDialog dialog(&frame);
+    dialog.show();
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(192, 192, 192));
+    EXPECT_EQ(dialog.palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    // A message box of the view: one button, in Spanish, the program's caption.
+    QString caption, button;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        ASSERT_EQ(box->buttons().size(), 1);
+        button = box->buttons().first()->text();
+        box->accept();
+    });
+    frame.OnCommand(57669);  // "Ayuda"
+    EXPECT_EQ(caption, "KVX. Kinovex. ver. 2.1");
+    EXPECT_EQ(button.remove('&'), "Aceptar");
+}
+
+TEST_F(AppTest, IniProfileReadsIntsAsTheirLeadingNumberAndMissingKeysAsDefaults) {
+    IniProfile profile(TempPath("other.ini"));
+    EXPECT_EQ(profile.GetProfileInt("Window size", "CG", 7), 7);
+    EXPECT_EQ(profile.GetProfileString("Window size", "Rect", "none"), "none");
+    profile.WriteProfileString("Window size", "CG", "1 hombre");
+    EXPECT_EQ(profile.GetProfileInt("Window size", "CG", 0), 1);
+    profile.WriteProfileInt("Window size", "tool", 0);
+    IniProfile again(TempPath("other.ini"));
+    EXPECT_EQ(again.GetProfileInt("Window size", "tool", 1), 0);
+    EXPECT_EQ(again.GetProfileString("Window size", "CG", ""), "1 hombre");
+}
+
+namespace {
+
+// Runs `check` on the modal dialog of type T once it is open, then lets
+// `finish` end it.
+template <typename T>
+void WhenOpen(std::function<void(T*)> check) {
+    QTimer::singleShot(0, [check] {
+        QElapsedTimer waited;
+        waited.start();
+        T* dialog = nullptr;
+        while (dialog == nullptr && waited.elapsed() < 5000) {
+            dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                QCoreApplication::processEvents();
+        }
+        ASSERT_NE(dialog, nullptr);
+        check(dialog);
+    });
+}
+
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST_F(AppTest, GraphicOpenDialogIsTitledAbrirAviWithItsFiltersAndOpensTheChosenPicture) {
+    CMainFrame& frame = Start();
+    // A sequence member in a folder whose path names no picture type.
+    QString folder;
+    std::unique_ptr<QTemporaryDir> dir;
+    do {
+        dir = std::make_unique<QTemporaryDir>();
+        folder = dir->path();
+    } while (folder.toLower().contains("avi") || folder.toLower().contains("jpg") ||
+             folder.toLower().contains("bmp"));
+    QImage picture(64, 48, QImage::Format_RGB888);
+    picture.fill(QColor(10, 200, 30));
+    const QString path = folder + "/salto001.bmp";
+    ASSERT_TRUE(picture.save(path, "BMP"));
+
+    WhenOpen<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Abrir AVI");
+        EXPECT_EQ(d->nameFilters(), QtPlatform::GraphicNameFilters());
+        EXPECT_EQ(d->selectedNameFilter(), QtPlatform::GraphicNameFilters().first());
+        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
+        d->selectFile(path);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    frame.OnCommand(32804);  // "Abrir Grafico"
+    EXPECT_EQ(View().m_sourceKind, SourceKind::Bmp);
+    EXPECT_EQ(View().m_imageWidth, 64);
+    const QImage& s = Widget().Surface();
+    EXPECT_EQ(s.pixel(s.width() / 2, s.height() / 2), qRgb(10, 200, 30));
+    EXPECT_TRUE(frame.PaneText(5).endsWith("salto001.bmp"));
+}
+
+TEST_F(AppTest, SaveDialogReplacesAnExistingFileWithoutAsking) {
+    CMainFrame& frame = Start();
+    const QString path = TempPath("figuras.txt");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents\n");
+    }
+    WhenOpen<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(d->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(d->nameFilters(), QStringList({"Coor. (*.txt)"}));
+        d->selectFile(path);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    frame.OnCommand(103);  // "Grabar" (Digitalizacion)
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().startsWith("old contents"));
+}
+
+TEST_F(AppTest, ImprimirPrintsThroughThePrintDialogAndPreviewShowsOnePage) {
+    CMainFrame& frame = Start();
+    View().m_printHeader = "Prueba de impresion";
+    QPrinter& printer = frame.Printing().Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = TempPath("imprimir.pdf");
+    printer.setOutputFileName(pdf);
+
+    WhenOpen<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
+    frame.OnCommand(57607);  // "Imprimir"
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("Prueba de impresion")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Autores: Orvendel, Tamsiru.")) << text.toStdString();
+
+    int pages = -1;
+    QString close;
+    WhenOpen<QPrintPreviewDialog>([&](QPrintPreviewDialog* d) {
+        QCoreApplication::processEvents();
+        auto* widget = d->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(widget, nullptr);
+        widget->updatePreview();
+        pages = widget->pageCount();
+        d->reject();
+    });
+    frame.OnCommand(57609);  // "Preview"
+    EXPECT_EQ(pages, 1);
+
+    bool setupShown = false;
+    WhenOpen<QPageSetupDialog>([&](QPageSetupDialog* d) {
+        setupShown = true;
+        d->reject();
+    });
+    frame.OnCommand(57606);  // "Print Setup"
+    EXPECT_TRUE(setupShown);
+}
+
+TEST_F(AppTest, MessageOfAPaintOpensAfterTheClickOutsideQtsPaintEvent) {
+    CMainFrame& frame = Start();
+    // The action log one entry short of its warning.
+    View().m_logEnabled = 1;
+    View().m_logCount = 298;
+    frame.OnCommand(32771);  // "Dis"
+    CViewWidget& w = Widget();
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(100, 100));
+    QString text;
+    bool insidePaintEvent = true;
+    WhenOpen<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        insidePaintEvent = w.testAttribute(Qt::WA_WState_InPaintEvent);
+        // The view is painted on the screen from the surface meanwhile.
+        w.repaint();
+        box->accept();
+    });
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(160, 180));
+    EXPECT_EQ(text, "Debes de grabar el fichero log \n antes de continuar");
+    EXPECT_FALSE(insidePaintEvent);
+    EXPECT_TRUE(frame.PaneText(2).startsWith(" X=")) << frame.PaneText(2).toStdString();
+    // The completed line was drawn by that paint.
+    EXPECT_EQ(w.Surface().pixel(130, 140), qRgb(0, 0, 0));
+}

@@ -1,0 +1,174 @@
+// The view widget: real mouse events on the widget, the pixels read back from
+// its retained surface.
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include "app/app_fixture.h"
+
+namespace {
+
+const QRgb kBackground = qRgb(0x40, 0x80, 0x80);  // the view's 0x808040
+const QRgb kPicture = qRgb(200, 40, 30);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+// A folder whose path says nothing about the type of a picture (the type is
+// read from the words "avi", "jpg" and "bmp" anywhere in the path).
+class PictureFolder {
+public:
+    PictureFolder() {
+        for (int i = 0; i < 20; ++i) {
+            m_dir = std::make_unique<QTemporaryDir>();
+            const QString lower = m_dir->path().toLower();
+            if (!lower.contains("avi") && !lower.contains("jpg") && !lower.contains("bmp"))
+                return;
+        }
+    }
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// A plain 24-bit picture of one colour.
+QString MakePicture(const PictureFolder& folder, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB888);
+    image.fill(QColor(kPicture));
+    const QString path = folder.Path("salto001.bmp");
+    EXPECT_TRUE(image.save(path, "BMP"));
+    return path;
+}
+
+int CountColor(const QImage& img, const QRect& r, QRgb color) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += img.pixel(x, y) == color ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(AppTest, SurfaceStartsInTheBackgroundColour) {
+    Start();
+    const QImage& s = Widget().Surface();
+    ASSERT_EQ(s.size(), Widget().size());
+    EXPECT_EQ(s.pixel(s.width() / 2, s.height() / 2), kBackground);
+    EXPECT_EQ(s.pixel(s.width() - 1, s.height() - 1), kBackground);
+    // The quarter of the next-landmark marker at (0, 0) that shows.
+    EXPECT_NE(CountColor(s, QRect(0, 0, 3, 3), kBackground), 9);
+}
+
+TEST_F(AppTest, FigureDigitizedWithTheMouseShowsMarkersWhereClickedAndRepaintsOnlyTheirSquares) {
+    PictureFolder folder;
+    const QString picture = MakePicture(folder, 400, 300);
+    Start({"kinovex", picture});
+    CViewWidget& w = Widget();
+    const QImage& s = w.Surface();
+    const QPoint origin((w.width() - 400) / 2, (w.height() - 300) / 2);
+    ASSERT_EQ(s.pixel(origin + QPoint(5, 5)), kPicture);
+    ASSERT_EQ(s.pixel(origin - QPoint(5, 5)), kBackground);
+
+    Frame().OnCommand(32775);  // "Cg 21"
+    EXPECT_EQ(Frame().PaneText(0), " Cuerpo: 1 ");
+
+    // 21 landmarks from the toe upwards, inside the picture.
+    std::vector<QPoint> clicks;
+    for (int i = 0; i < 21; ++i)
+        clicks.push_back(origin + QPoint(40 + 15 * i, i == 1 ? 250 : 250 - 10 * i));
+
+    QTest::mouseClick(&w, Qt::LeftButton, {}, clicks[0]);
+    const QRect square0(clicks[0] - QPoint(2, 2), QSize(5, 5));
+    // The square is the background with a black marker ring; next to it the
+    // picture is untouched.
+    EXPECT_EQ(s.pixel(clicks[0]), kBackground);
+    EXPECT_GT(CountColor(s, square0, kBlack), 4);
+    EXPECT_EQ(CountColor(s, square0, kPicture), 0);
+    for (QPoint outside : {QPoint(3, 0), QPoint(-3, 0), QPoint(0, 3), QPoint(0, -3)})
+        EXPECT_EQ(s.pixel(clicks[0] + outside), kPicture);
+
+    QTest::mouseClick(&w, Qt::LeftButton, {}, clicks[1]);
+    // Segment toe-heel is drawn, but only inside the second square: halfway
+    // along it the picture still shows.
+    const QPoint halfway = (clicks[0] + clicks[1]) / 2;
+    EXPECT_EQ(s.pixel(halfway), kPicture);
+    EXPECT_EQ(Frame().PaneText(0), " Cuerpo: 1 ");
+
+    for (int i = 2; i < 20; ++i)
+        QTest::mouseClick(&w, Qt::LeftButton, {}, clicks[i]);
+    // A right click redraws everything: picture, then the whole figure.
+    QTest::mouseClick(&w, Qt::RightButton, {}, origin + QPoint(380, 20));
+    EXPECT_EQ(s.pixel(halfway), kBlack);
+    EXPECT_EQ(s.pixel(origin + QPoint(5, 5)), kPicture);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_GT(CountColor(s, QRect(clicks[i] - QPoint(2, 2), QSize(5, 5)), kBlack), 4) << i;
+
+    // The last landmark completes the figure: the next one is active.
+    QTest::mouseClick(&w, Qt::LeftButton, {}, clicks[20]);
+    EXPECT_EQ(View().m_activeFigure, 1);
+    EXPECT_EQ(View().m_figures[0][20], (Point{clicks[20].x(), clicks[20].y()}));
+    EXPECT_NE(View().m_figureCg[0], (Point{0, 0}));
+    EXPECT_EQ(Frame().PaneText(0), " Cuerpo: 2 ");
+    EXPECT_EQ(w.cursor().shape(), Qt::CrossCursor);
+}
+
+TEST_F(AppTest, PointerMovesWriteTheReadoutPane) {
+    Start();
+    QTest::mouseMove(&Widget(), QPoint(120, 80));
+    // Pixels from the origin, y upwards (the origin starts at the bottom).
+    const Point o = View().m_origin;
+    const QString expected = QString::asprintf("  P:%04d,%04d   R:", 120 - o.x, o.y - 80);
+    EXPECT_TRUE(Frame().PaneText(1).startsWith(expected)) << Frame().PaneText(1).toStdString();
+}
+
+TEST_F(AppTest, ResizeRedrawsThePictureOnANewSurface) {
+    PictureFolder folder;
+    const QString picture = MakePicture(folder, 100, 80);
+    CMainFrame& frame = Start({"kinovex", picture});
+    frame.showNormal();
+    frame.setGeometry(QRect(20, 20, 640, 480));
+    QTest::qWait(50);
+    CViewWidget& w = Widget();
+    const QImage& s = w.Surface();
+    ASSERT_EQ(s.size(), w.size());
+    const QPoint centre(w.width() / 2, w.height() / 2);
+    EXPECT_EQ(s.pixel(centre), kPicture);
+    EXPECT_EQ(s.pixel(QPoint(2, w.height() - 3)), kBackground);
+    // Copied onto the screen from the surface: the window's backing store,
+    // as the offscreen screen grabs it, and a rendering of the widget.
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixel(w.mapTo(&frame, centre)), kPicture);
+    EXPECT_EQ(shot.pixel(w.mapTo(&frame, QPoint(2, w.height() - 3))), kBackground);
+    EXPECT_EQ(w.grab().toImage().pixel(centre), kPicture);
+}
+
+TEST_F(AppTest, FilmFramesArePaintedIntoTheSurfaceAsTheFilmModuleDrewThem) {
+    const QString film = QString(KVX_TEST_DATA_DIR) + "/pelicula.avi";
+    CMainFrame& frame = Start({"kinovex", film});
+    ASSERT_EQ(View().m_sourceKind, SourceKind::Film);
+    auto matchesDrawn = [&](int frameNumber) {
+        const DrawnFilmPicture* drawn = View().m_film.LastDrawn();
+        if (drawn == nullptr || drawn->frame != frameNumber)
+            return ::testing::AssertionFailure() << "no picture of frame " << frameNumber;
+        const QImage& s = Widget().Surface();
+        for (int y = 0; y < drawn->height; y += 7)
+            for (int x = 0; x < drawn->width; x += 5) {
+                const std::uint8_t* p =
+                    drawn->bits +
+                    static_cast<std::ptrdiff_t>(drawn->height - 1 - y) * drawn->stride + x * 3;
+                const QPoint at(drawn->left + x, drawn->top + y);
+                if (s.rect().contains(at) && s.pixel(at) != qRgb(p[2], p[1], p[0]))
+                    return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+            }
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(matchesDrawn(0));
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&Widget(), Qt::Key_Space);  // "Avance"
+    EXPECT_EQ(View().m_videoFrame, 1);
+    EXPECT_TRUE(matchesDrawn(1));
+    EXPECT_TRUE(Frame().PaneText(5).endsWith(":   1")) << Frame().PaneText(5).toStdString();
+}
