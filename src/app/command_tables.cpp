@@ -39,6 +39,7 @@ constexpr MenuEntry kMainMenu[] = {
     {E::Item, cmd::kDigitize21, "&Cg 21\tctrl+g"},
     {E::Item, cmd::kDigitize13, "&Cg 13\tctrl+h"},
     {E::Item, cmd::kDeleteFigure, "&Borrar anterior\tctrl+b"},
+    {E::Item, cmd::kFollow, "Seguir\tF2"},
     {E::Separator, 0, nullptr},
     {E::Item, cmd::kViewCg, "&Ver CG\tctrl+V"},
     {E::Item, cmd::kFigureVisibility, "Vision &Monos\tctrl+m"},
@@ -49,6 +50,7 @@ constexpr MenuEntry kMainMenu[] = {
 
     {E::Popup, 0, "Trayectorias"},
     {E::Item, cmd::kMarkTrajectory, "Marcar"},
+    {E::Item, cmd::kFollow, "Seguir\tF2"},
     {E::Item, cmd::kSaveResults, "Grabar"},
     {E::Item, cmd::kFrameRate, "N Frames"},
     {E::End, 0, nullptr},
@@ -115,6 +117,7 @@ constexpr CommandStringEntry kStrings[] = {
     {32802, "Elegir Color de Fondo"},
     {32804, "Abrir Fichero Grafico\nFich. Grafico"},
     {32805, "Cierra el Grafico\nCerrar Graf."},
+    {32807, "Propone los puntos siguiendo la imagen anterior\nSeguir"},
     {57607, "Para Imprimir"},
     {57609, "jh g jg kjgkj"},
     {57664, "Informacion sobre el programa, version, opciones especiales\nOpciones especiales"},
