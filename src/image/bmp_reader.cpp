@@ -105,14 +105,16 @@ std::uint32_t LittleEndian(const std::uint8_t* p, int bytes) {
 }  // namespace
 
 PixelBlock BmpReader::ReadBmp(std::string path, int& width, int& height) {
-    return Read(path, width, height, false);
+    return Read(path, width, height, false, nullptr);
 }
 
-PixelBlock BmpReader::ReadBmpAsDib(std::string path, int& width, int& height) {
-    return Read(path, width, height, true);
+PixelBlock BmpReader::ReadBmpAsDib(std::string path, int& width, int& height,
+                                   RecycledPixels* recycled) {
+    return Read(path, width, height, true, recycled);
 }
 
-PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, bool dibLayout) {
+PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, bool dibLayout,
+                           RecycledPixels* recycled) {
     width = 0;
     height = 0;
     m_errorText = "OK";
@@ -237,7 +239,8 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
     if (w > INT_MAX / 3 / h)
         return fail(kBmpPixelMemory);  // the block would not fit an int
     const long long blockBytes = w * h * 3;
-    PixelBlock block(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blockBytes)]);
+    PixelBlock block = recycled ? recycled->Take(static_cast<std::size_t>(blockBytes))
+                                : PixelBlock(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blockBytes)]);
     if (!block)
         return fail(kBmpPixelMemory);
     const bool shortFile = fileSize < 0 || pixelOffset + fileRowBytes * h > fileSize;

@@ -23,6 +23,22 @@ namespace {
 // picture budget. FFmpeg refuses to allocate larger pictures than this.
 constexpr std::int64_t kMaxPixels = kPictureBudgetBytes / 3;
 
+// Under ThreadSanitizer the decoder runs without threads of its own. FFmpeg is
+// not instrumented: the hand-overs between its frame threads (C11 atomics)
+// are invisible to the sanitizer, which would report every picture. The film
+// module's own threads (read-ahead, band conversion) are checked as they are.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kDecoderThreadsAllowed = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kDecoderThreadsAllowed = false;
+#else
+constexpr bool kDecoderThreadsAllowed = true;
+#endif
+#else
+constexpr bool kDecoderThreadsAllowed = true;
+#endif
+
 }  // namespace
 
 FilmDecoder::~FilmDecoder() {
@@ -114,7 +130,7 @@ bool FilmDecoder::OpenFirstStream(int threads) {
     if (decoder == nullptr)
         return false;
     decoder->max_pixels = kMaxPixels;
-    decoder->thread_count = threads;
+    decoder->thread_count = kDecoderThreadsAllowed ? threads : 1;
     decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
         avcodec_open2(decoder, codec, nullptr) < 0) {

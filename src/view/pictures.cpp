@@ -31,12 +31,23 @@ void StepSequence(std::string& lowerPath, std::string& openPath, bool forward) {
 
 }  // namespace
 
+// Hands the picture held to the next load (which reuses its block when the
+// new picture has the same size) and counts a new picture.
+void CVorView::RecyclePicture() {
+    const std::size_t bytes = m_pixels ? static_cast<std::size_t>(m_imageWidth) *
+                                             static_cast<std::size_t>(m_imageHeight) * 3
+                                       : 0;
+    m_recycledPixels.Keep(std::move(m_pixels), bytes);
+    ++m_pictureVersion;
+}
+
 void CVorView::LoadBmpPicture(const std::string& path) {
-    m_pixels.reset();
+    RecyclePicture();
     BmpReader reader;
     // The view's layout straight from the reader: the same bytes as ReadBmp
     // followed by SwapRedBlue and FlipRows.
-    PixelBlock block = reader.ReadBmpAsDib(path, m_imageWidth, m_imageHeight);
+    PixelBlock block = reader.ReadBmpAsDib(path, m_imageWidth, m_imageHeight, &m_recycledPixels);
+    m_recycledPixels.Release();
     if (block && reader.m_errorText == "OK") {
         m_pixels = std::move(block);
     } else {
@@ -45,9 +56,16 @@ void CVorView::LoadBmpPicture(const std::string& path) {
 }
 
 void CVorView::LoadJpegPicture() {
-    m_pixels.reset();
+    ReadJpegPicture();
+}
+
+bool CVorView::ReadJpegPicture() {
+    RecyclePicture();
     // ReadJpeg, SwapRedBlue and FlipRows in one decode.
-    m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
+    m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform,
+                             &m_recycledPixels);
+    m_recycledPixels.Release();
+    return m_pixels != nullptr;
 }
 
 void CVorView::OnOpenGraphic() {
@@ -65,6 +83,7 @@ void CVorView::OnOpenGraphic() {
         m_sourceKind = -1;
         m_videoFrame = 0;
         m_pixels.reset();
+        m_alignedPixels.Release();
         m_platform.InvalidateRect(m_screenRect, true);
         return;
     }
@@ -85,6 +104,7 @@ void CVorView::OnCloseGraphic() {
     AviClose(m_film);
     m_videoFrame = 0;
     m_pixels.reset();
+    m_alignedPixels.Release();
     m_sourceKind = 10;
     m_platform.InvalidateRect(m_screenRect, true);
 }
@@ -95,12 +115,8 @@ void CVorView::OnNextImage() {
             ++m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, true);
-        if (PathNamesJpeg(m_imagePath)) {
-            m_pixels.reset();
-            m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
-            if (!m_pixels)
-                return;  // no redraw: the reader has said why
-        }
+        if (PathNamesJpeg(m_imagePath) && !ReadJpegPicture())
+            return;  // no redraw: the reader has said why
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
     }
@@ -113,12 +129,8 @@ void CVorView::OnPreviousImage() {
             --m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, false);
-        if (PathNamesJpeg(m_imagePath)) {
-            m_pixels.reset();
-            m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
-            if (!m_pixels)
-                return;
-        }
+        if (PathNamesJpeg(m_imagePath) && !ReadJpegPicture())
+            return;
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
     }

@@ -10,6 +10,7 @@
 // distances and angles are evaluated and logged there).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "analysis/analysis_state.h"
@@ -39,6 +40,13 @@ public:
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     FilmSource m_film;  // the open film (m_sourceKind -1)
+    // Buffers of the still picture kept between loads and paints: the block a
+    // load replaces, reused by a load of the same size, and padded rows for
+    // drawing a picture whose own rows are not (see PaintStillPicture). Every
+    // load counts a new picture version.
+    RecycledPixels m_recycledPixels;
+    AlignedRows m_alignedPixels;
+    std::uint64_t m_pictureVersion = 0;
 
     // ---- result panels (live as long as the view) ----
     CMeasureResultsDlg m_resultsPanel;
@@ -121,6 +129,9 @@ public:
     void OnPreviousImage();  // 32800 "Retroceso"
     void LoadBmpPicture(const std::string& path);
     void LoadJpegPicture();
+    // LoadJpegPicture, true when a picture was read.
+    bool ReadJpegPicture();
+    void RecyclePicture();
 
     // ---- files (coordinates.cpp, export.cpp) ----
     void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)
