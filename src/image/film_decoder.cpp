@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "base/picture_budget.h"
+#include "image/frame_pool.h"
 
 static_assert(kNoTimestamp == AV_NOPTS_VALUE);
 
@@ -44,6 +45,8 @@ constexpr bool kDecoderThreadsAllowed = true;
 FilmDecoder::~FilmDecoder() {
     av_packet_free(&m_packet);
     avcodec_free_context(&m_decoder);
+    if (m_pool != nullptr)
+        m_pool->Close();  // gone when the last picture held elsewhere is freed
     avformat_close_input(&m_format);
 }
 
@@ -116,7 +119,7 @@ int FilmDecoder::DecoderThreads() const {
     return m_decoder->active_thread_type != 0 ? m_decoder->thread_count : 1;
 }
 
-bool FilmDecoder::OpenFirstStream(int threads) {
+bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes) {
     CheckTurn();
     if (StreamCount() < 1)
         return false;
@@ -132,6 +135,9 @@ bool FilmDecoder::OpenFirstStream(int threads) {
     decoder->max_pixels = kMaxPixels;
     decoder->thread_count = kDecoderThreadsAllowed ? threads : 1;
     decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    m_pool = FramePool::Create(poolAheadBytes);
+    decoder->opaque = m_pool;
+    decoder->get_buffer2 = &FramePool::GetBuffer;
     if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
         avcodec_open2(decoder, codec, nullptr) < 0) {
         avcodec_free_context(&decoder);

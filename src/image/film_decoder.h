@@ -16,6 +16,7 @@ struct AVFormatContext;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
+class FramePool;
 
 class FilmDecoder {
 public:
@@ -38,8 +39,9 @@ public:
     std::int64_t DeclaredFrameBytes() const;
     // Opens a decoder on stream 0 with `threads` decoder threads (0: as many
     // as FFmpeg chooses) and reads the index; false when it is not a video
-    // stream or no decoder can be had.
-    bool OpenFirstStream(int threads);
+    // stream or no decoder can be had. Its pictures come from a FramePool
+    // that makes buffers ahead while it holds less than `poolAheadBytes`.
+    bool OpenFirstStream(int threads, std::int64_t poolAheadBytes);
     bool HasDecoder() const { return m_decoder != nullptr; }
     // The threads the decoder runs (1 when it has none of its own).
     int DecoderThreads() const;
@@ -76,6 +78,7 @@ private:
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_decoder = nullptr;
     AVPacket* m_packet = nullptr;
+    FramePool* m_pool = nullptr;  // closed after the decoder is freed
     FilmIndex m_index;
     PictureClock m_clock;
     bool m_draining = false;

@@ -56,14 +56,15 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
 FilmReader::FilmReader() = default;
 
 FilmReader::~FilmReader() {
-    if (m_helper.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_shared.quit = true;
-        }
-        m_wake.notify_all();
-        m_helper.join();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shared.quit = true;
     }
+    m_wake.notify_all();
+    if (m_helper.joinable())
+        m_helper.join();
+    if (m_converterThread.joinable())
+        m_converterThread.join();
     for (AheadPicture& p : m_shared.queue)
         av_frame_free(&p.frame);
     av_frame_free(&m_frame);
@@ -99,11 +100,22 @@ bool FilmReader::PrepareFirstStream() {
     } else {
         PlanMemory(640, 480, 640 * 480 * 3 / 2, m_plan);
     }
-    if (!m_decoder.OpenFirstStream(m_plan.decoderThreads))
+    // The decoder's pool may make buffers ahead up to what the cache, the
+    // pictures read ahead and the decoder's own working set hold.
+    const std::int64_t poolAhead = m_plan.cacheBudget + (m_plan.ahead + 4) * m_plan.frameBytes;
+    if (!m_decoder.OpenFirstStream(m_plan.decoderThreads, poolAhead))
         return false;
     m_plan.decoderThreads = m_decoder.DecoderThreads();
     m_cache.SetBudget(m_plan.cacheBudget);
     m_slots.resize(static_cast<std::size_t>(m_plan.buffers));
+    // The buffers in the drawing layout are made now, whole and touched, so
+    // that no step waits for their memory.
+    if (w > 0 && h > 0) {
+        for (Slot& slot : m_slots) {
+            if (!slot.rows.Allocate(w, h))
+                return false;
+        }
+    }
     m_frame = av_frame_alloc();
     if (m_frame == nullptr)
         return false;
@@ -121,11 +133,31 @@ bool FilmReader::PrepareFirstStream() {
     return true;
 }
 
-// ---- the helper thread ----
+// ---- the helper threads ----
 
 bool FilmReader::HelperHasWork() const {
     return m_shared.enabled && !m_shared.ended &&
            static_cast<int>(m_shared.queue.size()) < m_shared.depth;
+}
+
+FilmReader::AheadPicture* FilmReader::PictureToConvert() {
+    if (!m_shared.enabled || FreeSlot() < 0)
+        return nullptr;
+    for (AheadPicture& p : m_shared.queue) {
+        if (p.state == AheadState::Decoded)
+            return &p;
+    }
+    return nullptr;
+}
+
+bool FilmReader::Idle() {
+    if (m_shared.busy || HelperHasWork() || PictureToConvert() != nullptr)
+        return false;
+    for (const AheadPicture& p : m_shared.queue) {
+        if (p.state == AheadState::Converting)
+            return false;
+    }
+    return true;
 }
 
 int FilmReader::FreeSlot() const {
@@ -144,41 +176,71 @@ void FilmReader::HelperLoop() {
             return;
         m_shared.busy = true;
         m_decoder.HandTo(std::this_thread::get_id());
-        const int slot = FreeSlot();
-        if (slot >= 0)
-            m_slots[slot].state = SlotState::Helper;
         lock.unlock();
 
-        // The decoder and the slot are the helper's until busy is cleared.
+        // The decoder is the helper's until busy is cleared.
         AVFrame* frame = av_frame_alloc();
         int number = -1;
-        bool found = frame != nullptr &&
-                     m_decoder.ReceiveNext(INT_MAX, frame, number) == FilmDecoder::Outcome::Found;
-        bool converted = false;
-        if (found && slot >= 0) {
-            PictureBlock& rows = m_slots[slot].rows;
-            const bool sized = (rows.Bits() != nullptr && rows.Width() == frame->width &&
-                                rows.Height() == frame->height) ||
-                               (FitsPictureBudget(PictureBlock::StrideFor(std::max(frame->width, 1)),
-                                                  frame->height, 1) &&
-                                rows.Allocate(frame->width, frame->height));
-            converted =
-                sized && m_aheadConverter.Convert(frame, rows, m_plan.parallelConversion);
-        }
+        const bool found =
+            frame != nullptr &&
+            m_decoder.ReceiveNext(INT_MAX, frame, number) == FilmDecoder::Outcome::Found;
         const int next = m_decoder.NextNumber();
 
         lock.lock();
         m_shared.busy = false;
         m_shared.nextNumber = next;
-        if (slot >= 0 && !converted)
-            m_slots[slot].state = SlotState::Free;
         if (found) {
-            if (converted)
-                m_slots[slot].state = SlotState::Queued;
-            m_shared.queue.push_back(AheadPicture{number, frame, converted ? slot : -1});
+            m_shared.queue.push_back(AheadPicture{number, frame, -1, AheadState::Decoded});
         } else {
             av_frame_free(&frame);
             m_shared.ended = true;
+        }
+        m_wake.notify_all();  // the converting helper has a picture
+        m_done.notify_all();
+    }
+}
+
+void FilmReader::ConverterLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        AheadPicture* picture = nullptr;
+        m_wake.wait(lock, [&] {
+            picture = m_shared.quit ? nullptr : PictureToConvert();
+            return m_shared.quit || picture != nullptr;
+        });
+        if (m_shared.quit)
+            return;
+        const int slot = FreeSlot();
+        m_slots[slot].state = SlotState::Converting;
+        picture->slot = slot;
+        picture->state = AheadState::Converting;
+        const int number = picture->number;
+        const AVFrame* frame = picture->frame;
+        lock.unlock();
+
+        // The slot and the frame stay as they are until the state changes:
+        // nobody else removes a picture being converted.
+        PictureBlock& rows = m_slots[slot].rows;
+        const bool sized = (rows.Bits() != nullptr && rows.Width() == frame->width &&
+                            rows.Height() == frame->height) ||
+                           (frame->width > 0 && frame->width <= INT_MAX / 4 &&
+                            FitsPictureBudget(PictureBlock::StrideFor(frame->width),
+                                              frame->height, 1) &&
+                            rows.Allocate(frame->width, frame->height));
+        const bool converted =
+            sized && m_aheadConverter.Convert(frame, rows, m_plan.parallelConversion);
+
+        lock.lock();
+        for (AheadPicture& p : m_shared.queue) {
+            if (p.number != number || p.state != AheadState::Converting)
+                continue;
+            p.state = AheadState::Ready;
+            if (converted) {
+                m_slots[slot].state = SlotState::Queued;
+            } else {
+                p.slot = -1;  // the caller converts it itself, or gives nothing
+                m_slots[slot].state = SlotState::Free;
+            }
         }
         m_done.notify_all();
     }
@@ -202,11 +264,16 @@ void FilmReader::StartReadAhead() {
         (index.PositionCount() >= 0 && next >= index.PositionCount())) {
         return;
     }
-    if (!m_helper.joinable()) {
+    if (!m_helper.joinable() || !m_converterThread.joinable()) {
         try {
-            m_helper = std::thread([this] { HelperLoop(); });
+            if (!m_helper.joinable())
+                m_helper = std::thread([this] { HelperLoop(); });
+            if (!m_converterThread.joinable())
+                m_converterThread = std::thread([this] { ConverterLoop(); });
         } catch (const std::system_error&) {
-            return;  // no thread to be had: every step decodes by itself
+            // No thread to be had: every step decodes by itself (a helper
+            // that did start only ever sees read-ahead disabled).
+            return;
         }
     }
     {
@@ -216,7 +283,7 @@ void FilmReader::StartReadAhead() {
         m_shared.nextNumber = next;
         m_shared.depth = std::clamp(m_forwardRun, 1, m_plan.ahead);
     }
-    m_wake.notify_one();
+    m_wake.notify_all();  // both helpers: the decoding one and the converting one
 }
 
 void FilmReader::StopReadAhead() {
@@ -224,7 +291,18 @@ void FilmReader::StopReadAhead() {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_shared.enabled = false;
-        m_done.wait(lock, [this] { return !m_shared.busy; });
+        // The decoding helper done with the decoder, the converting one
+        // with its picture (it takes up no further one once read-ahead stops:
+        // what is left unconverted goes to the cache).
+        m_done.wait(lock, [this] {
+            if (m_shared.busy)
+                return false;
+            for (const AheadPicture& p : m_shared.queue) {
+                if (p.state == AheadState::Converting)
+                    return false;
+            }
+            return true;
+        });
         m_decoder.HandTo(std::this_thread::get_id());
         taken.swap(m_shared.queue);
         for (const AheadPicture& p : taken) {
@@ -241,47 +319,61 @@ bool FilmReader::TakeFromReadAhead(int number) {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         auto& queue = m_shared.queue;
-        // Pictures stepped over go to the cache.
+        // Pictures stepped over go to the cache (one being converted first
+        // becomes ready).
+        bool wait = false;
         while (!queue.empty() && queue.front().number < number) {
-            AheadPicture p = queue.front();
+            AheadPicture& front = queue.front();
+            if (front.state == AheadState::Converting) {
+                wait = true;
+                break;
+            }
+            if (front.slot >= 0)
+                m_slots[front.slot].state = SlotState::Free;
+            m_cache.Adopt(front.number, front.frame);
             queue.pop_front();
-            if (p.slot >= 0)
-                m_slots[p.slot].state = SlotState::Free;
-            m_cache.Adopt(p.number, p.frame);
         }
-        if (!queue.empty()) {
-            if (queue.front().number != number)
+        if (!wait && !queue.empty()) {
+            AheadPicture& front = queue.front();
+            if (front.number != number)
                 return false;
-            AheadPicture p = queue.front();
-            queue.pop_front();
-            m_forwardRun = std::min(m_forwardRun + 1, kMaxAhead);
-            m_shared.depth = std::clamp(m_forwardRun, 1, m_plan.ahead);
-            if (p.slot >= 0) {
-                if (m_shownSlot >= 0)
-                    m_slots[m_shownSlot].state = SlotState::Free;
-                m_slots[p.slot].state = SlotState::Shown;
-                m_shownSlot = p.slot;
+            // Wait while it is converted, or about to be.
+            wait = front.state == AheadState::Converting ||
+                   (front.state == AheadState::Decoded && PictureToConvert() == &front);
+            if (!wait) {
+                AheadPicture p = front;
+                queue.pop_front();
+                m_forwardRun = std::min(m_forwardRun + 1, kMaxAhead);
+                m_shared.depth = std::clamp(m_forwardRun, 1, m_plan.ahead);
+                if (p.slot >= 0) {
+                    if (m_shownSlot >= 0)
+                        m_slots[m_shownSlot].state = SlotState::Free;
+                    m_slots[p.slot].state = SlotState::Shown;
+                    m_shownSlot = p.slot;
+                }
+                lock.unlock();
+                m_wake.notify_all();  // room in the queue and a free slot: read on
+                const int slot = p.slot;
+                // The cache keeps the picture (by reference) for the way back.
+                m_cache.Adopt(number, p.frame);
+                if (slot >= 0) {
+                    Publish(slot, number);
+                    return true;
+                }
+                // Read ahead but not converted: converted here.
+                const AVFrame* cached = m_cache.Find(number);
+                return cached != nullptr && ShowConverted(cached, number) != nullptr;
             }
-            lock.unlock();
-            m_wake.notify_one();  // room in the queue: read on
-            const int slot = p.slot;
-            AVFrame* frame = p.frame;
-            // The cache keeps the picture (by reference) for the way back.
-            m_cache.Adopt(number, frame);
-            if (slot >= 0) {
-                Publish(slot, number);
-                return true;
-            }
-            // Read ahead but not converted (no buffer was free).
-            const AVFrame* cached = m_cache.Find(number);
-            return cached != nullptr && ShowConverted(cached, number) != nullptr;
         }
-        // Nothing there yet: wait when the helper is about to put it out.
-        const bool coming = m_shared.enabled && !m_shared.ended &&
-                            (m_shared.busy || HelperHasWork()) && m_shared.nextNumber >= 0 &&
-                            number >= m_shared.nextNumber &&
-                            number - m_shared.nextNumber < std::max(m_shared.depth, 1);
-        if (!coming)
+        if (!wait) {
+            // Nothing there yet: wait when the decoding helper is about to
+            // put it out.
+            wait = m_shared.enabled && !m_shared.ended &&
+                   (m_shared.busy || HelperHasWork()) && m_shared.nextNumber >= 0 &&
+                   number >= m_shared.nextNumber &&
+                   number - m_shared.nextNumber < std::max(m_shared.depth, 1);
+        }
+        if (!wait)
             return false;
         m_done.wait(lock);
     }
@@ -336,19 +428,19 @@ FilmDecoder::Outcome FilmReader::DecodeUntil(int number) {
 
 int FilmReader::SeekCount() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return !m_shared.busy && !HelperHasWork(); });
+    m_done.wait(lock, [this] { return Idle(); });
     return m_decoder.SeekCount();
 }
 
 int FilmReader::DecodeCount() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return !m_shared.busy && !HelperHasWork(); });
+    m_done.wait(lock, [this] { return Idle(); });
     return m_decoder.DecodeCount();
 }
 
 FilmReader::MemoryUse FilmReader::Memory() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return !m_shared.busy && !HelperHasWork(); });
+    m_done.wait(lock, [this] { return Idle(); });
     MemoryUse use;
     use.cacheBytes = m_cache.Bytes();
     use.cachedPictures = m_cache.Count();

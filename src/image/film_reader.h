@@ -4,12 +4,14 @@
 //                   stream position N; see there),
 //   film_decoder.h  FFmpeg's demuxer and decoder, with its own threads,
 //   frame_cache.h   the back-step cache, by reference and bounded in bytes,
-// and here the read-ahead: while the user looks at picture N, a helper thread
-// of the reader decodes the next pictures and converts them to the drawing
-// layout, into a few reused buffers, so that a step forward only takes a
-// picture that is already there. The decoder belongs to the helper while it
-// reads ahead and to the caller otherwise; the hand-over waits on a condition
-// variable. Steps back come from the cache (one conversion); a far jump seeks
+// and here the read-ahead: while the user looks at picture N, two helper
+// threads of the reader decode the next pictures (the decoding helper, with
+// FFmpeg's own threads under it) and convert them to the drawing layout (the
+// converting helper, into a few reused buffers), one picture decoded while
+// the one before it is converted, so that a step forward only takes a picture
+// that is already there. The decoder belongs to the decoding helper while it
+// reads ahead and to the caller otherwise; every hand-over waits on a
+// condition variable. Steps back come from the cache (one conversion); a far jump seeks
 // to the key frame before its target and decodes forward.
 //
 // Memory: a film whose pictures would not fit the picture budget is refused;
@@ -106,17 +108,19 @@ public:
 
 private:
     // A drawing-layout buffer and who holds it.
-    enum class SlotState { Free, Shown, Helper, Queued };
+    enum class SlotState { Free, Shown, Converting, Queued };
     struct Slot {
         PictureBlock rows;
         SlotState state = SlotState::Free;
     };
-    // A picture decoded ahead: its frame (owned) and, when converted, the
+    // A picture decoded ahead: its frame (owned) and, once converted, the
     // slot that holds it in the drawing layout (-1 if not converted).
+    enum class AheadState { Decoded, Converting, Ready };
     struct AheadPicture {
         int number = -1;
         AVFrame* frame = nullptr;
         int slot = -1;
+        AheadState state = AheadState::Decoded;
     };
 
     // ---- the caller's thread only ----
@@ -144,29 +148,37 @@ private:
     int m_forwardRun = 0;  // forward steps in a row served by the read-ahead
     MemoryPlan m_plan;
 
-    // ---- shared with the helper thread: under m_mutex ----
+    // ---- shared with the helper threads: under m_mutex ----
     // The slots' states, the queue and the flags are read and written only
     // under the mutex. A slot's rows belong to whoever its state names: the
-    // helper writes only a slot in state Helper, the caller only the Shown one.
+    // converting helper writes only a slot in state Converting, the caller
+    // only the Shown one. A queued picture being converted stays in the queue
+    // until it is Ready.
     struct Shared {
         std::deque<AheadPicture> queue;  // in picture order
         int depth = 0;                   // pictures wanted ahead
         int nextNumber = -1;             // number of the helper's next picture
-        bool enabled = false;            // the helper may use the decoder
-        bool busy = false;               // the helper is using the decoder now
+        bool enabled = false;            // the decoding helper may use the decoder
+        bool busy = false;               // it is using the decoder now
         bool ended = false;              // the decoder has given its last picture
         bool quit = false;
     };
     std::mutex m_mutex;
-    std::condition_variable m_wake;  // to the helper: there is work, or quit
-    std::condition_variable m_done;  // from the helper: a picture, or idle
+    std::condition_variable m_wake;  // to the helpers: there is work, or quit
+    std::condition_variable m_done;  // from the helpers: a picture, or idle
     Shared m_shared;
     std::vector<Slot> m_slots;  // sized at PrepareFirstStream, never resized after
 
-    // ---- the helper thread's own ----
+    // ---- the helper threads' own ----
     void HelperLoop();
-    bool HelperHasWork() const;  // under m_mutex
-    int FreeSlot() const;        // under m_mutex; -1 for none
-    BandConverter m_aheadConverter;
-    std::thread m_helper;  // started with the first read-ahead
+    void ConverterLoop();
+    // Under m_mutex: work for the decoding helper, for the converting one,
+    // and both idle.
+    bool HelperHasWork() const;
+    AheadPicture* PictureToConvert();
+    bool Idle();
+    int FreeSlot() const;  // under m_mutex; -1 for none
+    BandConverter m_aheadConverter;  // the converting helper's
+    std::thread m_helper;            // both started with the first read-ahead
+    std::thread m_converterThread;
 };
