@@ -8,7 +8,8 @@
 #   bench/stepping.sh [BUILD_DIR]      (default: build)
 #
 # Environment: RUNS (interleaved runs of each variant, default 9), STEPS
-# (forward steps, default 100), BENCH_DIR (where the fixtures are made and
+# (forward steps of a film and JPEG steps, default 100; films have 300
+# pictures, so at most 299), BENCH_DIR (where the fixtures are made and
 # kept; default a temporary folder removed at the end).
 # The fixtures are 1920 x 1080: MPEG-4, H.264 and MJPEG AVIs of 300 pictures,
 # a JPEG sequence of 100 members and a BMP sequence of 50 (salto001.jpg, ...).
@@ -137,15 +138,15 @@ for codec in mpeg4 h264 mjpeg; do
         "$(ratio "$k" "$b")" "$c" "$(ratio "$k" "$c")"
 done
 
-# One forward step from a film just opened and shown: key to finished paint.
-film=$dir/h264.avi
-k1=$(script h264_one "$film" 1 0)
-k0=$(script h264_open "$film" 0 0)
-saved=$runs
-runs=$((runs * 3))
-measure "k1|$replay $k1" "k0|$replay $k0"
-runs=$saved
-printf '%-28s %8s ms\n' "h264 single step after open" "$(per_step k1 k0 1)"
+# One forward step from a film just opened and shown, key to finished paint.
+# Whole-process, one step minus none drowns in the start-up's spread; the
+# in-process benchmark times it (a 1080p MPEG-4 film of its own).
+step_bench=$build/bench/bench_film_step
+if [ -x "$step_bench" ]; then
+    first=$("$step_bench" --benchmark_filter=BM_FirstStepAfterOpen 2>/dev/null |
+            awk '/BM_FirstStepAfterOpen/ {print $2}')
+    printf '%-28s %8s ms   (in-process, mpeg4, bench_film_step)\n' "single step after open" "$first"
+fi
 
 # Still-picture sequences.
 for kind in jpeg bmp; do

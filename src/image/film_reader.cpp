@@ -375,6 +375,9 @@ bool FilmReader::TakeFromReadAhead(int number) {
         }
         if (!wait)
             return false;
+        // A slot freed above is work for the converting helper: wake it
+        // before waiting for what it makes.
+        m_wake.notify_all();
         m_done.wait(lock);
     }
 }
