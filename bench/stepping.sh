@@ -10,7 +10,8 @@
 # Environment: RUNS (interleaved runs of each variant, default 9), STEPS
 # (forward steps of a film and JPEG steps, default 100; films have 300
 # pictures, so at most 299), BENCH_DIR (where the fixtures are made and
-# kept; default a temporary folder removed at the end).
+# kept; default a temporary folder removed at the end), REPLAY (another
+# kinovex-replay to measure, an older build for instance).
 # The fixtures are 1920 x 1080: MPEG-4, H.264 and MJPEG AVIs of 300 pictures,
 # a JPEG sequence of 100 members and a BMP sequence of 50 (salto001.jpg, ...).
 set -eu
@@ -18,7 +19,7 @@ set -eu
 build=${1:-build}
 runs=${RUNS:-9}
 steps=${STEPS:-100}
-replay=$build/tools/replay/kinovex-replay
+replay=${REPLAY:-$build/tools/replay/kinovex-replay}
 bare_film=$build/bench/bare_film_decode
 bare_still=$build/bench/bare_still_read
 opencv=$build/bench/opencv_film_read
