@@ -119,7 +119,8 @@ int FilmDecoder::DecoderThreads() const {
     return m_decoder->active_thread_type != 0 ? m_decoder->thread_count : 1;
 }
 
-bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes) {
+bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
+                                  std::int64_t poolLimitBytes) {
     CheckTurn();
     if (StreamCount() < 1)
         return false;
@@ -135,7 +136,7 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes) {
     decoder->max_pixels = kMaxPixels;
     decoder->thread_count = kDecoderThreadsAllowed ? threads : 1;
     decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    m_pool = FramePool::Create(poolAheadBytes);
+    m_pool = FramePool::Create(poolAheadBytes, poolLimitBytes);
     decoder->opaque = m_pool;
     decoder->get_buffer2 = &FramePool::GetBuffer;
     if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||

@@ -40,8 +40,9 @@ public:
     // Opens a decoder on stream 0 with `threads` decoder threads (0: as many
     // as FFmpeg chooses) and reads the index; false when it is not a video
     // stream or no decoder can be had. Its pictures come from a FramePool
-    // that makes buffers ahead while it holds less than `poolAheadBytes`.
-    bool OpenFirstStream(int threads, std::int64_t poolAheadBytes);
+    // that makes buffers ahead while it holds less than `poolAheadBytes` and
+    // never holds more than `poolLimitBytes`.
+    bool OpenFirstStream(int threads, std::int64_t poolAheadBytes, std::int64_t poolLimitBytes);
     bool HasDecoder() const { return m_decoder != nullptr; }
     // The threads the decoder runs (1 when it has none of its own).
     int DecoderThreads() const;

@@ -101,9 +101,11 @@ bool FilmReader::PrepareFirstStream() {
         PlanMemory(640, 480, 640 * 480 * 3 / 2, m_plan);
     }
     // The decoder's pool may make buffers ahead up to what the cache, the
-    // pictures read ahead and the decoder's own working set hold.
+    // pictures read ahead and the decoder's own working set hold; all told
+    // it never holds more than the film budget (a film whose pictures are
+    // larger than it declares gets no more memory for that).
     const std::int64_t poolAhead = m_plan.cacheBudget + (m_plan.ahead + 4) * m_plan.frameBytes;
-    if (!m_decoder.OpenFirstStream(m_plan.decoderThreads, poolAhead))
+    if (!m_decoder.OpenFirstStream(m_plan.decoderThreads, poolAhead, kFilmBudgetBytes))
         return false;
     m_plan.decoderThreads = m_decoder.DecoderThreads();
     m_cache.SetBudget(m_plan.cacheBudget);

@@ -33,11 +33,12 @@ std::uint8_t* Allocate(std::size_t size) {
 
 }  // namespace
 
-FramePool* FramePool::Create(std::int64_t prefillLimitBytes) {
-    return new FramePool(prefillLimitBytes);
+FramePool* FramePool::Create(std::int64_t prefillLimitBytes, std::int64_t hardLimitBytes) {
+    return new FramePool(prefillLimitBytes, hardLimitBytes);
 }
 
-FramePool::FramePool(std::int64_t prefillLimitBytes) : m_prefillLimit(prefillLimitBytes) {
+FramePool::FramePool(std::int64_t prefillLimitBytes, std::int64_t hardLimitBytes)
+    : m_prefillLimit(std::min(prefillLimitBytes, hardLimitBytes)), m_hardLimit(hardLimitBytes) {
     if (m_prefillLimit > 0) {
         try {
             m_filler = std::thread([this] { FillerLoop(); });
@@ -84,10 +85,11 @@ std::int64_t FramePool::Bytes() {
 }
 
 bool FramePool::FillerHasWork() const {
-    if (m_closed || m_bytes >= m_prefillLimit)
+    if (m_closed)
         return false;
     for (const auto& [size, c] : m_classes) {
-        if (static_cast<int>(c.spare.size()) < c.reserve)
+        if (static_cast<int>(c.spare.size()) < c.reserve &&
+            m_bytes + static_cast<std::int64_t>(size) <= m_prefillLimit)
             return true;
     }
     return false;
@@ -100,7 +102,8 @@ void FramePool::FillerLoop() {
         if (m_closed)
             return;
         for (auto& [size, c] : m_classes) {
-            if (static_cast<int>(c.spare.size()) >= c.reserve || m_bytes >= m_prefillLimit)
+            if (static_cast<int>(c.spare.size()) >= c.reserve ||
+                m_bytes + static_cast<std::int64_t>(size) > m_prefillLimit)
                 continue;
             const std::size_t bytes = size;
             m_bytes += static_cast<std::int64_t>(bytes);  // counted while it is made
@@ -132,7 +135,19 @@ AVBufferRef* FramePool::Get(std::size_t size, int planesOfThisSize) {
             data = c->spare.back();
             c->spare.pop_back();
         } else {
-            m_bytes += static_cast<std::int64_t>(size);
+            const auto wanted = static_cast<std::int64_t>(size);
+            if (m_bytes + wanted > m_hardLimit) {
+                // Spares of other sizes are given up first.
+                for (auto& [otherSize, other] : m_classes) {
+                    for (std::uint8_t* p : other.spare)
+                        std::free(p);
+                    m_bytes -= static_cast<std::int64_t>(otherSize * other.spare.size());
+                    other.spare.clear();
+                }
+                if (m_bytes + wanted > m_hardLimit)
+                    return nullptr;
+            }
+            m_bytes += wanted;
         }
         ++m_outstanding;
     }

@@ -24,8 +24,10 @@ struct AVFrame;
 class FramePool {
 public:
     // A pool that makes buffers ahead only while all it holds stays under
-    // `prefillLimitBytes` (0: never ahead).
-    static FramePool* Create(std::int64_t prefillLimitBytes);
+    // `prefillLimitBytes` (0: never ahead), and never holds more than
+    // `hardLimitBytes` in all: past that a picture gets no buffer (its decode
+    // fails) rather than the machine's memory going.
+    static FramePool* Create(std::int64_t prefillLimitBytes, std::int64_t hardLimitBytes);
     // Closes the pool: its thread stops and its spare buffers are freed; the
     // pool itself goes when the last buffer in use comes back.
     void Close();
@@ -43,7 +45,7 @@ private:
         std::vector<std::uint8_t*> spare;  // touched, ready to be handed out
         int reserve = 0;                   // spares the filler keeps
     };
-    explicit FramePool(std::int64_t prefillLimitBytes);
+    FramePool(std::int64_t prefillLimitBytes, std::int64_t hardLimitBytes);
     ~FramePool();
     // A reference to a buffer of `size` bytes; null without memory.
     AVBufferRef* Get(std::size_t size, int planesOfThisSize);
@@ -56,6 +58,7 @@ private:
     std::map<std::size_t, SizeClass> m_classes;  // entries never move
     std::int64_t m_bytes = 0;                     // all buffers made and not freed
     std::int64_t m_prefillLimit = 0;
+    std::int64_t m_hardLimit = 0;
     int m_outstanding = 0;  // buffers handed out and not back
     bool m_closed = false;
     std::thread m_filler;
