@@ -23,7 +23,10 @@ void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages) {
     auto reader = std::make_unique<FilmReader>();
     const bool opened = reader->Open(path);
     const int streams = opened ? reader->StreamCount() : 0;
-    if (streams == 0) {
+    // A film must give a picture: one whose first stream has none to decode
+    // (no decoder, pictures beyond the picture budget, nothing decodable) is
+    // refused like a file that is no film at all, and nothing is held.
+    if (streams == 0 || !reader->PrepareFirstStream()) {
         AviErrorBox(messages, "Unable to open " + path);  // "Unable to open %s"
         return;
     }
@@ -34,7 +37,7 @@ void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages) {
     }
     film.m_streamCount = count;
     film.m_reader = std::move(reader);
-    film.m_prepared = film.m_reader->PrepareFirstStream();
+    film.m_prepared = true;
 }
 
 void AviClose(FilmSource& film) {

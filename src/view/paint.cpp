@@ -145,11 +145,14 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
     const Point origin = StillPictureOrigin();
     const int x = origin.x;
     const int y = origin.y;
+    // Drawn from the picture's own rows (rows padded to 4 bytes: a copy made
+    // once per picture only for widths whose rows are not).
     int stride = 0;
-    const PixelBlock copy = MakeAlignedCopy(m_pixels.get(), m_imageWidth, m_imageHeight, stride);
-    if (!copy)
+    const std::uint8_t* rows = m_alignedPixels.For(m_pixels.get(), m_imageWidth, m_imageHeight,
+                                                   m_pictureVersion, stride);
+    if (rows == nullptr)
         return;
-    canvas.DrawPicture(x, y, m_imageWidth, m_imageHeight, copy.get(), stride);
+    canvas.DrawPicture(x, y, m_imageWidth, m_imageHeight, rows, stride);
 }
 
 void CVorView::PaintStatusTexts() {

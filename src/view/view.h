@@ -11,6 +11,7 @@
 // distances and angles are evaluated and logged there).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ public:
     // What "Seguir" keeps beside the analysis: pictures, exact positions and
     // doubtful points (follow_memory.h). Never saved.
     FollowMemory m_follow;
+    // Buffers of the still picture kept between loads and paints: the block a
+    // load replaces, reused by a load of the same size, and padded rows for
+    // drawing a picture whose own rows are not (see PaintStillPicture). Every
+    // load counts a new picture version.
+    RecycledPixels m_recycledPixels;
+    AlignedRows m_alignedPixels;
+    std::uint64_t m_pictureVersion = 0;
 
     // ---- result panels (live as long as the view) ----
     CMeasureResultsDlg m_resultsPanel;
@@ -134,6 +142,7 @@ public:
     // why) when it cannot be read.
     bool LoadJpegPicture();
     void ForgetPictureSize();  // m_imageWidth, m_imageHeight = 0 after a refused file
+    void RecyclePicture();
 
     // ---- files (coordinates.cpp, export.cpp) ----
     void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)
