@@ -3,6 +3,9 @@
 // recently decoded pictures for stepping back.
 #include "image/film_reader.h"
 
+#include "base/picture_budget.h"
+#include "image/film_packet_scan.h"
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -34,38 +37,106 @@ FilmReader::~FilmReader() {
     avformat_close_input(&m_format);
 }
 
-bool FilmReader::Open(const std::string& path) {
+bool FilmReader::Open(const std::string& path, FilmContainers containers) {
     av_log_set_level(AV_LOG_QUIET);
     const AVInputFormat* avi = av_find_input_format("avi");
-    if (avi == nullptr)
+    if (avi == nullptr && containers == FilmContainers::AviOnly)
         return false;
-    if (avformat_open_input(&m_format, path.c_str(), avi, nullptr) < 0) {
+    const AVInputFormat* forced = containers == FilmContainers::AviOnly ? avi : nullptr;
+    if (avformat_open_input(&m_format, path.c_str(), forced, nullptr) < 0) {
         m_format = nullptr;
         return false;
     }
     if (avformat_find_stream_info(m_format, nullptr) < 0) {
         // Streams are still known from the header; decoding may yet work.
     }
+    // [any container] The one video stream is the film's.
+    if (containers == FilmContainers::Any) {
+        m_path = path;
+        if (!ChooseVideoStream()) {
+            avformat_close_input(&m_format);
+            return false;
+        }
+    }
+    // [display turn] Read once; every conversion applies it.
+    if (m_format->nb_streams > static_cast<unsigned>(m_stream))
+        m_turn = StreamDisplayTurn(m_format->streams[m_stream]);
+    return true;
+}
+
+bool FilmReader::ChooseVideoStream() {
+    int found = -1;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        const AVStream* st = m_format->streams[i];
+        // Cover pictures are video streams of one picture, not the film.
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)
+            continue;
+        if (found >= 0)
+            return false;  // which one would the user mean?
+        found = static_cast<int>(i);
+    }
+    if (found < 0)
+        return false;
+    m_stream = found;
+    m_anyContainer = true;
+    // AVI keeps its numbering by stream position; every other container
+    // gives each picture its presentation timestamp.
+    m_byPts = std::strcmp(m_format->iformat->name, "avi") != 0;
     return true;
 }
 
 int FilmReader::StreamCount() const {
-    return m_format == nullptr ? 0 : static_cast<int>(m_format->nb_streams);
+    if (m_format == nullptr)
+        return 0;
+    return m_anyContainer ? 1 : static_cast<int>(m_format->nb_streams);
 }
 
 int FilmReader::DeclaredWidth() const {
-    return StreamCount() > 0 ? m_format->streams[0]->codecpar->width : 0;
+    if (StreamCount() == 0)
+        return 0;
+    const AVCodecParameters* p = m_format->streams[m_stream]->codecpar;
+    return TurnSwapsSides(m_turn) ? p->height : p->width;
 }
 
 int FilmReader::DeclaredHeight() const {
-    return StreamCount() > 0 ? m_format->streams[0]->codecpar->height : 0;
+    if (StreamCount() == 0)
+        return 0;
+    const AVCodecParameters* p = m_format->streams[m_stream]->codecpar;
+    return TurnSwapsSides(m_turn) ? p->width : p->height;
+}
+
+// [timestamp numbering] The packet table from a scan of the whole stream,
+// then the first picture decoded: numbering starts there.
+bool FilmReader::BuildTimeline() {
+    std::vector<PacketStamp> packets;
+    if (!ScanPacketStamps(m_path, m_stream, packets) || !m_timeline.Build(packets))
+        return false;
+    m_byPosition = false;
+    m_pictureTimestamps.clear();
+    m_keyTimestamps.clear();
+    m_packetCount = m_timeline.Count();
+    m_nextNumber = 0;
+    m_fromStart = true;
+    m_timelineStarted = false;
+    m_seekFloor = INT64_MIN;
+    m_cache.reserve(kCacheFrames);
+    if (DecodeUntil(0) != Outcome::Found)
+        return false;
+    m_packetCount = m_timeline.Count();
+    const AVRational tb = m_format->streams[m_stream]->time_base;
+    m_rate = AnalyseFrameRate(m_timeline.Timestamps(), tb.num, tb.den);
+    return true;
 }
 
 bool FilmReader::PrepareFirstStream() {
     if (StreamCount() < 1)
         return false;
-    AVStream* stream = m_format->streams[0];
+    AVStream* stream = m_format->streams[m_stream];
     if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        return false;
+    // [any container] Pictures beyond the picture budget are refused.
+    if (m_anyContainer && !FitsPictureBudget(stream->codecpar->width, stream->codecpar->height, 3))
         return false;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr)
@@ -86,9 +157,12 @@ bool FilmReader::PrepareFirstStream() {
         return false;
     }
     // Other streams are never decoded: let the demuxer drop their packets.
-    for (unsigned i = 1; i < m_format->nb_streams; ++i) {
-        m_format->streams[i]->discard = AVDISCARD_ALL;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        if (static_cast<int>(i) != m_stream)
+            m_format->streams[i]->discard = AVDISCARD_ALL;
     }
+    if (m_byPts)
+        return BuildTimeline();  // [timestamp numbering]
 
     const int entries = avformat_index_get_entries_count(stream);
     if (entries > 0) {
@@ -220,8 +294,10 @@ const FilmPicture* FilmReader::Convert(CacheEntry& entry) {
 const FilmPicture* FilmReader::ConvertPicture(const AVFrame* raw, int number) {
     if (raw == nullptr)
         return nullptr;
-    const int w = raw->width;
-    const int h = raw->height;
+    // [display turn] The picture is held upright: sides swapped by a quarter turn.
+    const bool swap = TurnSwapsSides(m_turn);
+    const int w = swap ? raw->height : raw->width;
+    const int h = swap ? raw->width : raw->height;
     if (w <= 0 || h <= 0)
         return nullptr;
     if (!m_picture.bits || m_picture.width != w || m_picture.height != h) {
@@ -235,7 +311,7 @@ const FilmPicture* FilmReader::ConvertPicture(const AVFrame* raw, int number) {
     }
     m_picture.number = -1;
     // In bands only when no read-ahead decodes at the same time.
-    if (!m_converter.Convert(raw, m_picture.rows, !m_aheadBusy.load()))
+    if (!ConvertUpright(m_converter, raw, m_turn, m_picture.rows, m_stored, !m_aheadBusy.load()))
         return nullptr;
     m_picture.number = number;
     return &m_picture;
@@ -243,16 +319,27 @@ const FilmPicture* FilmReader::ConvertPicture(const AVFrame* raw, int number) {
 
 bool FilmReader::SeekToKey(int keyIndex) {
     ++m_seekCount;
-    const std::int64_t target = keyIndex < 0 ? m_firstTimestamp : m_keyTimestamps[keyIndex];
-    int rc = av_seek_frame(m_format, 0, target, AVSEEK_FLAG_BACKWARD);
+    std::int64_t target = keyIndex < 0 ? m_firstTimestamp : 0;
+    if (m_byPts) {
+        // [timestamp numbering] Every picture is placed by its timestamp;
+        // those before the key frame may lack references and are dropped.
+        if (keyIndex < 0 && m_timeline.KeyCount() > 0)
+            keyIndex = 0;
+        target =
+            keyIndex < 0 ? m_timeline.StartSeekTimestamp() : m_timeline.SeekTimestamp(keyIndex);
+        m_seekFloor = keyIndex < 0 ? INT64_MIN : m_timeline.KeyPts(keyIndex);
+    } else if (keyIndex >= 0) {
+        target = m_keyTimestamps[keyIndex];
+    }
+    int rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0 && keyIndex <= 0) {
-        rc = av_seek_frame(m_format, 0, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     }
     avcodec_flush_buffers(m_decoder);
     m_draining = false;
     m_atEnd = false;
     m_fromStart = keyIndex <= 0;
-    m_nextNumber = m_fromStart ? 0 : -1;
+    m_nextNumber = (m_fromStart && !m_byPts) ? 0 : -1;
     return rc >= 0;
 }
 
@@ -262,7 +349,26 @@ FilmReader::Outcome FilmReader::ReceiveNext(int target, int& number) {
         if (rc == 0) {
             ++m_decodeCount;
             int current = m_nextNumber;
-            if (m_byPosition) {
+            if (m_byPts) {
+                // [timestamp numbering] Placed by its own timestamp.
+                std::int64_t ts = m_frame->pts;
+                if (ts == AV_NOPTS_VALUE)
+                    ts = m_frame->best_effort_timestamp;
+                if (!m_timelineStarted && ts != AV_NOPTS_VALUE) {
+                    m_timeline.StartAt(ts);  // the first decodable picture
+                    m_packetCount = m_timeline.Count();
+                    m_timelineStarted = true;
+                }
+                current = (ts == AV_NOPTS_VALUE || ts < m_seekFloor) ? -1 : m_timeline.NumberOf(ts);
+                if (current < 0) {
+                    av_frame_unref(m_frame);  // not one of the film's pictures
+                    continue;
+                }
+                if (m_nextNumber < 0 && current > target) {
+                    av_frame_unref(m_frame);
+                    return Outcome::Past;
+                }
+            } else if (m_byPosition) {
                 // Placed by the stream position of its packet.
                 std::int64_t ts = m_frame->pkt_dts;
                 if (ts == AV_NOPTS_VALUE)
@@ -314,7 +420,7 @@ FilmReader::Outcome FilmReader::ReceiveNext(int target, int& number) {
                 m_draining = true;
                 break;
             }
-            if (m_packet->stream_index != 0) {
+            if (m_packet->stream_index != m_stream) {
                 av_packet_unref(m_packet);
                 continue;
             }
@@ -465,10 +571,18 @@ const FilmPicture* FilmReader::Frame(int requested) {
 
     // Go on from where the decoder stands when the target is ahead and no
     // nearer key frame lies between; otherwise seek to the key frame before.
-    const int key = KeyIndexAtOrBefore(m_firstTimestamp + number);
-    bool forward = !m_atEnd && m_nextNumber >= 0 && number >= m_nextNumber &&
-                   (number - m_nextNumber <= m_maxKeyGap || key < 0 ||
-                    m_keyTimestamps[key] <= m_firstTimestamp + m_nextNumber);
+    int key = -1;
+    bool forward = false;
+    if (m_byPts) {
+        // [timestamp numbering] Key frames in presentation order.
+        key = m_timeline.KeyAtOrBefore(number);
+        forward = m_timeline.DecodeForward(number, m_nextNumber, m_atEnd);
+    } else {
+        key = KeyIndexAtOrBefore(m_firstTimestamp + number);
+        forward = !m_atEnd && m_nextNumber >= 0 && number >= m_nextNumber &&
+                  (number - m_nextNumber <= m_maxKeyGap || key < 0 ||
+                   m_keyTimestamps[key] <= m_firstTimestamp + m_nextNumber);
+    }
     int seekKey = key;
     for (;;) {
         if (!forward) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,9 @@
 #include <vector>
 
 #include "image/band_converter.h"
+#include "image/display_rotation.h"
+#include "image/film_timeline.h"
+#include "image/frame_rate.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -44,6 +48,10 @@ struct FilmPicture {
     PictureBlock rows;
 };
 
+// What FilmReader::Open accepts: AVI files only (the graphic-open rules), or
+// any container FFmpeg demuxes that holds exactly one video stream.
+enum class FilmContainers { AviOnly, Any };
+
 class FilmReader {
 public:
     // Recently decoded pictures kept (as decoded, about 3 MB each at 1920 x
@@ -55,10 +63,14 @@ public:
     FilmReader(const FilmReader&) = delete;
     FilmReader& operator=(const FilmReader&) = delete;
 
-    // Opens an AVI file (and nothing else); false when it cannot be read.
-    bool Open(const std::string& path);
+    // Opens an AVI file (and nothing else), or with FilmContainers::Any a
+    // film in any container with exactly one video stream (its other streams
+    // are not the film's); false when it cannot be read.
+    bool Open(const std::string& path, FilmContainers containers = FilmContainers::AviOnly);
+    // The streams of an AVI file; 1 for a film opened as any container.
     int StreamCount() const;
-    // The frame size stream 0 declares (0 x 0 for a stream without one).
+    // The frame size the film's stream declares, upright (0 x 0 for a stream
+    // without one).
     int DeclaredWidth() const;
     int DeclaredHeight() const;
     // Opens a decoder on stream 0; false when it is not a video stream or no
@@ -71,6 +83,16 @@ public:
     const FilmPicture* Frame(int number);
     // True when pictures are numbered by their stream position.
     bool NumbersByPosition() const { return m_byPosition; }
+    // True when pictures are numbered by presentation timestamp (films
+    // opened as any container, other than AVI).
+    bool NumbersByTimestamp() const { return m_byPts; }
+    // The pictures of a film numbered by timestamp (-1 otherwise).
+    int PictureCount() const { return m_byPts ? m_timeline.Count() : -1; }
+    // How stored pictures are turned upright (from the display matrix).
+    DisplayTurn Turn() const { return m_turn; }
+    // The frame rate of a film numbered by timestamp (constant, rate 0 for
+    // other films).
+    const FrameRateInfo& FrameRate() const { return m_rate; }
 
     // Counters for tests and benchmarks: seeks made and pictures decoded
     // (a read-ahead under way is waited for first).
@@ -108,6 +130,22 @@ private:
     // The number of the picture shown at stream position `position` (the
     // last one at or before it), or -1 for none.
     int PictureShownAt(int position) const;
+
+    // ---- films opened as any container ----
+    // Picks the one video stream; false when there is none or several.
+    bool ChooseVideoStream();
+    // Reads the packet table and numbers the pictures by timestamp.
+    bool BuildTimeline();
+    int m_stream = 0;  // the film's stream
+    bool m_anyContainer = false;
+    std::string m_path;    // as opened, for the packet scan
+    bool m_byPts = false;  // numbered by presentation timestamp
+    PresentationIndex m_timeline;
+    bool m_timelineStarted = false;          // the first picture was put out
+    std::int64_t m_seekFloor = INT64_MIN;    // pictures before it are dropped
+    DisplayTurn m_turn = DisplayTurn::None;  // applied at conversion
+    PictureBlock m_stored;                   // a picture as stored, before its turn
+    FrameRateInfo m_rate;
 
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_decoder = nullptr;

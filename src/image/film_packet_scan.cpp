@@ -1,0 +1,44 @@
+#include "image/film_packet_scan.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
+                      std::size_t maxPackets) {
+    packets.clear();
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return false;
+    bool ok = stream >= 0 && static_cast<unsigned>(stream) < format->nb_streams;
+    if (ok) {
+        // Only the video stream is read: the others' packets are skipped.
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            if (static_cast<int>(i) != stream)
+                format->streams[i]->discard = AVDISCARD_ALL;
+        }
+    }
+    AVPacket* packet = ok ? av_packet_alloc() : nullptr;
+    ok = ok && packet != nullptr;
+    while (ok && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == stream) {
+            if (packets.size() >= maxPackets) {
+                ok = false;
+            } else {
+                PacketStamp p;
+                p.hasPts = packet->pts != AV_NOPTS_VALUE;
+                p.hasDts = packet->dts != AV_NOPTS_VALUE;
+                p.pts = p.hasPts ? packet->pts : 0;
+                p.dts = p.hasDts ? packet->dts : 0;
+                p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+                p.discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
+                packets.push_back(p);
+            }
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return ok;
+}
