@@ -43,6 +43,7 @@ inline constexpr int kPreviousImage = 32800;
 inline constexpr int kBackgroundColor = 32802;
 inline constexpr int kOpenGraphic = 32804;
 inline constexpr int kCloseGraphic = 32805;
+inline constexpr int kOpenVideo = 32806;  // "Abrir Video" (Gestor Grafico, after Cerrar Grafico)
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
 
 // Framework standard commands.

@@ -8,6 +8,7 @@
 
 #include "base/c_locale.h"
 #include "image/avi_source.h"
+#include "image/frame_rate.h"
 #include "view/display_text.h"
 #include "view/palette.h"
 #include "view/view.h"
@@ -157,8 +158,16 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
 
 void CVorView::PaintStatusTexts() {
     if (m_sourceKind == -1) {
-        m_platform.SetPaneText(
-            5, FormatCLocale("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
+        // A film of variable rate shows its own mean rate beside the frame.
+        const FrameRateInfo rate = m_film.FrameRate();
+        if (rate.variable) {
+            m_platform.SetPaneText(
+                5, FormatCLocale("...%s : %3d (%.2f fps)", LastChars(m_imagePath, 15).c_str(),
+                                 m_videoFrame, rate.meanRate));
+        } else {
+            m_platform.SetPaneText(
+                5, FormatCLocale("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
+        }
     }
     if (m_sourceKind == 0 || m_sourceKind == 1) {
         m_platform.SetPaneText(5, FormatCLocale("...%s", LastChars(m_imagePath, 15).c_str()));

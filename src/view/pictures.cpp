@@ -56,6 +56,10 @@ void CVorView::OnOpenGraphic() {
 
     std::string chosen;
     const bool confirmed = m_platform.OpenGraphicDialog(chosen);
+    OpenGraphicChosen(confirmed, chosen);
+}
+
+void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
     if (confirmed) {
         m_imageOpenPath = chosen;
         m_imagePath = LowerCasePath(chosen);

@@ -136,6 +136,9 @@ void CVorView::OnCommand(int id) {
         case cmd::kCloseGraphic:
             OnCloseGraphic();
             break;
+        case cmd::kOpenVideo:
+            OnOpenVideo();
+            break;
         case cmd::kNextImage:
             OnNextImage();
             break;
