@@ -14,7 +14,8 @@ struct FrameRateInfo {
 
 // From the timestamps of the pictures in presentation order (increasing),
 // in units of timeBaseNum / timeBaseDen seconds. An interval counts as
-// different when it is more than 1 % of the mean interval away from it,
-// and more than the one unit the rounding of timestamps can give.
+// different when it is more than 1 % of the mean interval away from it and,
+// where a picture lasts two units or more, more than the one unit that the
+// rounding of timestamps gives.
 FrameRateInfo AnalyseFrameRate(const std::vector<std::int64_t>& timestamps, int timeBaseNum,
                                int timeBaseDen);
