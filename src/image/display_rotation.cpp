@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -96,26 +98,53 @@ void TurnBgrPicture(const std::uint8_t* src, int srcStride, int width, int heigh
     const std::ptrdiff_t stepY = 3 * bx - by * s;
     const std::uint8_t* origin = src + 3 * static_cast<std::ptrdiff_t>(cx) +
                                  (static_cast<std::ptrdiff_t>(height) - 1 - cy) * s;
-    // In tiles, so that a quarter turn reads and writes within the caches.
+    // In tiles, so that a quarter turn reads and writes within the caches;
+    // large pictures in bands of rows on a few threads.
     constexpr int kTile = 64;
-    for (int tileY = 0; tileY < outHeight; tileY += kTile) {
-        const int endY = std::min(outHeight, tileY + kTile);
-        for (int tileX = 0; tileX < outWidth; tileX += kTile) {
-            const int endX = std::min(outWidth, tileX + kTile);
-            for (int y = tileY; y < endY; ++y) {
-                std::uint8_t* out = dst +
-                                    (static_cast<std::ptrdiff_t>(outHeight) - 1 - y) * dstStride +
-                                    3 * static_cast<std::ptrdiff_t>(tileX);
-                const std::uint8_t* in = origin + y * stepY + tileX * stepX;
-                for (int x = tileX; x < endX; ++x) {
-                    out[0] = in[0];
-                    out[1] = in[1];
-                    out[2] = in[2];
-                    out += 3;
-                    in += stepX;
+    auto band = [&](int firstRow, int endRow) {
+        for (int tileY = firstRow; tileY < endRow; tileY += kTile) {
+            const int endY = std::min(endRow, tileY + kTile);
+            for (int tileX = 0; tileX < outWidth; tileX += kTile) {
+                const int endX = std::min(outWidth, tileX + kTile);
+                for (int y = tileY; y < endY; ++y) {
+                    std::uint8_t* out =
+                        dst + (static_cast<std::ptrdiff_t>(outHeight) - 1 - y) * dstStride +
+                        3 * static_cast<std::ptrdiff_t>(tileX);
+                    const std::uint8_t* in = origin + y * stepY + tileX * stepX;
+                    for (int x = tileX; x < endX; ++x) {
+                        out[0] = in[0];
+                        out[1] = in[1];
+                        out[2] = in[2];
+                        out += 3;
+                        in += stepX;
+                    }
                 }
             }
         }
+    };
+    constexpr int kBands = 4;
+    constexpr std::int64_t kPixelsForBands = 512 * 512;
+    if (static_cast<std::int64_t>(outWidth) * outHeight < kPixelsForBands) {
+        band(0, outHeight);
+        return;
+    }
+    const int rowsPerBand = (outHeight + kBands - 1) / kBands;
+    std::thread helpers[kBands - 1];
+    for (int i = 1; i < kBands; ++i) {
+        const int first = i * rowsPerBand;
+        const int end = std::min(outHeight, first + rowsPerBand);
+        if (first >= end)
+            break;
+        try {
+            helpers[i - 1] = std::thread(band, first, end);
+        } catch (const std::system_error&) {
+            band(first, end);  // no thread to be had: this one does it
+        }
+    }
+    band(0, std::min(outHeight, rowsPerBand));
+    for (int i = 0; i < kBands - 1; ++i) {
+        if (helpers[i].joinable())
+            helpers[i].join();
     }
 }
 

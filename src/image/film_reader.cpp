@@ -144,6 +144,12 @@ bool FilmReader::PrepareFirstStream() {
     AVCodecContext* decoder = avcodec_alloc_context3(codec);
     if (decoder == nullptr)
         return false;
+    if (m_anyContainer) {
+        // [any container] Phone films are long-GOP 1080p and more: FFmpeg's
+        // own frame and slice threads, as many as it chooses.
+        decoder->thread_count = 0;
+        decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    }
     if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
         avcodec_open2(decoder, codec, nullptr) < 0) {
         avcodec_free_context(&decoder);

@@ -18,7 +18,7 @@ bool PresentationIndex::Build(const std::vector<PacketStamp>& packets) {
         if (p.key) {
             // Key frames cut away by an edit list are still where decoding
             // of the pictures after them starts.
-            const std::int64_t seek = p.hasDts ? std::min(p.pts, p.dts) : p.pts;
+            const std::int64_t seek = p.pts;
             m_keys.push_back(Key{p.pts, seek});
         }
         if (!p.discard)

@@ -48,8 +48,10 @@ public:
     // `number`, -1 when there is none.
     int KeyAtOrBefore(int number) const;
     std::int64_t KeyPts(int key) const { return m_keys[key].pts; }
-    // What a backward seek aims at to land on key frame `key`: the lower of
-    // its timestamps (demuxers index either).
+    // What a backward seek aims at to land on key frame `key`: its
+    // presentation timestamp. (Its decoding timestamp lands a group early in
+    // MP4 films that an edit list shifts; a seek that lands past the target
+    // is stepped back by the caller.)
     std::int64_t SeekTimestamp(int key) const { return m_keys[key].seek; }
     // What a backward seek aims at to land at the film's first packet.
     std::int64_t StartSeekTimestamp() const { return m_startSeek; }

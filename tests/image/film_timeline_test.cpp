@@ -63,8 +63,8 @@ TEST(PresentationIndex, EditListCutsArePicturesNoMoreButTheirKeyFrameIsWhereDeco
     EXPECT_EQ(index.NumberOf(-512), -1);
     EXPECT_EQ(index.KeyAtOrBefore(0), 0);
     EXPECT_EQ(index.KeyPts(0), -1536);
-    EXPECT_EQ(index.SeekTimestamp(0), -2048);  // the lower of its timestamps
-    EXPECT_EQ(index.StartSeekTimestamp(), -2048);
+    EXPECT_EQ(index.SeekTimestamp(0), -1536);
+    EXPECT_EQ(index.StartSeekTimestamp(), -2048);  // the earliest timestamp of all
     EXPECT_EQ(index.KeyAtOrBefore(2), 1);
 }
 
