@@ -42,8 +42,11 @@ bool FilmReader::Open(const std::string& path, FilmContainers containers) {
     const AVInputFormat* avi = av_find_input_format("avi");
     if (avi == nullptr && containers == FilmContainers::AviOnly)
         return false;
-    const AVInputFormat* forced = containers == FilmContainers::AviOnly ? avi : nullptr;
-    if (avformat_open_input(&m_format, path.c_str(), forced, nullptr) < 0) {
+    if (containers == FilmContainers::Any) {
+        // [any container] Files only, through demuxers of one-file films.
+        if (!OpenAnyFilmInput(&m_format, path))
+            return false;
+    } else if (avformat_open_input(&m_format, path.c_str(), avi, nullptr) < 0) {
         m_format = nullptr;
         return false;
     }

@@ -6,7 +6,11 @@
 // back and after jumps. The films are made by make_test_films.sh.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -228,6 +232,43 @@ TEST(PhoneFilmReaderTest, FilesThatAreNotOneFilmAreRefused) {
         EXPECT_TRUE(canvas.pictures.empty());
     }
     std::remove(notFilm.c_str());
+}
+
+// Only a film held in a regular file is read: never a pipe (which would keep
+// the program waiting), a folder, a URL, or a list naming other files.
+TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
+    const std::string dir = testing::TempDir() + "kvx_phone_paths";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/carpeta.mp4");
+    const std::string fifo = dir + "/tubo.mp4";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string list = dir + "/lista.mp4";
+    {
+        std::ofstream out(list);
+        out << "ffconcat version 1.0\nfile '" << FilmPath("phone_h264_bf.mp4") << "'\n";
+    }
+    const std::string playlist = dir + "/lista.m3u8";
+    {
+        std::ofstream out(playlist);
+        out << "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:3.2,\n"
+            << FilmPath("phone_h264_bf.mp4") << "\n#EXT-X-ENDLIST\n";
+    }
+    for (const std::string& path : {dir + "/carpeta.mp4", fifo, list, playlist,
+                                    std::string("file:") + FilmPath("phone_h264_bf.mp4")}) {
+        FilmSource film;
+        RecordingSink sink;
+        EXPECT_FALSE(AviOpenVideo(film, path, sink)) << path;
+        EXPECT_EQ(sink.shown.size(), 1u) << path;
+    }
+    // A name that looks like a URL is still a file name.
+    const std::string colon = dir + "/salto:1.mp4";
+    std::filesystem::copy_file(FilmPath("phone_h264_bf.mp4"), colon);
+    FilmSource film;
+    RecordingSink sink;
+    EXPECT_TRUE(AviOpenVideo(film, colon, sink));
+    EXPECT_TRUE(sink.shown.empty());
+    AviClose(film);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
