@@ -6,7 +6,7 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f done-9.stamp ] && exit 0
+[ -f done-10.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # testsrc paints the picture number into every picture.
@@ -96,11 +96,19 @@ ff $src -frames:v 80 -vf "settb=1/90000,setpts=N*0.04/TB+floor(N/3)*0.013/TB" -f
 # 25 pictures a second are retimed instead).
 ff $src -frames:v 80 -vf "settb=1/240,setpts=N" -r 240 -c:v libx264 -g 48 -bf 3 \
    -x264-params b-adapt=0 -crf 12 -preset veryfast -pix_fmt yuv420p phone_240.mp4
+# Cut without waiting for a key frame: the film starts with pictures that
+# cannot be decoded; FFmpeg shows it from its first key frame.
+ff -i cut_source.mp4 -ss 1.3 -c copy -copyinkf phone_cut.mkv
+# AV1 in Matroska, MPEG-4 with B-frames in M4V, MJPEG in MOV.
+ff $src -frames:v 80 -c:v libaom-av1 -cpu-used 8 -usage realtime -g 12 phone_av1.mkv
+ff $src -frames:v 80 -c:v mpeg4 -g 12 -bf 2 -q:v 4 phone_mpeg4.m4v
+ff $src -frames:v 80 -c:v mjpeg -q:v 3 phone_mjpeg.mov
 for f in phone_h264_bf.mp4 phone_hevc.mov phone_vp9.mkv phone_rot90.mp4 phone_rot180.mp4 \
-         phone_rot270.mp4 phone_edit.mp4 phone_vfr.mp4 phone_240.mp4; do
+         phone_rot270.mp4 phone_edit.mp4 phone_vfr.mp4 phone_240.mp4 phone_cut.mkv \
+         phone_av1.mkv phone_mpeg4.m4v phone_mjpeg.mov; do
     ref $f
 done
 # A film with two video streams, and one with sound only: not one film.
 ff $src -frames:v 10 -map 0:v -map 0:v -c:v libx264 -preset veryfast two_videos.mp4
 ff -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.5 -c:a aac sound_only.mp4
-touch done-9.stamp
+touch done-10.stamp
