@@ -152,6 +152,8 @@ bool FilmReader::PrepareFirstStream() {
         // own frame and slice threads, as many as it chooses.
         decoder->thread_count = 0;
         decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        // Nor may a picture grow past the budget later in the film.
+        decoder->max_pixels = kPictureBudgetBytes / 3;
     }
     if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
         avcodec_open2(decoder, codec, nullptr) < 0) {
