@@ -1,6 +1,8 @@
-// FFmpeg behind FilmReader: demuxing with the AVI demuxer only, decoding of
-// stream 0, conversion to bottom-up BGR with swscale, and a small cache of
-// recently decoded pictures for stepping back.
+// FFmpeg behind FilmReader: demuxing with the AVI demuxer (or, opened as any
+// container, any demuxer of one-file films), decoding of the film's stream,
+// conversion to bottom-up BGR with swscale, and a small cache of recently
+// decoded pictures for stepping back. The parts for films from phones are
+// marked [any container], [timestamp numbering] and [display turn].
 #include "image/film_reader.h"
 
 #include "base/picture_budget.h"

@@ -11,6 +11,12 @@
 // pictures are counted. A seek that lands past the target goes one key frame
 // further back.
 //
+// Films opened as any container (FilmContainers::Any: MP4, MOV, MKV, ...)
+// are numbered by presentation timestamp instead (film_timeline.h), from a
+// scan of their packets at open; an AVI opened so keeps the rules above.
+// Every picture is turned upright by the stream's display matrix when it is
+// converted (display_rotation.h).
+//
 // While a picture is converted for drawing, the next one is already being
 // decoded on a helper thread (read-ahead); every call joins it before it
 // touches the demuxer, the decoder or the cache.

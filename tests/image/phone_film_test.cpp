@@ -131,10 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Films, PhoneFilmTest,
                                            PhoneFilm{"phone_edit.mp4", 160, 120, 87, false},
                                            PhoneFilm{"phone_vfr.mp4", 160, 120, 80, true},
                                            PhoneFilm{"phone_240.mp4", 160, 120, 80, false},
-                      PhoneFilm{"phone_cut.mkv", 160, 120, 72, false},
-                      PhoneFilm{"phone_av1.mkv", 160, 120, 80, false},
-                      PhoneFilm{"phone_mpeg4.m4v", 160, 120, 80, false},
-                      PhoneFilm{"phone_mjpeg.mov", 160, 120, 80, false}),
+                                           PhoneFilm{"phone_cut.mkv", 160, 120, 72, false},
+                                           PhoneFilm{"phone_av1.mkv", 160, 120, 80, false},
+                                           PhoneFilm{"phone_mpeg4.m4v", 160, 120, 80, false},
+                                           PhoneFilm{"phone_mjpeg.mov", 160, 120, 80, false}),
                          [](const ::testing::TestParamInfo<PhoneFilm>& info) {
                              std::string name = info.param.file;
                              for (char& c : name) {
