@@ -40,6 +40,24 @@ void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages) {
     film.m_prepared = true;
 }
 
+bool AviOpenVideo(FilmSource& film, const std::string& path, MessageSink& messages) {
+    if (film.m_reader)
+        AviClose(film);
+    auto reader = std::make_unique<FilmReader>();
+    if (!reader->Open(path, FilmContainers::Any) || !reader->PrepareFirstStream()) {
+        AviErrorBox(messages, "Unable to open " + path);  // "Unable to open %s"
+        return false;
+    }
+    film.m_streamCount = reader->StreamCount();
+    film.m_reader = std::move(reader);
+    film.m_prepared = true;
+    return true;
+}
+
+FrameRateInfo FilmSource::FrameRate() const {
+    return m_reader ? m_reader->FrameRate() : FrameRateInfo{};
+}
+
 void AviClose(FilmSource& film) {
     film.m_reader.reset();
     film.m_streamCount = 0;
@@ -62,6 +80,6 @@ void AviPaint(FilmSource& film, Canvas& canvas, const Rect& client, int frame) {
     const int left = client.right / 2 - static_cast<int>(scaledWidth / 8);
     const int top = client.bottom / 2 - h / 2;
     canvas.DrawPicture(left, top, picture->width, picture->height, picture->bits, picture->stride);
-    film.m_drawn = DrawnFilmPicture{frame,          left,           top, picture->width,
-                                    picture->height, picture->stride, picture->bits};
+    film.m_drawn = DrawnFilmPicture{
+        frame, left, top, picture->width, picture->height, picture->stride, picture->bits};
 }

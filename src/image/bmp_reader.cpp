@@ -116,8 +116,8 @@ PixelBlock BmpReader::ReadBmpAsDib(std::string path, int& width, int& height,
     return Read(path, width, height, true, recycled);
 }
 
-PixelBlock BmpReader::ReadBmpAsDib(std::string path, int& width, int& height,
-                                   MessageSink& messages, RecycledPixels* recycled) {
+PixelBlock BmpReader::ReadBmpAsDib(std::string path, int& width, int& height, MessageSink& messages,
+                                   RecycledPixels* recycled) {
     PixelBlock block = Read(path, width, height, true, recycled);
     if (!block)
         messages.ShowMessage(m_errorText, MessageIcon::None, "");
@@ -261,8 +261,10 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
     width = headerWidth;
     height = headerHeight;
     const long long blockBytes = w * h * 3;
-    PixelBlock block = recycled ? recycled->Take(static_cast<std::size_t>(blockBytes))
-                                : PixelBlock(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blockBytes)]);
+    PixelBlock block =
+        recycled
+            ? recycled->Take(static_cast<std::size_t>(blockBytes))
+            : PixelBlock(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blockBytes)]);
     if (!block)
         return fail(kBmpPixelMemory);
     const bool shortFile = fileSize < 0 || pixelOffset + fileRowBytes * h > fileSize;

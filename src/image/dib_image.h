@@ -3,8 +3,8 @@
 // FlipRows turn one layout into the other.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 

@@ -1,9 +1,11 @@
-// FFmpeg behind FilmDecoder: demuxing with the AVI demuxer only, decoding of
-// stream 0 with the decoder's own threads, numbering by film_index.h.
+// FFmpeg behind FilmDecoder: demuxing with the AVI demuxer (or, opened as any
+// container, a demuxer of one-file films), decoding of the film's stream with
+// the decoder's own threads, numbering by film_index.h or film_timeline.h.
 #include "image/film_decoder.h"
 
 #include <cassert>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -14,6 +16,7 @@ extern "C" {
 }
 
 #include "base/picture_budget.h"
+#include "image/film_packet_scan.h"
 #include "image/frame_pool.h"
 
 static_assert(kNoTimestamp == AV_NOPTS_VALUE);
@@ -61,15 +64,21 @@ void FilmDecoder::CheckTurn() const {
 #endif
 }
 
-bool FilmDecoder::Open(const std::string& path) {
+bool FilmDecoder::Open(const std::string& path, FilmContainers containers) {
     CheckTurn();
     av_log_set_level(AV_LOG_QUIET);
-    const AVInputFormat* avi = av_find_input_format("avi");
-    if (avi == nullptr)
-        return false;
-    if (avformat_open_input(&m_format, path.c_str(), avi, nullptr) < 0) {
-        m_format = nullptr;
-        return false;
+    if (containers == FilmContainers::Any) {
+        // Files only, through demuxers of one-file films.
+        if (!OpenAnyFilmInput(&m_format, path))
+            return false;
+    } else {
+        const AVInputFormat* avi = av_find_input_format("avi");
+        if (avi == nullptr)
+            return false;
+        if (avformat_open_input(&m_format, path.c_str(), avi, nullptr) < 0) {
+            m_format = nullptr;
+            return false;
+        }
     }
     // The probe decodes pictures too: none larger than the budget, and on
     // one thread.
@@ -83,19 +92,78 @@ bool FilmDecoder::Open(const std::string& path) {
     }
     for (AVDictionary*& o : options)
         av_dict_free(&o);
+    if (containers == FilmContainers::Any) {
+        m_path = path;
+        if (!ChooseVideoStream()) {
+            avformat_close_input(&m_format);
+            return false;
+        }
+    }
+    // Read once; every conversion applies it.
+    if (m_format->nb_streams > static_cast<unsigned>(m_stream))
+        m_turn = StreamDisplayTurn(m_format->streams[m_stream]);
+    return true;
+}
+
+bool FilmDecoder::ChooseVideoStream() {
+    int found = -1;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        const AVStream* st = m_format->streams[i];
+        // Cover pictures are video streams of one picture, not the film.
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)
+            continue;
+        if (found >= 0)
+            return false;  // which one would the user mean?
+        found = static_cast<int>(i);
+    }
+    if (found < 0)
+        return false;
+    m_stream = found;
+    m_anyContainer = true;
+    // AVI keeps its numbering by stream position; every other container
+    // gives each picture its presentation timestamp.
+    m_byPts = std::strcmp(m_format->iformat->name, "avi") != 0;
     return true;
 }
 
 int FilmDecoder::StreamCount() const {
-    return m_format == nullptr ? 0 : static_cast<int>(m_format->nb_streams);
+    if (m_format == nullptr)
+        return 0;
+    return m_anyContainer ? 1 : static_cast<int>(m_format->nb_streams);
 }
 
 int FilmDecoder::DeclaredWidth() const {
-    return StreamCount() > 0 ? m_format->streams[0]->codecpar->width : 0;
+    if (StreamCount() == 0)
+        return 0;
+    const AVCodecParameters* p = m_format->streams[m_stream]->codecpar;
+    return TurnSwapsSides(m_turn) ? p->height : p->width;
 }
 
 int FilmDecoder::DeclaredHeight() const {
-    return StreamCount() > 0 ? m_format->streams[0]->codecpar->height : 0;
+    if (StreamCount() == 0)
+        return 0;
+    const AVCodecParameters* p = m_format->streams[m_stream]->codecpar;
+    return TurnSwapsSides(m_turn) ? p->width : p->height;
+}
+
+int FilmDecoder::PictureShownAt(int position) const {
+    if (!m_byPts)
+        return m_index.PictureShownAt(position);
+    return position >= 0 && position < m_timeline.Count() ? position : -1;
+}
+
+std::int64_t FilmDecoder::PictureLimit() const {
+    return m_byPts ? m_timeline.Count() : m_index.PositionCount();
+}
+
+int FilmDecoder::KeyAtOrBefore(int number) const {
+    return m_byPts ? m_timeline.KeyAtOrBefore(number) : m_index.KeyAtOrBefore(number);
+}
+
+bool FilmDecoder::DecodeForward(int target) const {
+    return m_byPts ? m_timeline.DecodeForward(target, m_clock.Next(), m_atEnd)
+                   : m_index.DecodeForward(target, m_clock.Next(), m_atEnd);
 }
 
 std::int64_t FilmDecoder::DeclaredFrameBytes() const {
@@ -103,7 +171,7 @@ std::int64_t FilmDecoder::DeclaredFrameBytes() const {
     const std::int64_t h = DeclaredHeight();
     if (w <= 0 || h <= 0)
         return 0;
-    const int format = m_format->streams[0]->codecpar->format;
+    const int format = m_format->streams[m_stream]->codecpar->format;
     if (format >= 0 && w <= INT_MAX / 4 && h <= INT_MAX / 4) {
         const int bytes = av_image_get_buffer_size(static_cast<AVPixelFormat>(format),
                                                    static_cast<int>(w), static_cast<int>(h), 32);
@@ -124,8 +192,11 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
     CheckTurn();
     if (StreamCount() < 1)
         return false;
-    AVStream* stream = m_format->streams[0];
+    AVStream* stream = m_format->streams[m_stream];
     if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        return false;
+    // Pictures beyond the picture budget are refused.
+    if (m_anyContainer && !FitsPictureBudget(stream->codecpar->width, stream->codecpar->height, 3))
         return false;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr)
@@ -151,8 +222,16 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
         return false;
     }
     // Other streams are never decoded: let the demuxer drop their packets.
-    for (unsigned i = 1; i < m_format->nb_streams; ++i)
-        m_format->streams[i]->discard = AVDISCARD_ALL;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        if (static_cast<int>(i) != m_stream)
+            m_format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    if (m_byPts) {
+        if (!BuildTimeline())
+            return false;
+        m_clock.AfterSeek(true, true);  // the first picture out is the film's first
+        return true;
+    }
 
     std::vector<FilmIndexEntry> entries;
     const int count = avformat_index_get_entries_count(stream);
@@ -171,17 +250,38 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
     return true;
 }
 
+bool FilmDecoder::BuildTimeline() {
+    std::vector<PacketStamp> packets;
+    if (!ScanPacketStamps(m_path, m_stream, packets) || !m_timeline.Build(packets))
+        return false;
+    m_timelineStarted = false;
+    m_seekFloor = kNoTimestamp;
+    return true;
+}
+
 bool FilmDecoder::SeekToKey(int key) {
     CheckTurn();
     ++m_seekCount;
-    const std::int64_t target = m_index.SeekTimestamp(key);
-    int rc = av_seek_frame(m_format, 0, target, AVSEEK_FLAG_BACKWARD);
+    std::int64_t target = 0;
+    if (m_byPts) {
+        // Every picture is placed by its timestamp; those before the key
+        // frame may lack references and are dropped. The key frame is sought
+        // by its presentation timestamp: its decoding timestamp lands a whole
+        // group early in MP4 films an edit list shifts.
+        if (key < 0 && m_timeline.KeyCount() > 0)
+            key = 0;
+        target = key < 0 ? m_timeline.StartSeekTimestamp() : m_timeline.SeekTimestamp(key);
+        m_seekFloor = key < 0 ? kNoTimestamp : m_timeline.KeyPts(key);
+    } else {
+        target = m_index.SeekTimestamp(key);
+    }
+    int rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0 && key <= 0)
-        rc = av_seek_frame(m_format, 0, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     avcodec_flush_buffers(m_decoder);
     m_draining = false;
     m_atEnd = false;
-    m_clock.AfterSeek(key <= 0);
+    m_clock.AfterSeek(key <= 0, !m_byPts);
     return rc >= 0;
 }
 
@@ -191,6 +291,26 @@ FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& num
         int rc = avcodec_receive_frame(m_decoder, out);
         if (rc == 0) {
             ++m_decodeCount;
+            if (m_byPts) {
+                // Placed by its own timestamp.
+                const std::int64_t ts =
+                    out->pts != AV_NOPTS_VALUE ? out->pts : out->best_effort_timestamp;
+                if (!m_timelineStarted && ts != AV_NOPTS_VALUE) {
+                    // The first decodable picture: numbering starts here.
+                    m_timeline.StartAt(ts);
+                    m_timelineStarted = true;
+                    const AVRational tb = m_format->streams[m_stream]->time_base;
+                    m_rate = AnalyseFrameRate(m_timeline.Timestamps(), tb.num, tb.den);
+                }
+                const PictureClock::Placement placed =
+                    m_clock.PlaceByTimestamp(m_timeline, ts, m_seekFloor, target, number);
+                if (placed == PictureClock::Placement::Placed)
+                    return Outcome::Found;
+                av_frame_unref(out);
+                if (placed == PictureClock::Placement::Past)
+                    return Outcome::Past;
+                continue;  // not one of the film's pictures
+            }
             if (!m_clock.Place(m_index, out->pkt_dts, out->best_effort_timestamp, target, number)) {
                 av_frame_unref(out);
                 return Outcome::Past;
@@ -214,7 +334,7 @@ FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& num
                 m_draining = true;
                 break;
             }
-            if (m_packet->stream_index != 0) {
+            if (m_packet->stream_index != m_stream) {
                 av_packet_unref(m_packet);
                 continue;
             }

@@ -21,8 +21,8 @@ void FilmIndex::Build(const std::vector<FilmIndexEntry>& entries, bool inStreamO
         if (!entry.key)
             continue;
         if (previousKey >= 0) {
-            m_maxKeyGap = static_cast<int>(std::clamp<std::int64_t>(
-                entry.timestamp - previousKey, m_maxKeyGap, INT_MAX / 2));
+            m_maxKeyGap = static_cast<int>(
+                std::clamp<std::int64_t>(entry.timestamp - previousKey, m_maxKeyGap, INT_MAX / 2));
         }
         previousKey = entry.timestamp;
         m_keyTimestamps.push_back(entry.timestamp);
@@ -61,8 +61,8 @@ int FilmIndex::PictureShownAt(int position) const {
 }
 
 int FilmIndex::KeyAtOrBefore(int number) const {
-    auto it = std::upper_bound(m_keyTimestamps.begin(), m_keyTimestamps.end(),
-                               m_firstTimestamp + number);
+    auto it =
+        std::upper_bound(m_keyTimestamps.begin(), m_keyTimestamps.end(), m_firstTimestamp + number);
     return static_cast<int>(it - m_keyTimestamps.begin()) - 1;
 }
 
@@ -79,9 +79,22 @@ bool FilmIndex::DecodeForward(int target, int next, bool atEnd) const {
     return key < 0 || m_keyTimestamps[key] <= m_firstTimestamp + next;
 }
 
-void PictureClock::AfterSeek(bool toStart) {
+void PictureClock::AfterSeek(bool toStart, bool counted) {
     m_fromStart = toStart;
-    m_next = toStart ? 0 : -1;
+    m_next = toStart && counted ? 0 : -1;
+}
+
+PictureClock::Placement PictureClock::PlaceByTimestamp(const PresentationIndex& timeline,
+                                                       std::int64_t pts, std::int64_t floor,
+                                                       int target, int& number) {
+    const int current = (pts == kNoTimestamp || pts < floor) ? -1 : timeline.NumberOf(pts);
+    if (current < 0)
+        return Placement::Dropped;
+    if (m_next < 0 && current > target)
+        return Placement::Past;
+    m_next = current + 1;
+    number = current;
+    return Placement::Placed;
 }
 
 bool PictureClock::Place(const FilmIndex& index, std::int64_t packetDts, std::int64_t bestEffort,

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/film_timeline.h"
+
 // A timestamp that is not there (FFmpeg's AV_NOPTS_VALUE).
 inline constexpr std::int64_t kNoTimestamp = INT64_MIN;
 
@@ -77,14 +79,24 @@ private:
 class PictureClock {
 public:
     // After a seek: to the film's start (`toStart`) the pictures are counted
-    // from 0, elsewhere the first one is placed by its timestamp.
-    void AfterSeek(bool toStart);
+    // from 0, elsewhere the first one is placed by its timestamp. Pictures
+    // numbered by presentation timestamp are placed by it even at the start
+    // (`counted` false): the next number is unknown until then.
+    void AfterSeek(bool toStart, bool counted = true);
     // Numbers a decoded picture with these timestamps (its packet's dts and
     // FFmpeg's best-effort timestamp). False when it is the first after a
     // seek and lies beyond `target` or cannot be placed: the caller then
     // seeks further back.
     bool Place(const FilmIndex& index, std::int64_t packetDts, std::int64_t bestEffort, int target,
                int& number);
+    // Numbering by presentation timestamp (film_timeline.h): a picture with
+    // timestamp `pts` is the one of `timeline` that has it. Dropped when it
+    // has none, is not one of the film's pictures or lies before `floor`
+    // (before the key frame sought to, its references may be missing); Past
+    // when it is the first after a seek and lies beyond `target`.
+    enum class Placement { Placed, Dropped, Past };
+    Placement PlaceByTimestamp(const PresentationIndex& timeline, std::int64_t pts,
+                               std::int64_t floor, int target, int& number);
     // Number of the next picture out; -1 unknown (right after a seek).
     int Next() const { return m_next; }
     bool FromStart() const { return m_fromStart; }

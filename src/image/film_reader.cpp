@@ -28,7 +28,8 @@ constexpr int kCacheWindow = 32;
 
 }  // namespace
 
-bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan) {
+bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan,
+                            bool turned) {
     plan = MemoryPlan{};
     if (width <= 0 || height <= 0)
         return false;
@@ -41,14 +42,32 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
     plan.ahead = static_cast<int>(
         std::clamp<std::int64_t>(kBufferBudgetBytes / plan.pictureBytes - 1, 0, kMaxAhead));
     plan.buffers = 1 + plan.ahead;
+    // A turned picture is converted first as stored, into a scratch buffer
+    // of each converter's own: the caller's, and the converting helper's
+    // when pictures are read ahead.
+    if (turned) {
+        const int storedStride = PictureBlock::StrideFor(std::min(height, INT_MAX / 4));
+        if (height > INT_MAX / 4 || !FitsPictureBudget(storedStride, width, 1))
+            return false;
+        const int converters = plan.ahead > 0 ? kConverters : 1;
+        plan.scratchBytes =
+            converters * std::max<std::int64_t>(plan.pictureBytes,
+                                                static_cast<std::int64_t>(storedStride) * width);
+    }
     const std::int64_t threads = kDecoderBudgetBytes / (2 * plan.frameBytes);
-    plan.decoderThreads = threads >= kAutoThreadsFrom ? 0 : static_cast<int>(std::max<std::int64_t>(threads, 1));
+    plan.decoderThreads =
+        threads >= kAutoThreadsFrom ? 0 : static_cast<int>(std::max<std::int64_t>(threads, 1));
     const std::int64_t decoderBytes =
         (plan.decoderThreads == 0 ? kAutoThreadsFrom - 1 : plan.decoderThreads) * 2 *
         plan.frameBytes;
     const std::int64_t rest = kFilmBudgetBytes - plan.buffers * plan.pictureBytes -
-                              plan.ahead * plan.frameBytes - decoderBytes;
-    plan.cacheBudget = std::clamp<std::int64_t>(rest, plan.frameBytes, FrameCache::kDefaultBudgetBytes);
+                              plan.scratchBytes - plan.ahead * plan.frameBytes - decoderBytes;
+    // A turned film gets no memory beyond the budget for its scratch: with
+    // not even one picture left for the cache, it is refused.
+    if (turned && rest < plan.frameBytes)
+        return false;
+    plan.cacheBudget =
+        std::clamp<std::int64_t>(rest, plan.frameBytes, FrameCache::kDefaultBudgetBytes);
     plan.parallelConversion = plan.pictureBytes <= kParallelConversionBytes;
     return true;
 }
@@ -70,8 +89,8 @@ FilmReader::~FilmReader() {
     av_frame_free(&m_frame);
 }
 
-bool FilmReader::Open(const std::string& path) {
-    return m_decoder.Open(path);
+bool FilmReader::Open(const std::string& path, FilmContainers containers) {
+    return m_decoder.Open(path, containers);
 }
 
 int FilmReader::StreamCount() const {
@@ -94,11 +113,12 @@ bool FilmReader::PrepareFirstStream() {
     // the budget, and a buffer is only made for a picture that fits.
     const int w = DeclaredWidth();
     const int h = DeclaredHeight();
+    const bool turned = m_decoder.Turn() != DisplayTurn::None;
     if (w > 0 && h > 0) {
-        if (!PlanMemory(w, h, m_decoder.DeclaredFrameBytes(), m_plan))
+        if (!PlanMemory(w, h, m_decoder.DeclaredFrameBytes(), m_plan, turned))
             return false;
     } else {
-        PlanMemory(640, 480, 640 * 480 * 3 / 2, m_plan);
+        PlanMemory(640, 480, 640 * 480 * 3 / 2, m_plan, turned);
     }
     // The decoder's pool may make buffers ahead up to what the cache, the
     // pictures read ahead and the decoder's own working set hold; all told
@@ -183,9 +203,8 @@ void FilmReader::HelperLoop() {
         // The decoder is the helper's until busy is cleared.
         AVFrame* frame = av_frame_alloc();
         int number = -1;
-        const bool found =
-            frame != nullptr &&
-            m_decoder.ReceiveNext(INT_MAX, frame, number) == FilmDecoder::Outcome::Found;
+        const bool found = frame != nullptr && m_decoder.ReceiveNext(INT_MAX, frame, number) ==
+                                                   FilmDecoder::Outcome::Found;
         const int next = m_decoder.NextNumber();
 
         lock.lock();
@@ -223,14 +242,9 @@ void FilmReader::ConverterLoop() {
         // The slot and the frame stay as they are until the state changes:
         // nobody else removes a picture being converted.
         PictureBlock& rows = m_slots[slot].rows;
-        const bool sized = (rows.Bits() != nullptr && rows.Width() == frame->width &&
-                            rows.Height() == frame->height) ||
-                           (frame->width > 0 && frame->width <= INT_MAX / 4 &&
-                            FitsPictureBudget(PictureBlock::StrideFor(frame->width),
-                                              frame->height, 1) &&
-                            rows.Allocate(frame->width, frame->height));
-        const bool converted =
-            sized && m_aheadConverter.Convert(frame, rows, m_plan.parallelConversion);
+        const bool converted = SizeUpright(frame, rows) &&
+                               ConvertUpright(m_aheadConverter, frame, m_decoder.Turn(), rows,
+                                              m_aheadScratch, m_plan.parallelConversion);
 
         lock.lock();
         for (AheadPicture& p : m_shared.queue) {
@@ -260,10 +274,10 @@ void FilmReader::StartReadAhead() {
     }
     // The decoder is the caller's here: where it stands decides.
     const int next = m_decoder.NextNumber();
-    const FilmIndex& index = m_decoder.Index();
+    const std::int64_t limit = m_decoder.PictureLimit();
     if (next < 0 || m_decoder.AtEnd() ||
         (m_decoder.FrameCount() >= 0 && next >= m_decoder.FrameCount()) ||
-        (index.PositionCount() >= 0 && next >= index.PositionCount())) {
+        (limit >= 0 && next >= limit)) {
         return;
     }
     if (!m_helper.joinable() || !m_converterThread.joinable()) {
@@ -370,9 +384,8 @@ bool FilmReader::TakeFromReadAhead(int number) {
         if (!wait) {
             // Nothing there yet: wait when the decoding helper is about to
             // put it out.
-            wait = m_shared.enabled && !m_shared.ended &&
-                   (m_shared.busy || HelperHasWork()) && m_shared.nextNumber >= 0 &&
-                   number >= m_shared.nextNumber &&
+            wait = m_shared.enabled && !m_shared.ended && (m_shared.busy || HelperHasWork()) &&
+                   m_shared.nextNumber >= 0 && number >= m_shared.nextNumber &&
                    number - m_shared.nextNumber < std::max(m_shared.depth, 1);
         }
         if (!wait)
@@ -382,6 +395,16 @@ bool FilmReader::TakeFromReadAhead(int number) {
         m_wake.notify_all();
         m_done.wait(lock);
     }
+}
+
+bool FilmReader::SizeUpright(const AVFrame* frame, PictureBlock& rows) const {
+    const bool swap = TurnSwapsSides(m_decoder.Turn());
+    const int w = swap ? frame->height : frame->width;
+    const int h = swap ? frame->width : frame->height;
+    if (rows.Bits() != nullptr && rows.Width() == w && rows.Height() == h)
+        return true;
+    return w > 0 && h > 0 && w <= INT_MAX / 4 &&
+           FitsPictureBudget(PictureBlock::StrideFor(w), h, 1) && rows.Allocate(w, h);
 }
 
 void FilmReader::Publish(int slot, int number) {
@@ -405,14 +428,10 @@ const FilmPicture* FilmReader::ShowConverted(const AVFrame* frame, int number) {
         m_slots[m_shownSlot].state = SlotState::Shown;
     }
     PictureBlock& rows = m_slots[m_shownSlot].rows;
-    if (rows.Bits() == nullptr || rows.Width() != frame->width || rows.Height() != frame->height) {
-        if (!FitsPictureBudget(PictureBlock::StrideFor(frame->width), frame->height, 1) ||
-            !rows.Allocate(frame->width, frame->height)) {
-            return nullptr;
-        }
-    }
-    if (!m_converter.Convert(frame, rows, m_plan.parallelConversion))
+    if (!SizeUpright(frame, rows) || !ConvertUpright(m_converter, frame, m_decoder.Turn(), rows,
+                                                     m_scratch, m_plan.parallelConversion)) {
         return nullptr;
+    }
     Publish(m_shownSlot, number);
     return &m_picture;
 }
@@ -463,13 +482,13 @@ FilmReader::MemoryUse FilmReader::Memory() {
 const FilmPicture* FilmReader::Frame(int requested) {
     if (!m_decoder.HasDecoder() || m_frame == nullptr || requested < 0)
         return nullptr;
-    const FilmIndex& index = m_decoder.Index();
-    const int number = index.PictureShownAt(requested);
+    const int number = m_decoder.PictureShownAt(requested);
     if (number < 0)
         return nullptr;
     if (m_picture.bits && m_picture.number == number)
         return &m_picture;  // painted again
-    if (index.PositionCount() >= 0 && number >= index.PositionCount())
+    const std::int64_t limit = m_decoder.PictureLimit();
+    if (limit >= 0 && number >= limit)
         return nullptr;
 
     // Stepping on: the picture is there, or about to be.
@@ -501,9 +520,8 @@ const FilmPicture* FilmReader::Decode(int number) {
 
     // Go on from where the decoder stands when the target is ahead and no
     // nearer key frame lies between; otherwise seek to the key frame before.
-    const FilmIndex& index = m_decoder.Index();
-    bool forward = index.DecodeForward(number, m_decoder.NextNumber(), m_decoder.AtEnd());
-    int seekKey = index.KeyAtOrBefore(number);
+    bool forward = m_decoder.DecodeForward(number);
+    int seekKey = m_decoder.KeyAtOrBefore(number);
     for (;;) {
         if (!forward && !m_decoder.SeekToKey(seekKey)) {
             if (seekKey <= 0)

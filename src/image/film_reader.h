@@ -1,7 +1,11 @@
-// Exact frame access to the first stream of an AVI film: the reader that
-// coordinates the pieces of the film module, which are
+// Exact frame access to the first stream of an AVI film, or to the one video
+// stream of a film in any container: the reader that coordinates the pieces
+// of the film module, which are
 //   film_index.h    the index and numbering rules (frame N is the picture at
 //                   stream position N; see there),
+//   film_timeline.h the numbering by presentation timestamp of films opened
+//                   as any container other than AVI (frame N is the N-th
+//                   picture shown),
 //   film_decoder.h  FFmpeg's demuxer and decoder, with its own threads,
 //   frame_cache.h   the back-step cache, by reference and bounded in bytes,
 // and here the read-ahead: while the user looks at picture N, two helper
@@ -12,7 +16,9 @@
 // that is already there. The decoder belongs to the decoding helper while it
 // reads ahead and to the caller otherwise; every hand-over waits on a
 // condition variable. Steps back come from the cache (one conversion); a far jump seeks
-// to the key frame before its target and decodes forward.
+// to the key frame before its target and decodes forward. Every picture is
+// turned upright by the stream's display matrix as it is converted
+// (display_rotation.h).
 //
 // Memory: a film whose pictures would not fit the picture budget is refused;
 // otherwise the buffers, the cache and the decoder's threads are planned so
@@ -52,6 +58,8 @@ public:
     static constexpr std::int64_t kFilmBudgetBytes = std::int64_t{512} << 20;
     // Converted pictures kept ready ahead of the one shown, at most.
     static constexpr int kMaxAhead = 4;
+    // Threads that convert pictures: the caller's and the converting helper.
+    static constexpr int kConverters = 2;
 
     // How the memory of an open film is shared out.
     struct MemoryPlan {
@@ -61,6 +69,10 @@ public:
         int ahead = 0;                  // pictures read ahead (0: no read-ahead)
         int decoderThreads = 0;         // asked of FFmpeg (0: its own choice)
         std::int64_t cacheBudget = 0;
+        // Scratch buffers of the converters for turned films (pictures as
+        // stored, before their turn: one per converter that runs); 0 for
+        // films shown as stored.
+        std::int64_t scratchBytes = 0;
         bool parallelConversion = true;
     };
     // What it holds now (waits for a read-ahead under way).
@@ -72,19 +84,26 @@ public:
         int queued = 0;  // pictures decoded ahead, not yet taken
         int decoderThreads = 0;
     };
-    // The plan for pictures of width x height whose decoded form takes
-    // `frameBytes`; false when a picture would not fit the picture budget.
-    static bool PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan);
+    // The plan for pictures of width x height (upright) whose decoded form
+    // takes `frameBytes`, `turned` when they are stored otherwise; false when
+    // a picture would not fit the picture budget (or, turned, the film
+    // would not fit the film budget).
+    static bool PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan,
+                           bool turned = false);
 
     FilmReader();
     ~FilmReader();
     FilmReader(const FilmReader&) = delete;
     FilmReader& operator=(const FilmReader&) = delete;
 
-    // Opens an AVI file (and nothing else); false when it cannot be read.
-    bool Open(const std::string& path);
+    // Opens an AVI file (and nothing else), or with FilmContainers::Any a
+    // film in any container with exactly one video stream (its other streams
+    // are not the film's); false when it cannot be read.
+    bool Open(const std::string& path, FilmContainers containers = FilmContainers::AviOnly);
+    // The streams of an AVI file; 1 for a film opened as any container.
     int StreamCount() const;
-    // The frame size stream 0 declares (0 x 0 for a stream without one).
+    // The frame size the film's stream declares, upright (0 x 0 for a
+    // stream without one).
     int DeclaredWidth() const;
     int DeclaredHeight() const;
     // Opens a decoder on stream 0 and decodes its first picture; false when
@@ -98,6 +117,18 @@ public:
     const FilmPicture* Frame(int number);
     // True when pictures are numbered by their stream position.
     bool NumbersByPosition() const { return m_decoder.Index().NumbersByPosition(); }
+    // True when pictures are numbered by presentation timestamp (films
+    // opened as any container, other than AVI).
+    bool NumbersByTimestamp() const { return m_decoder.NumbersByTimestamp(); }
+    // The pictures of a film numbered by timestamp (-1 otherwise).
+    int PictureCount() const {
+        return NumbersByTimestamp() ? static_cast<int>(m_decoder.PictureLimit()) : -1;
+    }
+    // How stored pictures are turned upright (from the display matrix).
+    DisplayTurn Turn() const { return m_decoder.Turn(); }
+    // The frame rate of a film numbered by timestamp (constant, rate 0 for
+    // other films).
+    const FrameRateInfo& FrameRate() const { return m_decoder.FrameRate(); }
 
     // Counters for tests and benchmarks: seeks made and pictures decoded
     // (a read-ahead under way is waited for first).
@@ -138,10 +169,13 @@ private:
     FilmDecoder::Outcome DecodeUntil(int number);
     const FilmPicture* Decode(int number);
     void Publish(int slot, int number);
+    // Sizes `rows` for `frame` turned upright; false when it cannot be had.
+    bool SizeUpright(const AVFrame* frame, PictureBlock& rows) const;
 
-    FilmDecoder m_decoder;     // the helper's while m_shared.busy, see below
+    FilmDecoder m_decoder;  // the helper's while m_shared.busy, see below
     FrameCache m_cache;
     BandConverter m_converter;  // conversions on the caller's thread
+    PictureBlock m_scratch;     // its picture as stored, before the turn
     AVFrame* m_frame = nullptr;
     FilmPicture m_picture;  // the one picture handed out, in m_slots[m_shownSlot]
     int m_shownSlot = -1;
@@ -177,8 +211,9 @@ private:
     bool HelperHasWork() const;
     AheadPicture* PictureToConvert();
     bool Idle();
-    int FreeSlot() const;  // under m_mutex; -1 for none
+    int FreeSlot() const;            // under m_mutex; -1 for none
     BandConverter m_aheadConverter;  // the converting helper's
+    PictureBlock m_aheadScratch;     // its picture as stored, before the turn
     std::thread m_helper;            // both started with the first read-ahead
     std::thread m_converterThread;
 };

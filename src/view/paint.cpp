@@ -8,6 +8,7 @@
 
 #include "base/c_locale.h"
 #include "image/avi_source.h"
+#include "image/frame_rate.h"
 #include "view/display_text.h"
 #include "view/palette.h"
 #include "view/view.h"
@@ -148,8 +149,8 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
     // Drawn from the picture's own rows (rows padded to 4 bytes: a copy made
     // once per picture only for widths whose rows are not).
     int stride = 0;
-    const std::uint8_t* rows = m_alignedPixels.For(m_pixels.get(), m_imageWidth, m_imageHeight,
-                                                   m_pictureVersion, stride);
+    const std::uint8_t* rows =
+        m_alignedPixels.For(m_pixels.get(), m_imageWidth, m_imageHeight, m_pictureVersion, stride);
     if (rows == nullptr)
         return;
     canvas.DrawPicture(x, y, m_imageWidth, m_imageHeight, rows, stride);
@@ -157,8 +158,16 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
 
 void CVorView::PaintStatusTexts() {
     if (m_sourceKind == SourceKind::Film) {
-        m_platform.SetPaneText(
-            5, FormatCLocale("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
+        // A film of variable rate shows its own mean rate beside the frame.
+        const FrameRateInfo rate = m_film.FrameRate();
+        if (rate.variable) {
+            m_platform.SetPaneText(
+                5, FormatCLocale("...%s : %3d (%.2f fps)", LastChars(m_imagePath, 15).c_str(),
+                                 m_videoFrame, rate.meanRate));
+        } else {
+            m_platform.SetPaneText(
+                5, FormatCLocale("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
+        }
     }
     if (m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) {
         m_platform.SetPaneText(5, FormatCLocale("...%s", LastChars(m_imagePath, 15).c_str()));

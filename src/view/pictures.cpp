@@ -49,8 +49,8 @@ void CVorView::LoadBmpPicture(const std::string& path) {
     BmpReader reader;
     // The view's layout straight from the reader: the same bytes as ReadBmp
     // followed by SwapRedBlue and FlipRows.
-    m_pixels = reader.ReadBmpAsDib(path, m_imageWidth, m_imageHeight, m_platform,
-                                   &m_recycledPixels);
+    m_pixels =
+        reader.ReadBmpAsDib(path, m_imageWidth, m_imageHeight, m_platform, &m_recycledPixels);
     m_recycledPixels.Release();
     if (!m_pixels)
         ForgetPictureSize();
@@ -59,8 +59,8 @@ void CVorView::LoadBmpPicture(const std::string& path) {
 bool CVorView::LoadJpegPicture() {
     RecyclePicture();
     // ReadJpeg, SwapRedBlue and FlipRows in one decode.
-    m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform,
-                             &m_recycledPixels);
+    m_pixels =
+        ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform, &m_recycledPixels);
     m_recycledPixels.Release();
     if (!m_pixels)
         ForgetPictureSize();
@@ -79,6 +79,10 @@ void CVorView::OnOpenGraphic() {
 
     std::string chosen;
     const bool confirmed = m_platform.OpenGraphicDialog(chosen);
+    OpenGraphicChosen(confirmed, chosen);
+}
+
+void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
     if (confirmed) {
         m_imageOpenPath = chosen;
         m_imagePath = LowerCasePath(chosen);

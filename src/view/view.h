@@ -3,8 +3,8 @@
 // picture source, the two result panels and the Platform through which it
 // reaches the window system. Handlers live in files by concern: view.cpp
 // (construction, command routing), capture.cpp, editing.cpp, flight.cpp,
-// paint.cpp, printing.cpp, pictures.cpp, coordinates.cpp, export.cpp,
-// follow.cpp.
+// paint.cpp, printing.cpp, pictures.cpp, video.cpp, coordinates.cpp,
+// export.cpp, follow.cpp.
 //
 // The one thing to know: a handler only stores and requests a repaint; the
 // paint that follows (OnDraw) completes capture cycles (references end,
@@ -144,6 +144,15 @@ public:
     void ForgetPictureSize();  // m_imageWidth, m_imageHeight = 0 after a refused file
     void RecyclePicture();
 
+    // ---- films from phones and cameras (video.cpp) ----
+    void OnOpenVideo();  // 32806 "Abrir Video"
+    // Opens `path` as the command line or a drop on the window does: a film
+    // by its extension (.mp4, .mov, .m4v, .mkv, .avi) as "Abrir Video" does,
+    // anything else by the rules of "Abrir Grafico", without a dialog.
+    void OpenPath(const std::string& path);
+    // True when the extension of `path` names a film "Abrir Video" opens.
+    static bool IsVideoPath(const std::string& path);
+
     // ---- files (coordinates.cpp, export.cpp) ----
     void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)
     void OnLoadCoordinates();  // 104 "Recuperar"
@@ -153,6 +162,11 @@ public:
     void OnFollow();  // 32807 "Seguir", F2
 
 private:
+    // "Abrir Grafico" after its dialog: the chosen path (when `confirmed`)
+    // opened by the graphic rules (pictures.cpp).
+    void OpenGraphicChosen(bool confirmed, const std::string& chosen);
+    // "Abrir Video" after its dialog (video.cpp).
+    void OpenVideoChosen(const std::string& chosen);
     // Paint steps (paint.cpp).
     void PaintStatusTexts();
     void PaintTrajectories(Canvas& canvas);

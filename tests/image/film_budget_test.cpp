@@ -56,8 +56,8 @@ constexpr bool kSanitized = false;
 // ahead, the cache and the decoder's threads (two pictures each).
 std::int64_t PlannedBytes(const FilmReader::MemoryPlan& plan) {
     const int threads = plan.decoderThreads == 0 ? 16 : plan.decoderThreads;
-    return plan.buffers * plan.pictureBytes + plan.ahead * plan.frameBytes + plan.cacheBudget +
-           threads * 2 * plan.frameBytes;
+    return plan.buffers * plan.pictureBytes + plan.scratchBytes + plan.ahead * plan.frameBytes +
+           plan.cacheBudget + threads * 2 * plan.frameBytes;
 }
 
 TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
@@ -68,10 +68,8 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
         bool autoThreads;
     };
     for (Case c : {Case{160, 120, FilmReader::kMaxAhead, true},
-                   Case{1920, 1080, FilmReader::kMaxAhead, true},
-                   Case{3840, 2160, 3, false},
-                   Case{7680, 4320, 0, false},
-                   Case{8192, 8192, 0, false}}) {
+                   Case{1920, 1080, FilmReader::kMaxAhead, true}, Case{3840, 2160, 3, false},
+                   Case{7680, 4320, 0, false}, Case{8192, 8192, 0, false}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         FilmReader::MemoryPlan plan;
         const std::int64_t frameBytes = std::int64_t{c.width} * c.height * 3 / 2;  // 4:2:0
@@ -92,6 +90,32 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
     EXPECT_FALSE(FilmReader::PlanMemory(9600, 9600, std::int64_t{9600} * 9600 * 3 / 2, plan));
     EXPECT_FALSE(FilmReader::PlanMemory(100000, 1000, 1, plan));
     EXPECT_FALSE(FilmReader::PlanMemory(0, 1080, 1, plan));
+}
+
+// A film turned upright is converted as stored into a scratch picture of each
+// converter first (the caller's, and the helper's when it reads ahead): the
+// plan counts them and still fits the film budget, or refuses the film.
+TEST(FilmMemoryPlanTest, TurnedFilmsCountAScratchPicturePerConverter) {
+    for (auto [width, height] : {std::pair{120, 160}, std::pair{1080, 1920}, std::pair{2160, 3840},
+                                 std::pair{4320, 7680}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const std::int64_t frameBytes = std::int64_t{width} * height * 3 / 2;
+        FilmReader::MemoryPlan upright;
+        ASSERT_TRUE(FilmReader::PlanMemory(width, height, frameBytes, upright));
+        EXPECT_EQ(upright.scratchBytes, 0);
+        FilmReader::MemoryPlan turned;
+        ASSERT_TRUE(FilmReader::PlanMemory(width, height, frameBytes, turned, true));
+        const int converters = turned.ahead > 0 ? FilmReader::kConverters : 1;
+        EXPECT_GE(turned.scratchBytes, converters * turned.pictureBytes);
+        EXPECT_GE(turned.scratchBytes, converters * std::int64_t{height} * width * 3);
+        EXPECT_LE(PlannedBytes(turned), FilmReader::kFilmBudgetBytes);
+        EXPECT_LE(turned.cacheBudget, upright.cacheBudget);
+    }
+    // 8192 x 8192 fits as stored, but not with a scratch picture as well.
+    FilmReader::MemoryPlan plan;
+    const std::int64_t frameBytes = std::int64_t{8192} * 8192 * 3 / 2;
+    EXPECT_TRUE(FilmReader::PlanMemory(8192, 8192, frameBytes, plan));
+    EXPECT_FALSE(FilmReader::PlanMemory(8192, 8192, frameBytes, plan, true));
 }
 
 // The column (of 512 pixels) of the white box in a picture of
