@@ -1,6 +1,6 @@
-// The reader of the film module: the memory plan, the read-ahead on a helper
-// thread and the way a request is served (the picture shown, the read-ahead,
-// the cache, decoding forward, a seek).
+// The reader of the film module: the memory plan, the read-ahead on two
+// helper threads (decode, convert) and the way a request is served (the
+// picture shown, the read-ahead, the cache, decoding forward, a seek).
 #include "image/film_reader.h"
 
 #include <algorithm>
