@@ -76,34 +76,33 @@ elapsed() {
     echo $(( ${end/./} - ${start/./} ))
 }
 
-median() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-# Runs the variants (each "LABEL|COMMAND...") interleaved, `runs` times; the
-# median microseconds of each in MED[LABEL].
-declare -A MED
+# Runs the variants (each "LABEL|COMMAND...") interleaved, `runs` times: the
+# microseconds of every run in TIMES[LABEL], in the order of the rounds.
+declare -A TIMES
 measure() {
-    declare -A times=()
+    TIMES=()
     local r v
     for ((r = 0; r < runs; r++)); do
         for v in "$@"; do
             local label=${v%%|*}
             local command=${v#*|}
             # shellcheck disable=SC2086
-            times[$label]="${times[$label]:-} $(elapsed $command)"
+            TIMES[$label]="${TIMES[$label]:-} $(elapsed $command)"
         done
-    done
-    for v in "$@"; do
-        local label=${v%%|*}
-        MED[$label]=$(echo "${times[$label]}" | median)
     done
 }
 
-per_step() {  # LABEL_N LABEL_0 COUNT -> milliseconds a step
-    awk -v a="${MED[$1]}" -v b="${MED[$2]}" -v n="$3" 'BEGIN {printf "%.2f", (a - b) / n / 1000}'
+# Milliseconds a step: the median over the rounds of (LABEL_N - LABEL_0) / COUNT,
+# each difference taken within one round (the machine's load drifts less
+# within a round than across the whole measurement).
+per_step() {  # LABEL_N LABEL_0 COUNT
+    paste <(echo "${TIMES[$1]}" | tr ' ' '\n' | grep .) <(echo "${TIMES[$2]}" | tr ' ' '\n' | grep .) |
+        awk -v n="$3" '{print ($1 - $2) / n / 1000}' | sort -g |
+        awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]}'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 
-echo "machine: $(nproc) cores; $runs interleaved runs each, medians; $steps steps"
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); $runs interleaved rounds, medians of per-round differences; $steps steps"
 printf '%-28s %10s %10s %8s %10s %8s\n' "path" "Kinovex" "bare" "ratio" "OpenCV" "vs CV"
 
 for codec in mpeg4 h264 mjpeg; do
@@ -143,7 +142,7 @@ done
 # Whole-process, one step minus none drowns in the start-up's spread; the
 # in-process benchmark times it (a 1080p MPEG-4 film of its own).
 step_bench=$build/bench/bench_film_step
-if [ -x "$step_bench" ]; then
+if [ -x "$step_bench" ] && [ -z "${REPLAY:-}" ]; then
     first=$("$step_bench" --benchmark_filter=BM_FirstStepAfterOpen 2>/dev/null |
             awk '/BM_FirstStepAfterOpen/ {print $2}')
     printf '%-28s %8s ms   (in-process, mpeg4, bench_film_step)\n' "single step after open" "$first"

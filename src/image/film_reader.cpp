@@ -1,6 +1,6 @@
-// The reader of the film module: the memory plan, the read-ahead on a helper
-// thread and the way a request is served (the picture shown, the read-ahead,
-// the cache, decoding forward, a seek).
+// The reader of the film module: the memory plan, the read-ahead on two
+// helper threads (decode, convert) and the way a request is served (the
+// picture shown, the read-ahead, the cache, decoding forward, a seek).
 #include "image/film_reader.h"
 
 #include <algorithm>
@@ -23,6 +23,9 @@ constexpr int kAutoThreadsFrom = 17;  // FFmpeg's own choice is at most 16
 // Conversions in parallel bands check themselves once on two scratch buffers
 // of the picture's size: not for huge pictures.
 constexpr std::int64_t kParallelConversionBytes = std::int64_t{64} << 20;
+// The largest decoded picture whose buffers the decoder's pool makes ahead
+// (a 4K picture is some 12 MiB).
+constexpr std::int64_t kPrefilledFrameBytes = std::int64_t{32} << 20;
 // Pictures before the target of a decode that are kept for stepping back.
 constexpr int kCacheWindow = 32;
 
@@ -124,7 +127,12 @@ bool FilmReader::PrepareFirstStream() {
     // pictures read ahead and the decoder's own working set hold; all told
     // it never holds more than the film budget (a film whose pictures are
     // larger than it declares gets no more memory for that).
-    const std::int64_t poolAhead = m_plan.cacheBudget + (m_plan.ahead + 4) * m_plan.frameBytes;
+    // Pictures of 8K and the like get no buffers ahead: their memory is
+    // planned tight.
+    const std::int64_t poolAhead =
+        m_plan.frameBytes > kPrefilledFrameBytes
+            ? 0
+            : m_plan.cacheBudget + (m_plan.ahead + 4) * m_plan.frameBytes;
     if (!m_decoder.OpenFirstStream(m_plan.decoderThreads, poolAhead, kFilmBudgetBytes))
         return false;
     m_plan.decoderThreads = m_decoder.DecoderThreads();

@@ -8,6 +8,7 @@
 //                   picture shown),
 //   film_decoder.h  FFmpeg's demuxer and decoder, with its own threads,
 //   frame_cache.h   the back-step cache, by reference and bounded in bytes,
+//   frame_pool.h    the decoder's picture buffers, recycled and made ahead,
 // and here the read-ahead: while the user looks at picture N, two helper
 // threads of the reader decode the next pictures (the decoding helper, with
 // FFmpeg's own threads under it) and convert them to the drawing layout (the
@@ -15,10 +16,12 @@
 // the one before it is converted, so that a step forward only takes a picture
 // that is already there. The decoder belongs to the decoding helper while it
 // reads ahead and to the caller otherwise; every hand-over waits on a
-// condition variable. Steps back come from the cache (one conversion); a far jump seeks
-// to the key frame before its target and decodes forward. Every picture is
-// turned upright by the stream's display matrix as it is converted
-// (display_rotation.h).
+// condition variable. Steps back come from the cache (one conversion); a far
+// jump seeks to the key frame before its target and decodes forward. After a
+// jump one picture is read ahead; the queue grows by one with each step
+// forward taken from it, up to kMaxAhead, so that a jump wastes no decoding
+// and steady stepping has pictures in hand. Every picture is turned upright
+// by the stream's display matrix as it is converted (display_rotation.h).
 //
 // Memory: a film whose pictures would not fit the picture budget is refused;
 // otherwise the buffers, the cache and the decoder's threads are planned so
