@@ -77,6 +77,26 @@ void BM_LoadBmpPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBmpPicture)->Unit(benchmark::kMillisecond);
 
+// What a step through a sequence of same-sized pictures does: the block of
+// the picture before is read into (CVorView::LoadBmpPicture).
+void BM_LoadBmpPictureReusingItsBlock(benchmark::State& state) {
+    const std::string& path = BmpFile();
+    RecycledPixels recycled;
+    PixelBlock block;
+    int w = 0, h = 0;
+    for (auto _ : state) {
+        recycled.Keep(std::move(block), static_cast<std::size_t>(w) * h * 3);
+        BmpReader reader;
+        block = reader.ReadBmpAsDib(path, w, h, &recycled);
+        recycled.Release();
+        if (!block)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(block.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LoadBmpPictureReusingItsBlock)->Unit(benchmark::kMillisecond);
+
 // The reader layout followed by the two buffer passes.
 void BM_ReadBmpSwapFlip(benchmark::State& state) {
     const std::string& path = BmpFile();

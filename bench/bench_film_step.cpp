@@ -135,6 +135,28 @@ void BM_ForwardStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ForwardStep)->Unit(benchmark::kMillisecond);
 
+// A single forward step right after the film was opened and its first
+// picture shown: the key press to the finished paint, when nothing has had
+// time to be read ahead in the background yet.
+void BM_FirstStepAfterOpen(benchmark::State& state) {
+    RecordingSink sink;
+    CountingCanvas canvas;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FilmSource film;
+        AviOpen(film, FilmFile(), sink);
+        AviPaint(film, canvas, kClient, 0);
+        state.ResumeTiming();
+        AviPaint(film, canvas, kClient, 1);
+        state.PauseTiming();
+        AviClose(film);
+        state.ResumeTiming();
+    }
+    if (canvas.drawn == 0)
+        state.SkipWithError("nothing drawn");
+}
+BENCHMARK(BM_FirstStepAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_StepBackWithinThirty(benchmark::State& state) {
     RecordingSink sink;
     FilmSource film;

@@ -97,6 +97,26 @@ void BM_LoadJpegPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadJpegPicture)->Unit(benchmark::kMillisecond);
 
+// What a step through a sequence of same-sized pictures does: the block of
+// the picture before is decoded into (CVorView::ReadJpegPicture).
+void BM_LoadJpegPictureReusingItsBlock(benchmark::State& state) {
+    const std::string& path = JpegFile();
+    RecordingSink sink;
+    RecycledPixels recycled;
+    PixelBlock block;
+    int w = 0, h = 0;
+    for (auto _ : state) {
+        recycled.Keep(std::move(block), static_cast<std::size_t>(w) * h * 3);
+        block = ReadJpegAsDib(path, w, h, sink, &recycled);
+        recycled.Release();
+        if (!block)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(block.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LoadJpegPictureReusingItsBlock)->Unit(benchmark::kMillisecond);
+
 // The reader layout followed by the two buffer passes.
 void BM_ReadJpegSwapFlip(benchmark::State& state) {
     const std::string& path = JpegFile();

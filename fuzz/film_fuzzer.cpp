@@ -1,5 +1,6 @@
 // The film module on any file written as .avi: open, step forward and back,
-// jump ahead and back, close, as the picture commands drive it.
+// jump ahead and back, close, as the picture commands drive it; then the
+// same file opened as "Abrir Video" opens films, in any container.
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -24,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int frame : {0, 1, 2, 1, 0, 40, 3, 500, 2})
         AviPaint(film, canvas, client, frame);
     AviClose(film);
+    AviClose(film);
+    if (AviOpenVideo(film, input.path(), messages)) {
+        for (const int frame : {0, 1, 2, 1, 0, 40, 3, 500, 2})
+            AviPaint(film, canvas, client, frame);
+    }
     AviClose(film);
     return 0;
 }

@@ -72,6 +72,7 @@ constexpr MenuEntry kMainMenu[] = {
     {E::Popup, 0, "Gestor Grafico"},
     {E::Item, cmd::kOpenGraphic, "Abrir Grafico"},
     {E::Item, cmd::kCloseGraphic, "Cerrar Grafico"},
+    {E::Item, cmd::kOpenVideo, "Abrir Video"},
     {E::End, 0, nullptr},
     {E::End, 0, nullptr},
 
@@ -117,6 +118,7 @@ constexpr CommandStringEntry kStrings[] = {
     {32802, "Elegir Color de Fondo"},
     {32804, "Abrir Fichero Grafico\nFich. Grafico"},
     {32805, "Cierra el Grafico\nCerrar Graf."},
+    {32806, "Abrir Fichero de Video\nAbrir Video"},
     {32807, "Propone los puntos siguiendo la imagen anterior\nSeguir"},
     {57607, "Para Imprimir"},
     {57609, "jh g jg kjgkj"},

@@ -1,8 +1,11 @@
 #include "app/main_frame.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QShortcut>
 #include <QToolButton>
 #include <vector>
@@ -32,6 +35,7 @@ CMainFrame::~CMainFrame() {
 }
 
 int CMainFrame::OnCreate() {
+    setAcceptDrops(true);
     // The rebar: created at the top, never given a band.
     m_wndReBar = new QWidget(this);
     m_wndReBar->setObjectName("ReBar");
@@ -211,6 +215,38 @@ void CMainFrame::UpdateCommandUi() {
         if (QAction* a = m_actions.value(id, nullptr))
             a->setEnabled(m_view->IsCommandEnabled(id));
     }
+}
+
+namespace {
+
+// The one local file of a drop, or "" when the drop holds anything else.
+QString DroppedLocalFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+        return QString();
+    const QUrl url = data->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedLocalFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString path = DroppedLocalFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenDroppedPath(path);
+}
+
+void CMainFrame::OpenDroppedPath(const QString& path) {
+    if (!m_view)
+        return;
+    m_view->OpenPath(path.toStdString());
+    AfterHandler();
 }
 
 void CMainFrame::AfterHandler() {

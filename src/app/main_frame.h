@@ -54,9 +54,18 @@ public:
     QWidget* ReBar() const { return m_wndReBar; }
     StatusPane* Pane(int pane) const;
 
+    // A file dropped on the window (or named on the command line): films by
+    // their extension through "Abrir Video", anything else by the rules of
+    // "Abrir Grafico".
+    void OpenDroppedPath(const QString& path);
+
 signals:
     // Every command id issued, before it runs (menu, toolbar, accelerator).
     void CommandIssued(int id);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QAction* ActionFor(int id, const QString& text);

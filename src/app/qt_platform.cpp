@@ -79,6 +79,10 @@ QStringList QtPlatform::GraphicNameFilters() {
         "Archivos gráficos|*.avi;*.bmp;*.jpg|Animaciones|*.avi|Imágenes Estáticas|*.bmp;*.jpg||");
 }
 
+QStringList QtPlatform::VideoNameFilters() {
+    return NameFilters(kOpenVideoFilter);
+}
+
 std::string QtPlatform::FileDialog(const FileDialogOptions& options) {
     QFileDialog dialog(&m_frame);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -104,6 +108,19 @@ bool QtPlatform::OpenGraphicDialog(std::string& path) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(GraphicNameFilters());
     dialog.selectNameFilter(GraphicNameFilters().first());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().first().toStdString();
+    return true;
+}
+
+bool QtPlatform::OpenVideoDialog(std::string& path) {
+    QFileDialog dialog(&m_frame, QString::fromUtf8(kOpenVideoTitle));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(VideoNameFilters());
+    dialog.selectNameFilter(VideoNameFilters().first());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = dialog.selectedFiles().first().toStdString();

@@ -30,6 +30,7 @@ public:
     DialogResult RunDialog(DialogData& dlg) override;
     std::string FileDialog(const FileDialogOptions& options) override;
     bool OpenGraphicDialog(std::string& path) override;
+    bool OpenVideoDialog(std::string& path) override;
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
 
     void SetPaneText(int pane, const std::string& text) override;
@@ -55,6 +56,7 @@ public:
     // The graphic-open dialog's title and filters.
     static const char* const kGraphicDialogTitle;
     static QStringList GraphicNameFilters();
+    static QStringList VideoNameFilters();
 
 private:
     CMainFrame& m_frame;

@@ -42,9 +42,7 @@ bool CVorApp::InitInstance(const QStringList& arguments) {
     }
     m_frame->ActivateFrame();
     if (arguments.size() > 1 && !arguments.at(1).isEmpty()) {
-        m_frame->View()->OpenGraphicPath(arguments.at(1).toStdString());
-        m_frame->ViewWidget()->PaintPending();
-        m_frame->UpdateCommandUi();
+        m_frame->OpenDroppedPath(arguments.at(1));
     }
     return true;
 }

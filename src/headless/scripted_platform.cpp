@@ -112,6 +112,15 @@ bool ScriptedPlatform::OpenGraphicDialog(std::string& path) {
     return ok;
 }
 
+bool ScriptedPlatform::OpenVideoDialog(std::string& path) {
+    const DialogAnswer answer = NextAnswer("OpenVideo");
+    const bool ok = answer.kind == DialogAnswer::Ok;
+    Finish("OpenVideo", ok);
+    if (ok)
+        path = PathOf(answer);
+    return ok;
+}
+
 bool ScriptedPlatform::ChooseColor(ColorRef initial, ColorRef& chosen) {
     const DialogAnswer answer = NextAnswer("Color");
     const bool ok = answer.kind == DialogAnswer::Ok;

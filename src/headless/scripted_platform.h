@@ -52,7 +52,7 @@ public:
 
     // ---- script side ----
     // The next showing of `dialog` ("CScaleDlg", "OpenFile", "SaveFile",
-    // "OpenGraphic", "Color") ends with `answer`.
+    // "OpenGraphic", "OpenVideo", "Color") ends with `answer`.
     void QueueAnswer(const std::string& dialog, DialogAnswer answer);
     // The next showing of that dialog ends with `kind`, its members as in
     // `values`.
@@ -142,6 +142,7 @@ public:
 
     std::string FileDialog(const FileDialogOptions& options) override;
     bool OpenGraphicDialog(std::string& path) override;
+    bool OpenVideoDialog(std::string& path) override;  // "OpenVideo"
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
     std::vector<FileDialogOptions> fileDialogs;  // every file dialog opened, as asked
 

@@ -23,7 +23,10 @@ void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages) {
     auto reader = std::make_unique<FilmReader>();
     const bool opened = reader->Open(path);
     const int streams = opened ? reader->StreamCount() : 0;
-    if (streams == 0) {
+    // A film must give a picture: one whose first stream has none to decode
+    // (no decoder, pictures beyond the picture budget, nothing decodable) is
+    // refused like a file that is no film at all, and nothing is held.
+    if (streams == 0 || !reader->PrepareFirstStream()) {
         AviErrorBox(messages, "Unable to open " + path);  // "Unable to open %s"
         return;
     }
@@ -34,7 +37,25 @@ void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages) {
     }
     film.m_streamCount = count;
     film.m_reader = std::move(reader);
-    film.m_prepared = film.m_reader->PrepareFirstStream();
+    film.m_prepared = true;
+}
+
+bool AviOpenVideo(FilmSource& film, const std::string& path, MessageSink& messages) {
+    if (film.m_reader)
+        AviClose(film);
+    auto reader = std::make_unique<FilmReader>();
+    if (!reader->Open(path, FilmContainers::Any) || !reader->PrepareFirstStream()) {
+        AviErrorBox(messages, "Unable to open " + path);  // "Unable to open %s"
+        return false;
+    }
+    film.m_streamCount = reader->StreamCount();
+    film.m_reader = std::move(reader);
+    film.m_prepared = true;
+    return true;
+}
+
+FrameRateInfo FilmSource::FrameRate() const {
+    return m_reader ? m_reader->FrameRate() : FrameRateInfo{};
 }
 
 void AviClose(FilmSource& film) {
@@ -59,6 +80,6 @@ void AviPaint(FilmSource& film, Canvas& canvas, const Rect& client, int frame) {
     const int left = client.right / 2 - static_cast<int>(scaledWidth / 8);
     const int top = client.bottom / 2 - h / 2;
     canvas.DrawPicture(left, top, picture->width, picture->height, picture->bits, picture->stride);
-    film.m_drawn = DrawnFilmPicture{frame,          left,           top, picture->width,
-                                    picture->height, picture->stride, picture->bits};
+    film.m_drawn = DrawnFilmPicture{
+        frame, left, top, picture->width, picture->height, picture->stride, picture->bits};
 }

@@ -14,6 +14,7 @@ inline constexpr int kMaxStreams = 50;
 inline constexpr int kZoomQuarters = 4;
 
 class FilmReader;
+struct FrameRateInfo;
 
 // The film picture the last AviPaint drew, as drawn: bottom-up rows of blue,
 // green, red, `stride` bytes each, with its top-left corner at (left, top) of
@@ -40,9 +41,12 @@ public:
     // The picture of the last AviPaint that drew one; null when none since
     // the film was opened.
     const DrawnFilmPicture* LastDrawn() const { return m_drawn.bits ? &m_drawn : nullptr; }
+    // The frame rate of the open film (constant, 0 when it is not known).
+    FrameRateInfo FrameRate() const;
 
 private:
     friend void AviOpen(FilmSource&, const std::string&, MessageSink&);
+    friend bool AviOpenVideo(FilmSource&, const std::string&, MessageSink&);
     friend void AviClose(FilmSource&);
     friend void AviPaint(FilmSource&, Canvas&, const Rect&, int);
 
@@ -54,6 +58,11 @@ private:
 
 // Opens the film at `path` (as the user chose it); reports failures itself.
 void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages);
+// Opens a film in any container FFmpeg demuxes with exactly one video stream
+// (MP4, MOV, M4V, MKV, AVI, ...); its other streams are left aside. Reports a
+// film that cannot be opened or decoded ("Unable to open %s") and returns
+// false; nothing is held then.
+bool AviOpenVideo(FilmSource& film, const std::string& path, MessageSink& messages);
 // Releases everything; safe when nothing is open.
 void AviClose(FilmSource& film);
 // Draws `frame` centred in a client area of `client` (left and top 0), or

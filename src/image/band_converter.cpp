@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <tuple>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -28,6 +31,22 @@ bool SamePixels(const PictureBlock& a, const PictureBlock& b, int width, int hei
     }
     return true;
 }
+
+// Whether banded conversion gives the whole conversion's bytes depends only
+// on the format, the size and the bands: checked once in the process, for
+// every converter.
+struct BandCheckKey {
+    int width;
+    int height;
+    int format;
+    int bands;
+    friend bool operator<(const BandCheckKey& a, const BandCheckKey& b) {
+        return std::tie(a.width, a.height, a.format, a.bands) <
+               std::tie(b.width, b.height, b.format, b.bands);
+    }
+};
+std::mutex g_bandChecksMutex;
+std::map<BandCheckKey, bool> g_bandChecks;
 
 }  // namespace
 
@@ -182,15 +201,15 @@ bool BandConverter::BandsMatchWhole(const AVFrame* like) {
     probe->format = like->format;
     bool exact = false;
     if (av_frame_get_buffer(probe, 0) == 0) {
-        std::uint32_t state = 0x9E3779B9u;
+        std::uint64_t state = 0x9E3779B97F4A7C15u;
         for (AVBufferRef* buffer : probe->buf) {
             if (buffer == nullptr)
                 continue;
-            for (std::size_t i = 0; i < buffer->size; ++i) {
+            for (std::size_t i = 0; i < buffer->size; i += sizeof state) {
                 state ^= state << 13;
-                state ^= state >> 17;
-                state ^= state << 5;
-                buffer->data[i] = static_cast<std::uint8_t>(state >> 24);
+                state ^= state >> 7;
+                state ^= state << 17;
+                std::memcpy(buffer->data + i, &state, std::min(sizeof state, buffer->size - i));
             }
         }
         PictureBlock whole;
@@ -234,7 +253,15 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
         return ConvertWhole(frame, bits, stride);
     if (!m_bandsVerified) {
         m_bandsVerified = true;
-        m_bandsExact = BandsMatchWhole(frame);
+        const BandCheckKey key{frame->width, frame->height, frame->format,
+                               static_cast<int>(m_bandTop.size()) - 1};
+        // The check runs under the lock: a second converter of the same
+        // format waits for the first one's answer instead of checking again.
+        std::lock_guard<std::mutex> lock(g_bandChecksMutex);
+        auto known = g_bandChecks.find(key);
+        if (known == g_bandChecks.end())
+            known = g_bandChecks.emplace(key, BandsMatchWhole(frame)).first;
+        m_bandsExact = known->second;
     }
     return m_bandsExact ? ConvertBands(frame, bits, stride) : ConvertWhole(frame, bits, stride);
 }

@@ -108,22 +108,24 @@ std::uint32_t LittleEndian(const std::uint8_t* p, int bytes) {
 }  // namespace
 
 PixelBlock BmpReader::ReadBmp(std::string path, int& width, int& height) {
-    return Read(path, width, height, false);
-}
-
-PixelBlock BmpReader::ReadBmpAsDib(std::string path, int& width, int& height) {
-    return Read(path, width, height, true);
+    return Read(path, width, height, false, nullptr);
 }
 
 PixelBlock BmpReader::ReadBmpAsDib(std::string path, int& width, int& height,
-                                   MessageSink& messages) {
-    PixelBlock block = Read(path, width, height, true);
+                                   RecycledPixels* recycled) {
+    return Read(path, width, height, true, recycled);
+}
+
+PixelBlock BmpReader::ReadBmpAsDib(std::string path, int& width, int& height, MessageSink& messages,
+                                   RecycledPixels* recycled) {
+    PixelBlock block = Read(path, width, height, true, recycled);
     if (!block)
         messages.ShowMessage(m_errorText, MessageIcon::None, "");
     return block;
 }
 
-PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, bool dibLayout) {
+PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, bool dibLayout,
+                           RecycledPixels* recycled) {
     width = 0;
     height = 0;
     m_errorText = "OK";
@@ -259,7 +261,10 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
     width = headerWidth;
     height = headerHeight;
     const long long blockBytes = w * h * 3;
-    PixelBlock block(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blockBytes)]);
+    PixelBlock block =
+        recycled
+            ? recycled->Take(static_cast<std::size_t>(blockBytes))
+            : PixelBlock(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(blockBytes)]);
     if (!block)
         return fail(kBmpPixelMemory);
     const bool shortFile = fileSize < 0 || pixelOffset + fileRowBytes * h > fileSize;

@@ -23,17 +23,21 @@ public:
     PixelBlock ReadBmp(std::string path, int& width, int& height);
     // The same read, same checks and messages, giving the picture directly in
     // the view's layout (bottom-up blue, green, red): what ReadBmp followed by
-    // SwapRedBlue and FlipRows gives, without the two extra passes.
-    PixelBlock ReadBmpAsDib(std::string path, int& width, int& height);
+    // SwapRedBlue and FlipRows gives, without the two extra passes. A
+    // `recycled` block of the picture's size is read into instead of a new one.
+    PixelBlock ReadBmpAsDib(std::string path, int& width, int& height,
+                            RecycledPixels* recycled = nullptr);
     // ReadBmpAsDib, with a failure shown to the user through `messages`
     // (m_errorText holds the same text).
-    PixelBlock ReadBmpAsDib(std::string path, int& width, int& height, MessageSink& messages);
+    PixelBlock ReadBmpAsDib(std::string path, int& width, int& height, MessageSink& messages,
+                            RecycledPixels* recycled = nullptr);
 
     std::string m_errorText = "OK";
     int m_bytesRead = 0;
 
 private:
-    PixelBlock Read(const std::string& path, int& width, int& height, bool dibLayout);
+    PixelBlock Read(const std::string& path, int& width, int& height, bool dibLayout,
+                    RecycledPixels* recycled);
 };
 
 // Messages of the reader, as the user reads them.

@@ -79,3 +79,57 @@ std::string PictureTooLargeMessage(long long width, long long height) {
     return "Picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
            " pixels, more than " + std::to_string(kPictureBudgetBytes >> 20) + " MiB";
 }
+
+void RecycledPixels::Keep(PixelBlock block, std::size_t bytes) {
+    m_block = std::move(block);
+    m_bytes = m_block ? bytes : 0;
+}
+
+PixelBlock RecycledPixels::Take(std::size_t bytes) {
+    if (m_block && m_bytes == bytes) {
+        m_bytes = 0;
+        return std::move(m_block);
+    }
+    Release();  // never two pictures' worth at once
+    return PixelBlock(new (std::nothrow) std::uint8_t[bytes == 0 ? 1 : bytes]);
+}
+
+void RecycledPixels::Release() {
+    m_block.reset();
+    m_bytes = 0;
+}
+
+const std::uint8_t* AlignedRows::For(const std::uint8_t* pixels, int width, int height,
+                                     std::uint64_t version, int& stride) {
+    if (pixels == nullptr || width < 0 || height < 0)
+        return nullptr;
+    const long long rowBytes = static_cast<long long>(width) * 3;
+    if (rowBytes % 4 == 0 && rowBytes <= 0x7fffffff) {
+        Release();  // the picture's own rows are aligned: drawn as they are
+        stride = static_cast<int>(rowBytes);
+        return pixels;
+    }
+    if (!m_copy || m_source != pixels || m_width != width || m_height != height ||
+        m_version != version) {
+        Release();
+        int s = 0;
+        m_copy = MakeAlignedCopy(pixels, width, height, s);
+        if (!m_copy)
+            return nullptr;
+        m_source = pixels;
+        m_width = width;
+        m_height = height;
+        m_version = version;
+        m_stride = s;
+    }
+    stride = m_stride;
+    return m_copy.get();
+}
+
+void AlignedRows::Release() {
+    m_copy.reset();
+    m_source = nullptr;
+    m_width = 0;
+    m_height = 0;
+    m_stride = 0;
+}

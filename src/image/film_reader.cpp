@@ -1,497 +1,555 @@
-// FFmpeg behind FilmReader: demuxing with the AVI demuxer only, decoding of
-// stream 0, conversion to bottom-up BGR with swscale, and a small cache of
-// recently decoded pictures for stepping back.
+// The reader of the film module: the memory plan, the read-ahead on two
+// helper threads (decode, convert) and the way a request is served (the
+// picture shown, the read-ahead, the cache, decoding forward, a seek).
 #include "image/film_reader.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <cstring>
 #include <system_error>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
+#include <libavutil/frame.h>
 }
+
+#include "base/picture_budget.h"
+
+namespace {
+
+// Drawing-layout buffers for the shown picture and those read ahead.
+constexpr std::int64_t kBufferBudgetBytes = std::int64_t{96} << 20;
+// The decoder's threads each hold a picture or two of their own.
+constexpr std::int64_t kDecoderBudgetBytes = std::int64_t{128} << 20;
+constexpr int kAutoThreadsFrom = 17;  // FFmpeg's own choice is at most 16
+// Conversions in parallel bands check themselves once on two scratch buffers
+// of the picture's size: not for huge pictures.
+constexpr std::int64_t kParallelConversionBytes = std::int64_t{64} << 20;
+// The largest decoded picture whose buffers the decoder's pool makes ahead
+// (a 4K picture is some 12 MiB).
+constexpr std::int64_t kPrefilledFrameBytes = std::int64_t{32} << 20;
+// Pictures before the target of a decode that are kept for stepping back.
+constexpr int kCacheWindow = 32;
+
+}  // namespace
+
+bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan,
+                            bool turned) {
+    plan = MemoryPlan{};
+    if (width <= 0 || height <= 0)
+        return false;
+    const int stride = PictureBlock::StrideFor(std::min(width, INT_MAX / 4));
+    if (width > INT_MAX / 4 || !FitsPictureBudget(stride, height, 1))
+        return false;
+    plan.pictureBytes = static_cast<std::int64_t>(stride) * height;
+    plan.frameBytes = std::max<std::int64_t>(frameBytes, 1);
+    // Pictures ahead only when the buffers for them fit their share.
+    plan.ahead = static_cast<int>(
+        std::clamp<std::int64_t>(kBufferBudgetBytes / plan.pictureBytes - 1, 0, kMaxAhead));
+    plan.buffers = 1 + plan.ahead;
+    // A turned picture is converted first as stored, into a scratch buffer
+    // of each converter's own: the caller's, and the converting helper's
+    // when pictures are read ahead.
+    if (turned) {
+        const int storedStride = PictureBlock::StrideFor(std::min(height, INT_MAX / 4));
+        if (height > INT_MAX / 4 || !FitsPictureBudget(storedStride, width, 1))
+            return false;
+        const int converters = plan.ahead > 0 ? kConverters : 1;
+        plan.scratchBytes =
+            converters * std::max<std::int64_t>(plan.pictureBytes,
+                                                static_cast<std::int64_t>(storedStride) * width);
+    }
+    const std::int64_t threads = kDecoderBudgetBytes / (2 * plan.frameBytes);
+    plan.decoderThreads =
+        threads >= kAutoThreadsFrom ? 0 : static_cast<int>(std::max<std::int64_t>(threads, 1));
+    const std::int64_t decoderBytes =
+        (plan.decoderThreads == 0 ? kAutoThreadsFrom - 1 : plan.decoderThreads) * 2 *
+        plan.frameBytes;
+    const std::int64_t rest = kFilmBudgetBytes - plan.buffers * plan.pictureBytes -
+                              plan.scratchBytes - plan.ahead * plan.frameBytes - decoderBytes;
+    // A turned film gets no memory beyond the budget for its scratch: with
+    // not even one picture left for the cache, it is refused.
+    if (turned && rest < plan.frameBytes)
+        return false;
+    plan.cacheBudget =
+        std::clamp<std::int64_t>(rest, plan.frameBytes, FrameCache::kDefaultBudgetBytes);
+    plan.parallelConversion = plan.pictureBytes <= kParallelConversionBytes;
+    return true;
+}
+
+FilmReader::FilmReader() = default;
 
 FilmReader::~FilmReader() {
-    JoinReadAhead();
-    av_frame_free(&m_aheadFrame);
-    if (m_aheadThread.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_aheadMutex);
-            m_aheadStop = true;
-        }
-        m_aheadWake.notify_one();
-        m_aheadThread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shared.quit = true;
     }
-    for (CacheEntry& e : m_cache)
-        av_frame_free(&e.raw);
+    m_wake.notify_all();
+    if (m_helper.joinable())
+        m_helper.join();
+    if (m_converterThread.joinable())
+        m_converterThread.join();
+    for (AheadPicture& p : m_shared.queue)
+        av_frame_free(&p.frame);
     av_frame_free(&m_frame);
-    av_packet_free(&m_packet);
-    avcodec_free_context(&m_decoder);
-    avformat_close_input(&m_format);
 }
 
-bool FilmReader::Open(const std::string& path) {
-    av_log_set_level(AV_LOG_QUIET);
-    const AVInputFormat* avi = av_find_input_format("avi");
-    if (avi == nullptr)
-        return false;
-    if (avformat_open_input(&m_format, path.c_str(), avi, nullptr) < 0) {
-        m_format = nullptr;
-        return false;
-    }
-    if (avformat_find_stream_info(m_format, nullptr) < 0) {
-        // Streams are still known from the header; decoding may yet work.
-    }
-    return true;
+bool FilmReader::Open(const std::string& path, FilmContainers containers) {
+    return m_decoder.Open(path, containers);
 }
 
 int FilmReader::StreamCount() const {
-    return m_format == nullptr ? 0 : static_cast<int>(m_format->nb_streams);
+    return m_decoder.StreamCount();
 }
 
 int FilmReader::DeclaredWidth() const {
-    return StreamCount() > 0 ? m_format->streams[0]->codecpar->width : 0;
+    return m_decoder.DeclaredWidth();
 }
 
 int FilmReader::DeclaredHeight() const {
-    return StreamCount() > 0 ? m_format->streams[0]->codecpar->height : 0;
+    return m_decoder.DeclaredHeight();
 }
 
 bool FilmReader::PrepareFirstStream() {
-    if (StreamCount() < 1)
+    if (StreamCount() < 1 || m_decoder.HasDecoder())
         return false;
-    AVStream* stream = m_format->streams[0];
-    if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
-        return false;
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (codec == nullptr)
-        return false;
-    AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    if (decoder == nullptr)
-        return false;
-    if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
-        avcodec_open2(decoder, codec, nullptr) < 0) {
-        avcodec_free_context(&decoder);
-        return false;
+    // Sizes declared or probed: the memory plan. A film that declares none
+    // is planned as a small one; FFmpeg still refuses pictures larger than
+    // the budget, and a buffer is only made for a picture that fits.
+    const int w = DeclaredWidth();
+    const int h = DeclaredHeight();
+    const bool turned = m_decoder.Turn() != DisplayTurn::None;
+    if (w > 0 && h > 0) {
+        if (!PlanMemory(w, h, m_decoder.DeclaredFrameBytes(), m_plan, turned))
+            return false;
+    } else {
+        PlanMemory(640, 480, 640 * 480 * 3 / 2, m_plan, turned);
     }
-    m_decoder = decoder;
-    m_packet = av_packet_alloc();
+    // The decoder's pool may make buffers ahead up to what the cache, the
+    // pictures read ahead and the decoder's own working set hold; all told
+    // it never holds more than the film budget (a film whose pictures are
+    // larger than it declares gets no more memory for that).
+    // Pictures of 8K and the like get no buffers ahead: their memory is
+    // planned tight.
+    const std::int64_t poolAhead =
+        m_plan.frameBytes > kPrefilledFrameBytes
+            ? 0
+            : m_plan.cacheBudget + (m_plan.ahead + 4) * m_plan.frameBytes;
+    if (!m_decoder.OpenFirstStream(m_plan.decoderThreads, poolAhead, kFilmBudgetBytes))
+        return false;
+    m_plan.decoderThreads = m_decoder.DecoderThreads();
+    m_cache.SetBudget(m_plan.cacheBudget);
+    m_slots.resize(static_cast<std::size_t>(m_plan.buffers));
+    // The buffers in the drawing layout are made now, whole and touched, so
+    // that no step waits for their memory.
+    if (w > 0 && h > 0) {
+        for (Slot& slot : m_slots) {
+            if (!slot.rows.Allocate(w, h))
+                return false;
+        }
+    }
     m_frame = av_frame_alloc();
-    if (m_packet == nullptr || m_frame == nullptr) {
-        avcodec_free_context(&m_decoder);
+    if (m_frame == nullptr)
         return false;
-    }
-    // Other streams are never decoded: let the demuxer drop their packets.
-    for (unsigned i = 1; i < m_format->nb_streams; ++i) {
-        m_format->streams[i]->discard = AVDISCARD_ALL;
-    }
-
-    const int entries = avformat_index_get_entries_count(stream);
-    if (entries > 0) {
-        m_packetCount = entries;
-        m_firstTimestamp = avformat_index_get_entry(stream, 0)->timestamp;
-        std::int64_t previousKey = -1;
-        bool increasing = true;
-        for (int i = 0; i < entries; ++i) {
-            const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-            if (!m_pictureTimestamps.empty() && entry->timestamp <= m_pictureTimestamps.back())
-                increasing = false;
-            m_pictureTimestamps.push_back(entry->timestamp);
-            if ((entry->flags & AVINDEX_KEYFRAME) == 0)
-                continue;
-            if (previousKey >= 0) {
-                m_maxKeyGap = static_cast<int>(
-                    std::max<std::int64_t>(m_maxKeyGap, entry->timestamp - previousKey));
-            }
-            previousKey = entry->timestamp;
-            m_keyTimestamps.push_back(entry->timestamp);
-        }
-        // Pictures that come out in stream order are numbered by the stream
-        // position of their chunk; an empty chunk (a dropped frame) has no
-        // index entry and shows the picture before it.
-        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
-        const bool intraOnly =
-            descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
-        const bool noReordering =
-            intraOnly || (stream->codecpar->video_delay == 0 && decoder->has_b_frames == 0);
-        const std::int64_t span = m_pictureTimestamps.back() - m_firstTimestamp + 1;
-        if (noReordering && increasing && span <= INT_MAX / 2) {
-            m_byPosition = true;
-            // Dropped frames at the end are counted by the stream header alone.
-            std::int64_t positions = span;
-            if (stream->nb_frames > positions && stream->nb_frames <= INT_MAX / 2)
-                positions = stream->nb_frames;
-            m_packetCount = positions;
-        } else {
-            m_pictureTimestamps.clear();
-        }
-    }
-    m_nextNumber = 0;  // the demuxer stands at the start of the film
-    m_fromStart = true;
     // The first picture's timestamp is what later seeks are placed against.
-    m_cache.reserve(kCacheFrames);  // entries never move while referenced
-    if (DecodeUntil(0) != Outcome::Found && m_byPosition) {
+    if (DecodeUntil(0) != FilmDecoder::Outcome::Found) {
+        if (!m_decoder.Index().NumbersByPosition())
+            return false;
         // The first chunks give no picture (a film cut before its first key
         // frame): its pictures are counted from the first one decoded.
-        m_byPosition = false;
-        m_pictureTimestamps.clear();
-        m_packetCount = entries;
-        SeekToKey(-1);
-        DecodeUntil(0);
+        m_decoder.CountPictures();
+        m_decoder.SeekToKey(-1);
+        if (DecodeUntil(0) != FilmDecoder::Outcome::Found)
+            return false;  // not one picture to be had
     }
     return true;
 }
 
-int FilmReader::PictureShownAt(int position) const {
-    if (!m_byPosition)
-        return position;
-    if (position >= m_packetCount)
-        return -1;
-    auto it = std::upper_bound(m_pictureTimestamps.begin(), m_pictureTimestamps.end(),
-                               m_firstTimestamp + position);
-    if (it == m_pictureTimestamps.begin())
-        return -1;
-    return static_cast<int>(*(it - 1) - m_firstTimestamp);
+// ---- the helper threads ----
+
+bool FilmReader::HelperHasWork() const {
+    return m_shared.enabled && !m_shared.ended &&
+           static_cast<int>(m_shared.queue.size()) < m_shared.depth;
 }
 
-int FilmReader::KeyIndexAtOrBefore(std::int64_t timestamp) const {
-    auto it = std::upper_bound(m_keyTimestamps.begin(), m_keyTimestamps.end(), timestamp);
-    return static_cast<int>(it - m_keyTimestamps.begin()) - 1;
-}
-
-FilmReader::CacheEntry* FilmReader::FindCached(int number) {
-    for (CacheEntry& e : m_cache) {
-        if (e.number == number)
-            return &e;
+FilmReader::AheadPicture* FilmReader::PictureToConvert() {
+    if (!m_shared.enabled || FreeSlot() < 0)
+        return nullptr;
+    for (AheadPicture& p : m_shared.queue) {
+        if (p.state == AheadState::Decoded)
+            return &p;
     }
     return nullptr;
 }
 
-FilmReader::CacheEntry* FilmReader::StoreInCache(int number, const AVFrame* decoded) {
-    CacheEntry* slot = FindCached(number);
-    if (slot == nullptr) {
-        if (static_cast<int>(m_cache.size()) < kCacheFrames) {
-            m_cache.emplace_back();
-            slot = &m_cache.back();
+bool FilmReader::Idle() {
+    if (m_shared.busy || HelperHasWork() || PictureToConvert() != nullptr)
+        return false;
+    for (const AheadPicture& p : m_shared.queue) {
+        if (p.state == AheadState::Converting)
+            return false;
+    }
+    return true;
+}
+
+int FilmReader::FreeSlot() const {
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].state == SlotState::Free)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void FilmReader::HelperLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_shared.quit || HelperHasWork(); });
+        if (m_shared.quit)
+            return;
+        m_shared.busy = true;
+        m_decoder.HandTo(std::this_thread::get_id());
+        lock.unlock();
+
+        // The decoder is the helper's until busy is cleared.
+        AVFrame* frame = av_frame_alloc();
+        int number = -1;
+        const bool found = frame != nullptr && m_decoder.ReceiveNext(INT_MAX, frame, number) ==
+                                                   FilmDecoder::Outcome::Found;
+        const int next = m_decoder.NextNumber();
+
+        lock.lock();
+        m_shared.busy = false;
+        m_shared.nextNumber = next;
+        if (found) {
+            m_shared.queue.push_back(AheadPicture{number, frame, -1, AheadState::Decoded});
         } else {
-            slot = &*std::min_element(
-                m_cache.begin(), m_cache.end(),
-                [](const CacheEntry& a, const CacheEntry& b) { return a.lastUse < b.lastUse; });
+            av_frame_free(&frame);
+            m_shared.ended = true;
         }
+        m_wake.notify_all();  // the converting helper has a picture
+        m_done.notify_all();
     }
-    slot->number = -1;
-    slot->lastUse = ++m_useClock;
-    // The cache keeps copies, in buffers of its own that are reused: the
-    // decoder's few buffers go back to it at once and stay warm.
-    AVFrame*& copy = slot->raw;
-    if (copy != nullptr && (copy->width != decoded->width || copy->height != decoded->height ||
-                            copy->format != decoded->format)) {
-        av_frame_free(&copy);
-    }
-    if (copy == nullptr) {
-        copy = av_frame_alloc();
-        if (copy == nullptr)
-            return nullptr;
-        copy->width = decoded->width;
-        copy->height = decoded->height;
-        copy->format = decoded->format;
-        if (av_frame_get_buffer(copy, 0) < 0) {
-            av_frame_free(&copy);
-            return nullptr;
-        }
-    }
-    if (av_frame_copy(copy, decoded) < 0)
-        return nullptr;
-    slot->number = number;
-    return slot;
 }
 
-const FilmPicture* FilmReader::Convert(CacheEntry& entry) {
-    entry.lastUse = ++m_useClock;
-    if (m_picture.number == entry.number && m_picture.bits)
-        return &m_picture;
-    return ConvertPicture(entry.raw, entry.number);
-}
-
-const FilmPicture* FilmReader::ConvertPicture(const AVFrame* raw, int number) {
-    if (raw == nullptr)
-        return nullptr;
-    const int w = raw->width;
-    const int h = raw->height;
-    if (w <= 0 || h <= 0)
-        return nullptr;
-    if (!m_picture.bits || m_picture.width != w || m_picture.height != h) {
-        m_picture.bits = nullptr;
-        if (!m_picture.rows.Allocate(w, h))
-            return nullptr;
-        m_picture.bits = m_picture.rows.Bits();
-        m_picture.width = w;
-        m_picture.height = h;
-        m_picture.stride = m_picture.rows.Stride();
-    }
-    m_picture.number = -1;
-    // In bands only when no read-ahead decodes at the same time.
-    if (!m_converter.Convert(raw, m_picture.rows, !m_aheadBusy.load()))
-        return nullptr;
-    m_picture.number = number;
-    return &m_picture;
-}
-
-bool FilmReader::SeekToKey(int keyIndex) {
-    ++m_seekCount;
-    const std::int64_t target = keyIndex < 0 ? m_firstTimestamp : m_keyTimestamps[keyIndex];
-    int rc = av_seek_frame(m_format, 0, target, AVSEEK_FLAG_BACKWARD);
-    if (rc < 0 && keyIndex <= 0) {
-        rc = av_seek_frame(m_format, 0, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-    }
-    avcodec_flush_buffers(m_decoder);
-    m_draining = false;
-    m_atEnd = false;
-    m_fromStart = keyIndex <= 0;
-    m_nextNumber = m_fromStart ? 0 : -1;
-    return rc >= 0;
-}
-
-FilmReader::Outcome FilmReader::ReceiveNext(int target, int& number) {
+void FilmReader::ConverterLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        int rc = avcodec_receive_frame(m_decoder, m_frame);
-        if (rc == 0) {
-            ++m_decodeCount;
-            int current = m_nextNumber;
-            if (m_byPosition) {
-                // Placed by the stream position of its packet.
-                std::int64_t ts = m_frame->pkt_dts;
-                if (ts == AV_NOPTS_VALUE)
-                    ts = m_frame->best_effort_timestamp;
-                if (ts != AV_NOPTS_VALUE && ts >= m_firstTimestamp &&
-                    ts - m_firstTimestamp < INT_MAX)
-                    current = static_cast<int>(ts - m_firstTimestamp);
-                if (current < 0 || (m_nextNumber < 0 && current > target)) {
-                    av_frame_unref(m_frame);
-                    return Outcome::Past;
-                }
-            } else if (current < 0) {
-                // First picture after a seek: placed by its timestamp.
-                const std::int64_t ts = m_frame->best_effort_timestamp;
-                if (ts == AV_NOPTS_VALUE || !m_baseKnown) {
-                    av_frame_unref(m_frame);
-                    return Outcome::Past;  // cannot place it: start further back
-                }
-                current = static_cast<int>(ts - m_baseTimestamp);
-                if (current > target) {
-                    av_frame_unref(m_frame);
-                    return Outcome::Past;
-                }
-            } else if (current == 0 && m_fromStart && !m_baseKnown &&
-                       m_frame->best_effort_timestamp != AV_NOPTS_VALUE) {
-                m_baseKnown = true;
-                m_baseTimestamp = m_frame->best_effort_timestamp;
-            }
-            m_nextNumber = current + 1;
-            number = current;
-            return Outcome::Found;
-        }
-        if (rc == AVERROR_EOF) {
-            m_atEnd = true;
-            if (m_nextNumber >= 0)
-                m_frameCount = m_nextNumber;
-            return Outcome::Missing;
-        }
-        if (rc != AVERROR(EAGAIN))
-            return Outcome::Missing;
-        if (m_draining)
-            return Outcome::Missing;
+        AheadPicture* picture = nullptr;
+        m_wake.wait(lock, [&] {
+            picture = m_shared.quit ? nullptr : PictureToConvert();
+            return m_shared.quit || picture != nullptr;
+        });
+        if (m_shared.quit)
+            return;
+        const int slot = FreeSlot();
+        m_slots[slot].state = SlotState::Converting;
+        picture->slot = slot;
+        picture->state = AheadState::Converting;
+        const int number = picture->number;
+        const AVFrame* frame = picture->frame;
+        lock.unlock();
 
-        // The decoder wants input: the next packet of stream 0.
-        for (;;) {
-            rc = av_read_frame(m_format, m_packet);
-            if (rc < 0) {
-                avcodec_send_packet(m_decoder, nullptr);
-                m_draining = true;
-                break;
-            }
-            if (m_packet->stream_index != 0) {
-                av_packet_unref(m_packet);
+        // The slot and the frame stay as they are until the state changes:
+        // nobody else removes a picture being converted.
+        PictureBlock& rows = m_slots[slot].rows;
+        const bool converted = SizeUpright(frame, rows) &&
+                               ConvertUpright(m_aheadConverter, frame, m_decoder.Turn(), rows,
+                                              m_aheadScratch, m_plan.parallelConversion);
+
+        lock.lock();
+        for (AheadPicture& p : m_shared.queue) {
+            if (p.number != number || p.state != AheadState::Converting)
                 continue;
+            p.state = AheadState::Ready;
+            if (converted) {
+                m_slots[slot].state = SlotState::Queued;
+            } else {
+                p.slot = -1;  // the caller converts it itself, or gives nothing
+                m_slots[slot].state = SlotState::Free;
             }
-            rc = avcodec_send_packet(m_decoder, m_packet);
-            av_packet_unref(m_packet);
-            if (rc == 0 || rc == AVERROR(EAGAIN))
-                break;
-            // A damaged packet: go on with the next one.
         }
+        m_done.notify_all();
     }
 }
 
-FilmReader::Outcome FilmReader::DecodeUntil(int number) {
-    for (;;) {
-        int current = -1;
-        const Outcome outcome = ReceiveNext(number, current);
-        if (outcome != Outcome::Found)
-            return outcome;
-        if (current > number - kCacheFrames && current <= number)
-            StoreInCache(current, m_frame);
-        av_frame_unref(m_frame);
-        if (current >= number)
-            return current == number ? Outcome::Found : Outcome::Past;
-    }
-}
+// ---- the caller's thread ----
 
 void FilmReader::StartReadAhead() {
-    if (m_aheadBusy || m_aheadFrame != nullptr || m_atEnd || m_nextNumber < 0)
+    if (m_plan.ahead <= 0)
         return;
-    if ((m_frameCount >= 0 && m_nextNumber >= m_frameCount) ||
-        (m_packetCount >= 0 && m_nextNumber >= m_packetCount) || FindCached(m_nextNumber)) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_shared.enabled)
+            return;  // reading ahead already
+    }
+    // The decoder is the caller's here: where it stands decides.
+    const int next = m_decoder.NextNumber();
+    const std::int64_t limit = m_decoder.PictureLimit();
+    if (next < 0 || m_decoder.AtEnd() ||
+        (m_decoder.FrameCount() >= 0 && next >= m_decoder.FrameCount()) ||
+        (limit >= 0 && next >= limit)) {
         return;
     }
-    if (!m_aheadThread.joinable()) {
+    if (!m_helper.joinable() || !m_converterThread.joinable()) {
         try {
-            m_aheadThread = std::thread([this] { ReadAheadLoop(); });
+            if (!m_helper.joinable())
+                m_helper = std::thread([this] { HelperLoop(); });
+            if (!m_converterThread.joinable())
+                m_converterThread = std::thread([this] { ConverterLoop(); });
         } catch (const std::system_error&) {
-            return;  // no thread to be had: the next step decodes by itself
+            // No thread to be had: every step decodes by itself (a helper
+            // that did start only ever sees read-ahead disabled).
+            return;
         }
     }
     {
-        std::lock_guard<std::mutex> lock(m_aheadMutex);
-        m_aheadRequested = true;
-        m_aheadBusy = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shared.enabled = true;
+        m_shared.ended = false;
+        m_shared.nextNumber = next;
+        m_shared.depth = std::clamp(m_forwardRun, 1, m_plan.ahead);
     }
-    m_aheadWake.notify_one();
+    m_wake.notify_all();  // both helpers: the decoding one and the converting one
 }
 
-namespace {
-
-// Hand-overs between the two threads happen every few milliseconds while the
-// user steps; a short spin before sleeping saves the wake-up latency.
-constexpr auto kSpinBeforeSleeping = std::chrono::milliseconds(3);
-
-template <typename Condition>
-void SpinBriefly(Condition done) {
-    const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
-    while (!done() && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-}
-
-}  // namespace
-
-void FilmReader::ReadAheadLoop() {
-    for (;;) {
-        SpinBriefly([this] { return m_aheadRequested.load(); });
-        {
-            std::unique_lock<std::mutex> lock(m_aheadMutex);
-            m_aheadWake.wait(lock, [this] { return m_aheadStop || m_aheadRequested; });
-            if (m_aheadStop)
-                return;
-            m_aheadRequested = false;
-        }
-        int number = -1;
-        if (ReceiveNext(INT_MAX, number) == Outcome::Found) {
-            m_aheadFrame = av_frame_alloc();
-            if (m_aheadFrame != nullptr) {
-                av_frame_move_ref(m_aheadFrame, m_frame);
-                m_aheadNumber = number;
+void FilmReader::StopReadAhead() {
+    std::deque<AheadPicture> taken;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_shared.enabled = false;
+        // The decoding helper done with the decoder, the converting one
+        // with its picture (it takes up no further one once read-ahead stops:
+        // what is left unconverted goes to the cache).
+        m_done.wait(lock, [this] {
+            if (m_shared.busy)
+                return false;
+            for (const AheadPicture& p : m_shared.queue) {
+                if (p.state == AheadState::Converting)
+                    return false;
             }
-            av_frame_unref(m_frame);
+            return true;
+        });
+        m_decoder.HandTo(std::this_thread::get_id());
+        taken.swap(m_shared.queue);
+        for (const AheadPicture& p : taken) {
+            if (p.slot >= 0)
+                m_slots[p.slot].state = SlotState::Free;
         }
-        {
-            std::lock_guard<std::mutex> lock(m_aheadMutex);
-            m_aheadBusy = false;
+    }
+    // Decoded is decoded: what was read ahead is kept for the way back.
+    for (AheadPicture& p : taken)
+        m_cache.Adopt(p.number, p.frame);
+}
+
+bool FilmReader::TakeFromReadAhead(int number) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        auto& queue = m_shared.queue;
+        // Pictures stepped over go to the cache (one being converted first
+        // becomes ready).
+        bool wait = false;
+        while (!queue.empty() && queue.front().number < number) {
+            AheadPicture& front = queue.front();
+            if (front.state == AheadState::Converting) {
+                wait = true;
+                break;
+            }
+            if (front.slot >= 0)
+                m_slots[front.slot].state = SlotState::Free;
+            m_cache.Adopt(front.number, front.frame);
+            queue.pop_front();
         }
-        m_aheadDone.notify_one();
+        if (!wait && !queue.empty()) {
+            AheadPicture& front = queue.front();
+            if (front.number != number)
+                return false;
+            // Wait while it is converted, or about to be.
+            wait = front.state == AheadState::Converting ||
+                   (front.state == AheadState::Decoded && PictureToConvert() == &front);
+            if (!wait) {
+                AheadPicture p = front;
+                queue.pop_front();
+                m_forwardRun = std::min(m_forwardRun + 1, kMaxAhead);
+                m_shared.depth = std::clamp(m_forwardRun, 1, m_plan.ahead);
+                if (p.slot >= 0) {
+                    if (m_shownSlot >= 0)
+                        m_slots[m_shownSlot].state = SlotState::Free;
+                    m_slots[p.slot].state = SlotState::Shown;
+                    m_shownSlot = p.slot;
+                }
+                lock.unlock();
+                m_wake.notify_all();  // room in the queue and a free slot: read on
+                const int slot = p.slot;
+                // The cache keeps the picture (by reference) for the way back.
+                m_cache.Adopt(number, p.frame);
+                if (slot >= 0) {
+                    Publish(slot, number);
+                    return true;
+                }
+                // Read ahead but not converted: converted here.
+                const AVFrame* cached = m_cache.Find(number);
+                return cached != nullptr && ShowConverted(cached, number) != nullptr;
+            }
+        }
+        if (!wait) {
+            // Nothing there yet: wait when the decoding helper is about to
+            // put it out.
+            wait = m_shared.enabled && !m_shared.ended && (m_shared.busy || HelperHasWork()) &&
+                   m_shared.nextNumber >= 0 && number >= m_shared.nextNumber &&
+                   number - m_shared.nextNumber < std::max(m_shared.depth, 1);
+        }
+        if (!wait)
+            return false;
+        // A slot freed above is work for the converting helper: wake it
+        // before waiting for what it makes.
+        m_wake.notify_all();
+        m_done.wait(lock);
     }
 }
 
-void FilmReader::JoinReadAhead() {
-    SpinBriefly([this] { return !m_aheadBusy.load(); });
-    std::unique_lock<std::mutex> lock(m_aheadMutex);
-    m_aheadDone.wait(lock, [this] { return !m_aheadBusy; });
+bool FilmReader::SizeUpright(const AVFrame* frame, PictureBlock& rows) const {
+    const bool swap = TurnSwapsSides(m_decoder.Turn());
+    const int w = swap ? frame->height : frame->width;
+    const int h = swap ? frame->width : frame->height;
+    if (rows.Bits() != nullptr && rows.Width() == w && rows.Height() == h)
+        return true;
+    return w > 0 && h > 0 && w <= INT_MAX / 4 &&
+           FitsPictureBudget(PictureBlock::StrideFor(w), h, 1) && rows.Allocate(w, h);
 }
 
-void FilmReader::KeepAheadPicture() {
-    if (m_aheadFrame == nullptr)
-        return;
-    StoreInCache(m_aheadNumber, m_aheadFrame);
-    av_frame_free(&m_aheadFrame);
-    m_aheadNumber = -1;
+void FilmReader::Publish(int slot, int number) {
+    const PictureBlock& rows = m_slots[slot].rows;
+    m_picture.number = number;
+    m_picture.width = rows.Width();
+    m_picture.height = rows.Height();
+    m_picture.stride = rows.Stride();
+    m_picture.bits = rows.Bits();
+}
+
+const FilmPicture* FilmReader::ShowConverted(const AVFrame* frame, int number) {
+    m_picture = FilmPicture{};
+    if (frame == nullptr || frame->width <= 0 || frame->height <= 0)
+        return nullptr;
+    if (m_shownSlot < 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shownSlot = FreeSlot();  // there is always one: the helper holds at most `ahead`
+        if (m_shownSlot < 0)
+            return nullptr;
+        m_slots[m_shownSlot].state = SlotState::Shown;
+    }
+    PictureBlock& rows = m_slots[m_shownSlot].rows;
+    if (!SizeUpright(frame, rows) || !ConvertUpright(m_converter, frame, m_decoder.Turn(), rows,
+                                                     m_scratch, m_plan.parallelConversion)) {
+        return nullptr;
+    }
+    Publish(m_shownSlot, number);
+    return &m_picture;
+}
+
+FilmDecoder::Outcome FilmReader::DecodeUntil(int number) {
+    for (;;) {
+        int current = -1;
+        const FilmDecoder::Outcome outcome = m_decoder.ReceiveNext(number, m_frame, current);
+        if (outcome != FilmDecoder::Outcome::Found)
+            return outcome;
+        if (current > number - kCacheWindow && current <= number)
+            m_cache.Store(current, m_frame);
+        av_frame_unref(m_frame);
+        if (current >= number)
+            return current == number ? FilmDecoder::Outcome::Found : FilmDecoder::Outcome::Past;
+    }
 }
 
 int FilmReader::SeekCount() {
-    JoinReadAhead();
-    KeepAheadPicture();
-    return m_seekCount;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return Idle(); });
+    return m_decoder.SeekCount();
 }
 
 int FilmReader::DecodeCount() {
-    JoinReadAhead();
-    KeepAheadPicture();
-    return m_decodeCount;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return Idle(); });
+    return m_decoder.DecodeCount();
+}
+
+FilmReader::MemoryUse FilmReader::Memory() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return Idle(); });
+    MemoryUse use;
+    use.cacheBytes = m_cache.Bytes();
+    use.cachedPictures = m_cache.Count();
+    for (const Slot& s : m_slots) {
+        if (s.rows.Bits() != nullptr) {
+            ++use.buffers;
+            use.bufferBytes += static_cast<std::int64_t>(s.rows.Stride()) * s.rows.Height();
+        }
+    }
+    use.queued = static_cast<int>(m_shared.queue.size());
+    use.decoderThreads = m_plan.decoderThreads;
+    return use;
 }
 
 const FilmPicture* FilmReader::Frame(int requested) {
-    if (m_decoder == nullptr || requested < 0)
+    if (!m_decoder.HasDecoder() || m_frame == nullptr || requested < 0)
         return nullptr;
-    const int number = PictureShownAt(requested);
+    const int number = m_decoder.PictureShownAt(requested);
     if (number < 0)
         return nullptr;
     if (m_picture.bits && m_picture.number == number)
         return &m_picture;  // painted again
-    JoinReadAhead();
-    if (m_aheadFrame != nullptr && m_aheadNumber == number) {
-        // The next step, decoded ahead: decode the one after it while this
-        // one is stored and converted.
-        AVFrame* decoded = m_aheadFrame;
-        m_aheadFrame = nullptr;
-        m_aheadNumber = -1;
-        StartReadAhead();
-        const FilmPicture* picture = ConvertPicture(decoded, number);
-        StoreInCache(number, decoded);
-        av_frame_free(&decoded);
+    const std::int64_t limit = m_decoder.PictureLimit();
+    if (limit >= 0 && number >= limit)
+        return nullptr;
+
+    // Stepping on: the picture is there, or about to be.
+    if (TakeFromReadAhead(number))
+        return m_picture.bits ? &m_picture : nullptr;
+    m_forwardRun = 0;
+
+    // Stepping back: from the cache, while the read-ahead goes on.
+    if (const AVFrame* cached = m_cache.Find(number)) {
+        const FilmPicture* picture = ShowConverted(cached, number);
+        bool idle = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            idle = !m_shared.enabled;
+        }
+        if (idle && number == m_decoder.NextNumber() - 1)
+            StartReadAhead();  // stepping on from here: keep ahead
         return picture;
     }
-    KeepAheadPicture();
-    if (CacheEntry* cached = FindCached(number)) {
-        if (number == m_nextNumber - 1)
-            StartReadAhead();  // stepping on: keep ahead
-        return Convert(*cached);
-    }
-    if (m_frameCount >= 0 && number >= m_frameCount)
-        return nullptr;
-    if (m_packetCount >= 0 && number >= m_packetCount)
+    return Decode(number);
+}
+
+const FilmPicture* FilmReader::Decode(int number) {
+    StopReadAhead();
+    if (const AVFrame* cached = m_cache.Find(number))
+        return ShowConverted(cached, number);  // it was read ahead after all
+    if (m_decoder.FrameCount() >= 0 && number >= m_decoder.FrameCount())
         return nullptr;
 
     // Go on from where the decoder stands when the target is ahead and no
     // nearer key frame lies between; otherwise seek to the key frame before.
-    const int key = KeyIndexAtOrBefore(m_firstTimestamp + number);
-    bool forward = !m_atEnd && m_nextNumber >= 0 && number >= m_nextNumber &&
-                   (number - m_nextNumber <= m_maxKeyGap || key < 0 ||
-                    m_keyTimestamps[key] <= m_firstTimestamp + m_nextNumber);
-    int seekKey = key;
+    bool forward = m_decoder.DecodeForward(number);
+    int seekKey = m_decoder.KeyAtOrBefore(number);
     for (;;) {
-        if (!forward) {
-            if (!SeekToKey(seekKey)) {
-                if (seekKey <= 0)
-                    return nullptr;
-                seekKey = -1;
-                continue;
-            }
+        if (!forward && !m_decoder.SeekToKey(seekKey)) {
+            if (seekKey <= 0)
+                return nullptr;
+            seekKey = -1;
+            continue;
         }
         forward = false;
-        const Outcome outcome = DecodeUntil(number);
-        if (outcome == Outcome::Found) {
-            CacheEntry* entry = FindCached(number);
-            if (entry == nullptr)
+        const FilmDecoder::Outcome outcome = DecodeUntil(number);
+        if (outcome == FilmDecoder::Outcome::Found) {
+            const AVFrame* decoded = m_cache.Find(number);
+            if (decoded == nullptr)
                 return nullptr;
-            StartReadAhead();  // decodes the next picture while this one converts
-            return Convert(*entry);
+            StartReadAhead();  // decodes the next pictures while this one converts
+            return ShowConverted(decoded, number);
         }
-        if (outcome == Outcome::Missing)
+        if (outcome == FilmDecoder::Outcome::Missing)
             return nullptr;
         // Landed past the target (or could not place the first picture).
-        if (m_fromStart)
+        if (m_decoder.FromStart())
             return nullptr;
         seekKey = seekKey > 0 ? seekKey - 1 : -1;
     }

@@ -79,6 +79,7 @@ struct JpegDecode {
     int* width = nullptr;
     int* height = nullptr;
     bool dibLayout = false;
+    RecycledPixels* recycled = nullptr;
 };
 
 // Decodes d->file into d->block. False after a fatal library error (the
@@ -116,7 +117,8 @@ bool RunDecode(JpegDecode* d) {
 
     const std::size_t w = cinfo->output_width;
     const std::size_t h = cinfo->output_height;
-    d->block.reset(new (std::nothrow) std::uint8_t[w * h * 3 == 0 ? 1 : w * h * 3]);
+    d->block = d->recycled ? d->recycled->Take(w * h * 3)
+                           : PixelBlock(new (std::nothrow) std::uint8_t[w * h * 3 == 0 ? 1 : w * h * 3]);
     if (!d->block) {
         d->error.messages->ShowMessage(kJpegOutOfMemory, MessageIcon::Stop, "");
         jpeg_destroy_decompress(cinfo);
@@ -160,7 +162,7 @@ bool RunDecode(JpegDecode* d) {
 }
 
 PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink& messages,
-                  bool dibLayout) {
+                  bool dibLayout, RecycledPixels* recycled) {
     width = 0;
     height = 0;
     // Only a regular file: a pipe or a device would block or never end.
@@ -181,6 +183,7 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     d->width = &width;
     d->height = &height;
     d->dibLayout = dibLayout;
+    d->recycled = recycled;
     const bool ok = RunDecode(d.get());
     std::fclose(file);
     if (!ok)
@@ -212,9 +215,10 @@ void CopyGrayRowAsRgb(const std::uint8_t* row, int width, std::uint8_t* block, i
 }
 
 PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& messages) {
-    return Decode(path, width, height, messages, false);
+    return Decode(path, width, height, messages, false, nullptr);
 }
 
-PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages) {
-    return Decode(path, width, height, messages, true);
+PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages,
+                         RecycledPixels* recycled) {
+    return Decode(path, width, height, messages, true, recycled);
 }

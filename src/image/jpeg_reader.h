@@ -19,8 +19,10 @@ struct jpeg_common_struct;
 PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& messages);
 // The same decode, same messages and outcomes, giving the picture directly in
 // the view's layout (bottom-up blue, green, red): what ReadJpeg followed by
-// SwapRedBlue and FlipRows gives, decoded straight into place.
-PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages);
+// SwapRedBlue and FlipRows gives, decoded straight into place. A `recycled`
+// block of the picture's size is decoded into instead of a new one.
+PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages,
+                         RecycledPixels* recycled = nullptr);
 
 // The error manager's fatal-error routine: never returns to the library.
 [[noreturn]] void JpegErrorExit(jpeg_common_struct* cinfo);

@@ -8,6 +8,7 @@
 
 #include "base/c_locale.h"
 #include "image/avi_source.h"
+#include "image/frame_rate.h"
 #include "view/display_text.h"
 #include "view/palette.h"
 #include "view/view.h"
@@ -145,25 +146,28 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
     const Point origin = StillPictureOrigin();
     const int x = origin.x;
     const int y = origin.y;
-    // Rows that are already a multiple of 4 bytes long are drawn from the
-    // buffer the picture was loaded into; others through the padded copy.
-    const long long rowBytes = static_cast<long long>(m_imageWidth) * 3;
-    if (rowBytes % 4 == 0 && rowBytes <= 0x7fffffff) {
-        canvas.DrawPicture(x, y, m_imageWidth, m_imageHeight, m_pixels.get(),
-                           static_cast<int>(rowBytes));
-        return;
-    }
+    // Drawn from the picture's own rows (rows padded to 4 bytes: a copy made
+    // once per picture only for widths whose rows are not).
     int stride = 0;
-    const PixelBlock copy = MakeAlignedCopy(m_pixels.get(), m_imageWidth, m_imageHeight, stride);
-    if (!copy)
+    const std::uint8_t* rows =
+        m_alignedPixels.For(m_pixels.get(), m_imageWidth, m_imageHeight, m_pictureVersion, stride);
+    if (rows == nullptr)
         return;
-    canvas.DrawPicture(x, y, m_imageWidth, m_imageHeight, copy.get(), stride);
+    canvas.DrawPicture(x, y, m_imageWidth, m_imageHeight, rows, stride);
 }
 
 void CVorView::PaintStatusTexts() {
     if (m_sourceKind == SourceKind::Film) {
-        m_platform.SetPaneText(
-            5, FormatCLocale("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
+        // A film of variable rate shows its own mean rate beside the frame.
+        const FrameRateInfo rate = m_film.FrameRate();
+        if (rate.variable) {
+            m_platform.SetPaneText(
+                5, FormatCLocale("...%s : %3d (%.2f fps)", LastChars(m_imagePath, 15).c_str(),
+                                 m_videoFrame, rate.meanRate));
+        } else {
+            m_platform.SetPaneText(
+                5, FormatCLocale("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
+        }
     }
     if (m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) {
         m_platform.SetPaneText(5, FormatCLocale("...%s", LastChars(m_imagePath, 15).c_str()));

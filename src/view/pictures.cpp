@@ -5,6 +5,8 @@
 // type ("avi", "jpg", "bmp" anywhere in it); m_imageOpenPath is the same path
 // with the case the user chose, stepped by the same rules, and is the name
 // files are opened under.
+#include <utility>
+
 #include "base/regular_file.h"
 #include "image/avi_source.h"
 #include "image/bmp_reader.h"
@@ -32,20 +34,34 @@ void StepSequence(std::string& lowerPath, std::string& openPath, bool forward) {
 
 }  // namespace
 
+// Hands the picture held to the next load (which reuses its block when the
+// new picture has the same size) and counts a new picture.
+void CVorView::RecyclePicture() {
+    const std::size_t bytes = m_pixels ? static_cast<std::size_t>(m_imageWidth) *
+                                             static_cast<std::size_t>(m_imageHeight) * 3
+                                       : 0;
+    m_recycledPixels.Keep(std::move(m_pixels), bytes);
+    ++m_pictureVersion;
+}
+
 void CVorView::LoadBmpPicture(const std::string& path) {
-    m_pixels.reset();
+    RecyclePicture();
     BmpReader reader;
     // The view's layout straight from the reader: the same bytes as ReadBmp
     // followed by SwapRedBlue and FlipRows.
-    m_pixels = reader.ReadBmpAsDib(path, m_imageWidth, m_imageHeight, m_platform);
+    m_pixels =
+        reader.ReadBmpAsDib(path, m_imageWidth, m_imageHeight, m_platform, &m_recycledPixels);
+    m_recycledPixels.Release();
     if (!m_pixels)
         ForgetPictureSize();
 }
 
 bool CVorView::LoadJpegPicture() {
-    m_pixels.reset();
+    RecyclePicture();
     // ReadJpeg, SwapRedBlue and FlipRows in one decode.
-    m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform);
+    m_pixels =
+        ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform, &m_recycledPixels);
+    m_recycledPixels.Release();
     if (!m_pixels)
         ForgetPictureSize();
     return m_pixels != nullptr;
@@ -63,16 +79,10 @@ void CVorView::OnOpenGraphic() {
 
     std::string chosen;
     const bool confirmed = m_platform.OpenGraphicDialog(chosen);
-    OpenChosenGraphic(confirmed, chosen);
+    OpenGraphicChosen(confirmed, chosen);
 }
 
-void CVorView::OpenGraphicPath(const std::string& path) {
-    AviClose(m_film);
-    m_sourceKind = SourceKind::None;
-    OpenChosenGraphic(true, path);
-}
-
-void CVorView::OpenChosenGraphic(bool confirmed, const std::string& chosen) {
+void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
     if (confirmed) {
         m_imageOpenPath = chosen;
         m_imagePath = LowerCasePath(chosen);
@@ -86,6 +96,7 @@ void CVorView::OpenChosenGraphic(bool confirmed, const std::string& chosen) {
         m_sourceKind = SourceKind::Film;
         m_videoFrame = 0;
         m_pixels.reset();
+        m_alignedPixels.Release();
         m_platform.InvalidateRect(m_screenRect, true);
         return;
     }
@@ -106,6 +117,7 @@ void CVorView::OnCloseGraphic() {
     AviClose(m_film);
     m_videoFrame = 0;
     m_pixels.reset();
+    m_alignedPixels.Release();
     m_sourceKind = SourceKind::None;
     m_platform.InvalidateRect(m_screenRect, true);
 }

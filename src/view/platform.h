@@ -14,6 +14,15 @@
 
 enum class DialogResult { Ok, Cancel };
 
+// The dialog of "Abrir Video": its title and its filter, in the
+// "Label|patterns|...||" form; the first pair is selected.
+inline constexpr const char* kOpenVideoTitle = "Abrir Video";
+inline constexpr const char* kOpenVideoFilter =
+    "Videos (*.mp4;*.mov;*.m4v;*.mkv;*.avi)|*.mp4;*.mov;*.m4v;*.mkv;*.avi|"
+    "Videos MP4 y MOV (*.mp4;*.m4v;*.mov)|*.mp4;*.m4v;*.mov|"
+    "Videos Matroska (*.mkv)|*.mkv|"
+    "Animaciones AVI (*.avi)|*.avi||";
+
 // A common file dialog ("OpenFile" / "SaveFile" in replay scripts).
 struct FileDialogOptions {
     bool open = true;         // open dialog, else save dialog
@@ -45,6 +54,13 @@ public:
     virtual std::string FileDialog(const FileDialogOptions& options) = 0;
     // The graphic-open dialog ("Abrir AVI"): true and the path when confirmed.
     virtual bool OpenGraphicDialog(std::string& path) = 0;
+    // The dialog of "Abrir Video" (title kOpenVideoTitle, filter
+    // kOpenVideoFilter, the path must exist): true and the path when
+    // confirmed. Without one, it is always cancelled.
+    virtual bool OpenVideoDialog(std::string& path) {
+        (void)path;
+        return false;
+    }
     // Colour picker opened with `initial`; true and the colour on Ok.
     virtual bool ChooseColor(ColorRef initial, ColorRef& chosen) = 0;
 

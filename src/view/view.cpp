@@ -152,6 +152,9 @@ void CVorView::OnCommand(int id) {
         case cmd::kCloseGraphic:
             OnCloseGraphic();
             break;
+        case cmd::kOpenVideo:
+            OnOpenVideo();
+            break;
         case cmd::kNextImage:
             OnNextImage();
             break;

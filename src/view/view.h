@@ -3,14 +3,15 @@
 // picture source, the two result panels and the Platform through which it
 // reaches the window system. Handlers live in files by concern: view.cpp
 // (construction, command routing), capture.cpp, editing.cpp, flight.cpp,
-// paint.cpp, printing.cpp, pictures.cpp, coordinates.cpp, export.cpp,
-// follow.cpp.
+// paint.cpp, printing.cpp, pictures.cpp, video.cpp, coordinates.cpp,
+// export.cpp, follow.cpp.
 //
 // The one thing to know: a handler only stores and requests a repaint; the
 // paint that follows (OnDraw) completes capture cycles (references end,
 // distances and angles are evaluated and logged there).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ public:
     // What "Seguir" keeps beside the analysis: pictures, exact positions and
     // doubtful points (follow_memory.h). Never saved.
     FollowMemory m_follow;
+    // Buffers of the still picture kept between loads and paints: the block a
+    // load replaces, reused by a load of the same size, and padded rows for
+    // drawing a picture whose own rows are not (see PaintStillPicture). Every
+    // load counts a new picture version.
+    RecycledPixels m_recycledPixels;
+    AlignedRows m_alignedPixels;
+    std::uint64_t m_pictureVersion = 0;
 
     // ---- result panels (live as long as the view) ----
     CMeasureResultsDlg m_resultsPanel;
@@ -126,9 +134,6 @@ public:
 
     // ---- pictures and films (pictures.cpp) ----
     void OnOpenGraphic();  // 32804
-    // What "Abrir Grafico" does when its dialog returns `path` (the command
-    // line's picture or film).
-    void OpenGraphicPath(const std::string& path);
     void OnCloseGraphic();   // 32805
     void OnNextImage();      // 32799 "Avance", Space
     void OnPreviousImage();  // 32800 "Retroceso"
@@ -137,6 +142,16 @@ public:
     // why) when it cannot be read.
     bool LoadJpegPicture();
     void ForgetPictureSize();  // m_imageWidth, m_imageHeight = 0 after a refused file
+    void RecyclePicture();
+
+    // ---- films from phones and cameras (video.cpp) ----
+    void OnOpenVideo();  // 32806 "Abrir Video"
+    // Opens `path` as the command line or a drop on the window does: a film
+    // by its extension (.mp4, .mov, .m4v, .mkv, .avi) as "Abrir Video" does,
+    // anything else by the rules of "Abrir Grafico", without a dialog.
+    void OpenPath(const std::string& path);
+    // True when the extension of `path` names a film "Abrir Video" opens.
+    static bool IsVideoPath(const std::string& path);
 
     // ---- files (coordinates.cpp, export.cpp) ----
     void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)
@@ -147,8 +162,11 @@ public:
     void OnFollow();  // 32807 "Seguir", F2
 
 private:
-    // "Abrir Grafico" once its dialog has ended (`confirmed`, `chosen`).
-    void OpenChosenGraphic(bool confirmed, const std::string& chosen);
+    // "Abrir Grafico" after its dialog: the chosen path (when `confirmed`)
+    // opened by the graphic rules (pictures.cpp).
+    void OpenGraphicChosen(bool confirmed, const std::string& chosen);
+    // "Abrir Video" after its dialog (video.cpp).
+    void OpenVideoChosen(const std::string& chosen);
     // Paint steps (paint.cpp).
     void PaintStatusTexts();
     void PaintTrajectories(Canvas& canvas);

@@ -161,6 +161,7 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         "  [Gestor Grafico]",
         "    32804 Abrir Grafico",
         "    32805 Cerrar Grafico",
+        "    32806 Abrir Video",
         "[Ayuda]",
         "  57664 &informacion",
         "  59393 Barra de estado",

@@ -2,9 +2,11 @@
 // dialogs, the dialogs' grey, the INI profile.
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -14,13 +16,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
+#include "app/app_fixture.h"
 #include "app/ini_profile.h"
 #include "app/print_service.h"
 #include "app/qt_platform.h"
-#include "app/app_fixture.h"
 
 TEST(QtPlatformFilters, FilterPairsBecomeQtNameFilters) {
     struct Case {
@@ -137,6 +140,35 @@ TEST_F(AppTest, GraphicOpenDialogIsTitledAbrirAviWithItsFiltersAndOpensTheChosen
     const QImage& s = Widget().Surface();
     EXPECT_EQ(s.pixel(s.width() / 2, s.height() / 2), qRgb(10, 200, 30));
     EXPECT_TRUE(frame.PaneText(5).endsWith("salto001.bmp"));
+}
+
+TEST_F(AppTest, AbrirVideoOpensAPhoneFilmThroughItsDialogAndADropOpensOneToo) {
+    CMainFrame& frame = Start();
+    const QString film = QString(KVX_TEST_DATA_DIR) + "/salto.mp4";
+    WhenOpen<QFileDialog>([&](QFileDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Abrir Video");
+        EXPECT_EQ(d->nameFilters(), QtPlatform::VideoNameFilters());
+        EXPECT_EQ(d->nameFilters().first(), "Videos (*.mp4 *.mov *.m4v *.mkv *.avi)");
+        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
+        d->selectFile(film);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    frame.OnCommand(32806);  // "Abrir Video"
+    EXPECT_EQ(View().m_sourceKind, SourceKind::Film);
+    ASSERT_NE(View().m_film.LastDrawn(), nullptr);
+    EXPECT_EQ(View().m_film.LastDrawn()->frame, 0);
+
+    frame.OnCommand(32805);  // "Cerrar Grafico"
+    EXPECT_EQ(View().m_sourceKind, SourceKind::None);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(film)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &drop);
+    EXPECT_EQ(View().m_sourceKind, SourceKind::Film);
+    EXPECT_NE(View().m_film.LastDrawn(), nullptr);
 }
 
 TEST_F(AppTest, SaveDialogReplacesAnExistingFileWithoutAsking) {

@@ -6,7 +6,7 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f done-5.stamp ] && exit 0
+[ -f done-10.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # testsrc paints the picture number into every picture.
@@ -67,4 +67,48 @@ ff $drop -fps_mode passthrough -c:v mpeg4 -g 12 -bf 0 -q:v 4 dropped_mpeg4.avi
 for f in dropped_mjpeg dropped_mpeg4; do
     ff -i $f.avi -map 0:v:0 -vf fps=25 -f rawvideo -pix_fmt bgr24 $f.bgr
 done
-touch done-5.stamp
+
+# Films as phones and cameras make them, each with FFmpeg's own decode (the
+# ffmpeg tool turns pictures upright by their display matrix by itself).
+ref() { ff -i "$1" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 "${1%.*}.bgr"; }
+x265="-x265-params log-level=error:keyint=12:min-keyint=12:bframes=3:b-adapt=0"
+# H.264 with three B-frames and a sound stream before the pictures.
+ff -f lavfi -i sine=frequency=440:sample_rate=8000 $src -map 0:a -map 1:v -frames:v 80 -t 3.2 \
+   -c:v libx264 -g 12 -bf 3 -x264-params b-adapt=0:open-gop=1 -pix_fmt yuv420p -preset veryfast \
+   -c:a aac phone_h264_bf.mp4
+# HEVC in MOV (x265 starts every group of pictures openly: leading B-frames).
+ff $src -frames:v 80 -c:v libx265 $x265 -pix_fmt yuv420p -tag:v hvc1 phone_hevc.mov
+# VP9 in Matroska (timestamps in milliseconds).
+ff $src -frames:v 80 -c:v libvpx-vp9 -g 12 -deadline realtime -cpu-used 8 -b:v 300k phone_vp9.mkv
+# Held upright: stored sideways with a display matrix of a quarter turn.
+ff $src -frames:v 80 -c:v libx264 -g 12 -bf 2 -preset veryfast -pix_fmt yuv420p rot_source.mp4
+ff -i rot_source.mp4 -c copy -metadata:s:v:0 rotate=90 phone_rot90.mp4
+ff -i rot_source.mp4 -c copy -metadata:s:v:0 rotate=180 phone_rot180.mp4
+ff -i rot_source.mp4 -c copy -metadata:s:v:0 rotate=270 phone_rot270.mp4
+# Cut without decoding: an edit list starts the film between key frames.
+ff $src -frames:v 120 -c:v libx264 -g 24 -bf 2 -preset veryfast -pix_fmt yuv420p cut_source.mp4
+ff -ss 1.3 -i cut_source.mp4 -c copy phone_edit.mp4
+# A variable frame rate: every third interval 13 ms longer.
+ff $src -frames:v 80 -vf "settb=1/90000,setpts=N*0.04/TB+floor(N/3)*0.013/TB" -fps_mode vfr \
+   -enc_time_base 1/90000 -c:v libx264 -g 12 -bf 2 -preset veryfast -pix_fmt yuv420p \
+   -video_track_timescale 90000 phone_vfr.mp4
+# 240 frames a second (testsrc's own picture at 240 would repeat itself: its
+# 25 pictures a second are retimed instead).
+ff $src -frames:v 80 -vf "settb=1/240,setpts=N" -r 240 -c:v libx264 -g 48 -bf 3 \
+   -x264-params b-adapt=0 -crf 12 -preset veryfast -pix_fmt yuv420p phone_240.mp4
+# Cut without waiting for a key frame: the film starts with pictures that
+# cannot be decoded; FFmpeg shows it from its first key frame.
+ff -i cut_source.mp4 -ss 1.3 -c copy -copyinkf phone_cut.mkv
+# AV1 in Matroska, MPEG-4 with B-frames in M4V, MJPEG in MOV.
+ff $src -frames:v 80 -c:v libaom-av1 -cpu-used 8 -usage realtime -g 12 phone_av1.mkv
+ff $src -frames:v 80 -c:v mpeg4 -g 12 -bf 2 -q:v 4 phone_mpeg4.m4v
+ff $src -frames:v 80 -c:v mjpeg -q:v 3 phone_mjpeg.mov
+for f in phone_h264_bf.mp4 phone_hevc.mov phone_vp9.mkv phone_rot90.mp4 phone_rot180.mp4 \
+         phone_rot270.mp4 phone_edit.mp4 phone_vfr.mp4 phone_240.mp4 phone_cut.mkv \
+         phone_av1.mkv phone_mpeg4.m4v phone_mjpeg.mov; do
+    ref $f
+done
+# A film with two video streams, and one with sound only: not one film.
+ff $src -frames:v 10 -map 0:v -map 0:v -c:v libx264 -preset veryfast two_videos.mp4
+ff -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.5 -c:a aac sound_only.mp4
+touch done-10.stamp

@@ -36,7 +36,7 @@ bool Fail(std::string* error, const std::string& text) {
 
 bool IsKnownDialog(const std::string& d) {
     return MakeDialogData(d) != nullptr || d == "OpenFile" || d == "SaveFile" ||
-           d == "OpenGraphic" || d == "Color";
+           d == "OpenGraphic" || d == "OpenVideo" || d == "Color";
 }
 
 bool ParseDialogAnswer(const std::string& dialog, DialogAnswer::Kind kind,
@@ -54,7 +54,8 @@ bool ParseDialogAnswer(const std::string& dialog, DialogAnswer::Kind kind,
         }
         return true;
     }
-    if (dialog == "OpenFile" || dialog == "SaveFile" || dialog == "OpenGraphic") {
+    if (dialog == "OpenFile" || dialog == "SaveFile" || dialog == "OpenGraphic" ||
+        dialog == "OpenVideo") {
         for (const auto& [member, value] : values) {
             if (member != "path")
                 return Fail(error, "file dialogs take only path=, not " + member);

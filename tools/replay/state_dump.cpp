@@ -163,6 +163,23 @@ const std::vector<std::pair<std::string, Printer>>& Fields() {
              o.push_back(FormatCLocale("m_pixels = %zu bytes fnv1a64 %016llx", n,
                                        Fnv1a64(v.m_pixels.get(), n)));
          }},
+        // The film picture the last paint drew: the frame shown, upright,
+        // rows bottom-up without their padding.
+        {"m_filmFrame",
+         [](const CVorView& v, Lines& o) {
+             const DrawnFilmPicture* p = v.m_film.LastDrawn();
+             if (v.m_sourceKind != SourceKind::Film || p == nullptr || p->frame != v.m_videoFrame ||
+                 p->width <= 0 || p->height <= 0) {
+                 o.push_back("m_filmFrame = null");
+                 return;
+             }
+             const std::size_t rowBytes = static_cast<std::size_t>(p->width) * 3;
+             unsigned long long h = kFnv1a64Start;
+             for (int r = 0; r < p->height; ++r)
+                 h = Fnv1a64(p->bits + static_cast<std::size_t>(r) * p->stride, rowBytes, h);
+             o.push_back(
+                 FormatCLocale("m_filmFrame = %d x %d fnv1a64 %016llx", p->width, p->height, h));
+         }},
     };
     return fields;
 }
@@ -173,8 +190,9 @@ const std::vector<std::pair<std::string, Printer>>& Fields() {
 
 }  // namespace
 
-unsigned long long Fnv1a64(const unsigned char* bytes, std::size_t count) {
-    unsigned long long h = 0xcbf29ce484222325ULL;
+unsigned long long Fnv1a64(const unsigned char* bytes, std::size_t count,
+                           unsigned long long start) {
+    unsigned long long h = start;
     for (std::size_t i = 0; i < count; ++i) {
         h ^= bytes[i];
         h *= 0x100000001b3ULL;

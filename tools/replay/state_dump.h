@@ -14,5 +14,8 @@ std::vector<std::string> DumpState(const CVorView& view);
 // ("m_figures[3]", "m_figures[3][7]"). False when there is no such field.
 bool DumpField(const CVorView& view, const std::string& field, std::vector<std::string>& lines);
 
-// 64-bit FNV-1a of a byte block.
-unsigned long long Fnv1a64(const unsigned char* bytes, std::size_t count);
+// 64-bit FNV-1a of a byte block; `start` carries on a hash of the blocks
+// before it.
+inline constexpr unsigned long long kFnv1a64Start = 0xcbf29ce484222325ULL;
+unsigned long long Fnv1a64(const unsigned char* bytes, std::size_t count,
+                           unsigned long long start = kFnv1a64Start);

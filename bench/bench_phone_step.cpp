@@ -1,0 +1,241 @@
+// Stepping through films as phones make them, 1920 x 1080: MP4 with H.264
+// and three B-frames, MOV with HEVC (open groups of pictures), a key frame
+// every 30 pictures; opened as "Abrir Video" opens them. Against FFmpeg's
+// bare decode of the same film, threaded as FFmpeg chooses and on one
+// thread: a forward step against decoding one picture, a step back within
+// the last 30 pictures against an uncached step back (a seek and the decode
+// of up to a group of pictures).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "bench_files.h"
+#include "image/avi_source.h"
+#include "image/display_rotation.h"
+#include "support/canvases.h"
+#include "support/message_recorder.h"
+
+namespace {
+
+constexpr int kFrames = 150;
+
+const std::string& Film(int kind) {
+    static const std::string h264 = [] {
+        const std::string p = BenchFolder() + "/phone_h264.mp4";
+        const std::string command =
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 "
+            "-frames:v " +
+            std::to_string(kFrames) +
+            " -c:v libx264 -preset veryfast -g 30 -bf 3 -x264-params b-adapt=0 -pix_fmt yuv420p " +
+            p;
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+        return p;
+    }();
+    static const std::string hevc = [] {
+        const std::string p = BenchFolder() + "/phone_hevc.mov";
+        const std::string command =
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 "
+            "-frames:v " +
+            std::to_string(kFrames) +
+            " -c:v libx265 -preset ultrafast -x265-params "
+            "log-level=error:keyint=30:min-keyint=30:bframes=3:b-adapt=0 -tag:v hvc1 "
+            "-pix_fmt yuv420p " +
+            p;
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+        return p;
+    }();
+    return kind == 0 ? h264 : hevc;
+}
+
+const char* FilmName(int kind) {
+    return kind == 0 ? "mp4_h264_bf3" : "mov_hevc";
+}
+
+class CountingCanvas : public NullCanvas {
+public:
+    void DrawPicture(int, int, int, int, const std::uint8_t* bits, int) override {
+        benchmark::DoNotOptimize(bits);
+        ++drawn;
+    }
+    int drawn = 0;
+};
+
+const Rect kClient{0, 0, 1920, 1080};
+
+// FFmpeg alone: demuxer and decoder of the video stream, `threads` decoder
+// threads (0: FFmpeg's choice, frame and slice threads).
+struct BareDecoder {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int stream = 0;
+
+    BareDecoder(const std::string& path, int threads) {
+        avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+        avformat_find_stream_info(format, nullptr);
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const AVCodec* decoder = avcodec_find_decoder(format->streams[stream]->codecpar->codec_id);
+        codec = avcodec_alloc_context3(decoder);
+        avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
+        codec->thread_count = threads;
+        avcodec_open2(codec, decoder, nullptr);
+    }
+    ~BareDecoder() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+    bool Next() {
+        for (;;) {
+            int rc = avcodec_receive_frame(codec, frame);
+            if (rc == 0) {
+                av_frame_unref(frame);
+                return true;
+            }
+            if (rc != AVERROR(EAGAIN))
+                return false;
+            if (av_read_frame(format, packet) < 0) {
+                avcodec_send_packet(codec, nullptr);
+                continue;
+            }
+            if (packet->stream_index == stream)
+                avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+        }
+    }
+    void Rewind() {
+        av_seek_frame(format, stream, INT64_MIN, AVSEEK_FLAG_BACKWARD);
+        avformat_seek_file(format, stream, INT64_MIN, INT64_MIN, INT64_MIN, 0);
+        avcodec_flush_buffers(codec);
+    }
+};
+
+void BM_BareDecodeOnePicture(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    BareDecoder bare(Film(kind), static_cast<int>(state.range(1)));
+    state.SetLabel(std::string(FilmName(kind)) + (state.range(1) == 0 ? " threaded" : " 1 thread"));
+    for (int n = 0; n < 20; ++n)
+        bare.Next();
+    for (auto _ : state) {
+        if (!bare.Next()) {
+            state.PauseTiming();
+            bare.Rewind();
+            for (int n = 0; n < 20; ++n)
+                bare.Next();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_BareDecodeOnePicture)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ForwardStep(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    state.SetLabel(FilmName(kind));
+    RecordingSink sink;
+    FilmSource film;
+    CountingCanvas canvas;
+    if (!AviOpenVideo(film, Film(kind), sink)) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    int frame = 0;
+    for (; frame < 40; ++frame)
+        AviPaint(film, canvas, kClient, frame);
+    for (auto _ : state) {
+        if (frame + 1 >= kFrames) {
+            state.PauseTiming();
+            frame = 0;
+            AviPaint(film, canvas, kClient, frame);
+            state.ResumeTiming();
+        }
+        AviPaint(film, canvas, kClient, ++frame);
+    }
+    if (canvas.drawn == 0)
+        state.SkipWithError("nothing drawn");
+}
+BENCHMARK(BM_ForwardStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_StepBackWithinThirty(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    state.SetLabel(FilmName(kind));
+    RecordingSink sink;
+    FilmSource film;
+    CountingCanvas canvas;
+    if (!AviOpenVideo(film, Film(kind), sink)) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    for (int n = 0; n <= 80; ++n)
+        AviPaint(film, canvas, kClient, n);
+    int back = 0;
+    for (auto _ : state) {
+        AviPaint(film, canvas, kClient, 80 - back);  // 80, 79, ..., 51, 80, ...
+        back = (back + 1) % 30;
+    }
+}
+BENCHMARK(BM_StepBackWithinThirty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A step back to a picture no longer held: from the key frame a jump landed
+// on to the last picture of the group before it (a seek to the key frame
+// before and the decode of a whole group).
+void BM_UncachedStepBack(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    state.SetLabel(FilmName(kind));
+    RecordingSink sink;
+    FilmSource film;
+    CountingCanvas canvas;
+    if (!AviOpenVideo(film, Film(kind), sink)) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const int target = 29 + 30 * (i++ % 4);  // 29, 59, 89, 119
+        state.PauseTiming();
+        AviPaint(film, canvas, kClient, 149);         // far away: nothing near cached
+        AviPaint(film, canvas, kClient, target + 1);  // a key frame
+        state.ResumeTiming();
+        AviPaint(film, canvas, kClient, target);
+    }
+}
+BENCHMARK(BM_UncachedStepBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The quarter turn of a phone film held upright, on a converted 1920 x 1080
+// picture (done once per picture shown, after its conversion).
+void BM_TurnPicture(benchmark::State& state) {
+    const auto turn = static_cast<DisplayTurn>(state.range(0));
+    PictureBlock src;
+    PictureBlock dst;
+    if (!src.Allocate(1920, 1080) ||
+        !dst.Allocate(TurnSwapsSides(turn) ? 1080 : 1920, TurnSwapsSides(turn) ? 1920 : 1080)) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    for (auto _ : state) {
+        TurnBgrPicture(src.Bits(), src.Stride(), 1920, 1080, turn, dst.Bits(), dst.Stride());
+        benchmark::DoNotOptimize(dst.Bits());
+    }
+}
+BENCHMARK(BM_TurnPicture)
+    ->Arg(static_cast<int>(DisplayTurn::Clockwise))
+    ->Arg(static_cast<int>(DisplayTurn::HalfTurn))
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

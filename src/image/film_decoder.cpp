@@ -1,0 +1,348 @@
+// FFmpeg behind FilmDecoder: demuxing with the AVI demuxer (or, opened as any
+// container, a demuxer of one-file films), decoding of the film's stream with
+// the decoder's own threads, numbering by film_index.h or film_timeline.h.
+#include "image/film_decoder.h"
+
+#include <cassert>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+}
+
+#include "base/picture_budget.h"
+#include "image/film_packet_scan.h"
+#include "image/frame_pool.h"
+
+static_assert(kNoTimestamp == AV_NOPTS_VALUE);
+
+namespace {
+
+// The most pixels a picture may have: its blue-green-red rows must fit the
+// picture budget. FFmpeg refuses to allocate larger pictures than this.
+constexpr std::int64_t kMaxPixels = kPictureBudgetBytes / 3;
+
+// Under ThreadSanitizer the decoder runs without threads of its own. FFmpeg is
+// not instrumented: the hand-overs between its frame threads (C11 atomics)
+// are invisible to the sanitizer, which would report every picture. The film
+// module's own threads (read-ahead, band conversion) are checked as they are.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kDecoderThreadsAllowed = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kDecoderThreadsAllowed = false;
+#else
+constexpr bool kDecoderThreadsAllowed = true;
+#endif
+#else
+constexpr bool kDecoderThreadsAllowed = true;
+#endif
+
+}  // namespace
+
+FilmDecoder::~FilmDecoder() {
+    av_packet_free(&m_packet);
+    avcodec_free_context(&m_decoder);
+    if (m_pool != nullptr)
+        m_pool->Close();  // gone when the last picture held elsewhere is freed
+    avformat_close_input(&m_format);
+}
+
+void FilmDecoder::HandTo(std::thread::id user) {
+    m_user.store(user);
+}
+
+void FilmDecoder::CheckTurn() const {
+#ifndef NDEBUG
+    const std::thread::id user = m_user.load();
+    assert(user == std::thread::id() || user == std::this_thread::get_id());
+#endif
+}
+
+bool FilmDecoder::Open(const std::string& path, FilmContainers containers) {
+    CheckTurn();
+    av_log_set_level(AV_LOG_QUIET);
+    if (containers == FilmContainers::Any) {
+        // Files only, through demuxers of one-file films.
+        if (!OpenAnyFilmInput(&m_format, path))
+            return false;
+    } else {
+        const AVInputFormat* avi = av_find_input_format("avi");
+        if (avi == nullptr)
+            return false;
+        if (avformat_open_input(&m_format, path.c_str(), avi, nullptr) < 0) {
+            m_format = nullptr;
+            return false;
+        }
+    }
+    // The probe decodes pictures too: none larger than the budget, and on
+    // one thread.
+    std::vector<AVDictionary*> options(m_format->nb_streams, nullptr);
+    for (AVDictionary*& o : options) {
+        av_dict_set_int(&o, "max_pixels", kMaxPixels, 0);
+        av_dict_set(&o, "threads", "1", 0);
+    }
+    if (avformat_find_stream_info(m_format, options.empty() ? nullptr : options.data()) < 0) {
+        // Streams are still known from the header; decoding may yet work.
+    }
+    for (AVDictionary*& o : options)
+        av_dict_free(&o);
+    if (containers == FilmContainers::Any) {
+        m_path = path;
+        if (!ChooseVideoStream()) {
+            avformat_close_input(&m_format);
+            return false;
+        }
+    }
+    // Read once; every conversion applies it.
+    if (m_format->nb_streams > static_cast<unsigned>(m_stream))
+        m_turn = StreamDisplayTurn(m_format->streams[m_stream]);
+    return true;
+}
+
+bool FilmDecoder::ChooseVideoStream() {
+    int found = -1;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        const AVStream* st = m_format->streams[i];
+        // Cover pictures are video streams of one picture, not the film.
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0)
+            continue;
+        if (found >= 0)
+            return false;  // which one would the user mean?
+        found = static_cast<int>(i);
+    }
+    if (found < 0)
+        return false;
+    m_stream = found;
+    m_anyContainer = true;
+    // AVI keeps its numbering by stream position; every other container
+    // gives each picture its presentation timestamp.
+    m_byPts = std::strcmp(m_format->iformat->name, "avi") != 0;
+    return true;
+}
+
+int FilmDecoder::StreamCount() const {
+    if (m_format == nullptr)
+        return 0;
+    return m_anyContainer ? 1 : static_cast<int>(m_format->nb_streams);
+}
+
+int FilmDecoder::DeclaredWidth() const {
+    if (StreamCount() == 0)
+        return 0;
+    const AVCodecParameters* p = m_format->streams[m_stream]->codecpar;
+    return TurnSwapsSides(m_turn) ? p->height : p->width;
+}
+
+int FilmDecoder::DeclaredHeight() const {
+    if (StreamCount() == 0)
+        return 0;
+    const AVCodecParameters* p = m_format->streams[m_stream]->codecpar;
+    return TurnSwapsSides(m_turn) ? p->width : p->height;
+}
+
+int FilmDecoder::PictureShownAt(int position) const {
+    if (!m_byPts)
+        return m_index.PictureShownAt(position);
+    return position >= 0 && position < m_timeline.Count() ? position : -1;
+}
+
+std::int64_t FilmDecoder::PictureLimit() const {
+    return m_byPts ? m_timeline.Count() : m_index.PositionCount();
+}
+
+int FilmDecoder::KeyAtOrBefore(int number) const {
+    return m_byPts ? m_timeline.KeyAtOrBefore(number) : m_index.KeyAtOrBefore(number);
+}
+
+bool FilmDecoder::DecodeForward(int target) const {
+    return m_byPts ? m_timeline.DecodeForward(target, m_clock.Next(), m_atEnd)
+                   : m_index.DecodeForward(target, m_clock.Next(), m_atEnd);
+}
+
+std::int64_t FilmDecoder::DeclaredFrameBytes() const {
+    const std::int64_t w = DeclaredWidth();
+    const std::int64_t h = DeclaredHeight();
+    if (w <= 0 || h <= 0)
+        return 0;
+    const int format = m_format->streams[m_stream]->codecpar->format;
+    if (format >= 0 && w <= INT_MAX / 4 && h <= INT_MAX / 4) {
+        const int bytes = av_image_get_buffer_size(static_cast<AVPixelFormat>(format),
+                                                   static_cast<int>(w), static_cast<int>(h), 32);
+        if (bytes > 0)
+            return bytes;
+    }
+    return w * h * 3;  // unknown format: as much as a picture in the drawing layout
+}
+
+int FilmDecoder::DecoderThreads() const {
+    if (m_decoder == nullptr)
+        return 0;
+    return m_decoder->active_thread_type != 0 ? m_decoder->thread_count : 1;
+}
+
+bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
+                                  std::int64_t poolLimitBytes) {
+    CheckTurn();
+    if (StreamCount() < 1)
+        return false;
+    AVStream* stream = m_format->streams[m_stream];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        return false;
+    // Pictures beyond the picture budget are refused.
+    if (m_anyContainer && !FitsPictureBudget(stream->codecpar->width, stream->codecpar->height, 3))
+        return false;
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr)
+        return false;
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    if (decoder == nullptr)
+        return false;
+    decoder->max_pixels = kMaxPixels;
+    decoder->thread_count = kDecoderThreadsAllowed ? threads : 1;
+    decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    m_pool = FramePool::Create(poolAheadBytes, poolLimitBytes);
+    decoder->opaque = m_pool;
+    decoder->get_buffer2 = &FramePool::GetBuffer;
+    if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
+        avcodec_open2(decoder, codec, nullptr) < 0) {
+        avcodec_free_context(&decoder);
+        return false;
+    }
+    m_decoder = decoder;
+    m_packet = av_packet_alloc();
+    if (m_packet == nullptr) {
+        avcodec_free_context(&m_decoder);
+        return false;
+    }
+    // Other streams are never decoded: let the demuxer drop their packets.
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        if (static_cast<int>(i) != m_stream)
+            m_format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    if (m_byPts) {
+        if (!BuildTimeline())
+            return false;
+        m_clock.AfterSeek(true, true);  // the first picture out is the film's first
+        return true;
+    }
+
+    std::vector<FilmIndexEntry> entries;
+    const int count = avformat_index_get_entries_count(stream);
+    entries.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        entries.push_back(FilmIndexEntry{entry->timestamp, (entry->flags & AVINDEX_KEYFRAME) != 0});
+    }
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
+    const bool intraOnly =
+        descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
+    const bool inStreamOrder =
+        intraOnly || (stream->codecpar->video_delay == 0 && decoder->has_b_frames == 0);
+    m_index.Build(entries, inStreamOrder, stream->nb_frames);
+    m_clock.AfterSeek(true);  // the demuxer stands at the start of the film
+    return true;
+}
+
+bool FilmDecoder::BuildTimeline() {
+    std::vector<PacketStamp> packets;
+    if (!ScanPacketStamps(m_path, m_stream, packets) || !m_timeline.Build(packets))
+        return false;
+    m_timelineStarted = false;
+    m_seekFloor = kNoTimestamp;
+    return true;
+}
+
+bool FilmDecoder::SeekToKey(int key) {
+    CheckTurn();
+    ++m_seekCount;
+    std::int64_t target = 0;
+    if (m_byPts) {
+        // Every picture is placed by its timestamp; those before the key
+        // frame may lack references and are dropped. The key frame is sought
+        // by its presentation timestamp: its decoding timestamp lands a whole
+        // group early in MP4 films an edit list shifts.
+        if (key < 0 && m_timeline.KeyCount() > 0)
+            key = 0;
+        target = key < 0 ? m_timeline.StartSeekTimestamp() : m_timeline.SeekTimestamp(key);
+        m_seekFloor = key < 0 ? kNoTimestamp : m_timeline.KeyPts(key);
+    } else {
+        target = m_index.SeekTimestamp(key);
+    }
+    int rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0 && key <= 0)
+        rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    avcodec_flush_buffers(m_decoder);
+    m_draining = false;
+    m_atEnd = false;
+    m_clock.AfterSeek(key <= 0, !m_byPts);
+    return rc >= 0;
+}
+
+FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& number) {
+    CheckTurn();
+    for (;;) {
+        int rc = avcodec_receive_frame(m_decoder, out);
+        if (rc == 0) {
+            ++m_decodeCount;
+            if (m_byPts) {
+                // Placed by its own timestamp.
+                const std::int64_t ts =
+                    out->pts != AV_NOPTS_VALUE ? out->pts : out->best_effort_timestamp;
+                if (!m_timelineStarted && ts != AV_NOPTS_VALUE) {
+                    // The first decodable picture: numbering starts here.
+                    m_timeline.StartAt(ts);
+                    m_timelineStarted = true;
+                    const AVRational tb = m_format->streams[m_stream]->time_base;
+                    m_rate = AnalyseFrameRate(m_timeline.Timestamps(), tb.num, tb.den);
+                }
+                const PictureClock::Placement placed =
+                    m_clock.PlaceByTimestamp(m_timeline, ts, m_seekFloor, target, number);
+                if (placed == PictureClock::Placement::Placed)
+                    return Outcome::Found;
+                av_frame_unref(out);
+                if (placed == PictureClock::Placement::Past)
+                    return Outcome::Past;
+                continue;  // not one of the film's pictures
+            }
+            if (!m_clock.Place(m_index, out->pkt_dts, out->best_effort_timestamp, target, number)) {
+                av_frame_unref(out);
+                return Outcome::Past;
+            }
+            return Outcome::Found;
+        }
+        if (rc == AVERROR_EOF) {
+            m_atEnd = true;
+            if (m_clock.Next() >= 0)
+                m_frameCount = m_clock.Next();
+            return Outcome::Missing;
+        }
+        if (rc != AVERROR(EAGAIN) || m_draining)
+            return Outcome::Missing;
+
+        // The decoder wants input: the next packet of stream 0.
+        for (;;) {
+            rc = av_read_frame(m_format, m_packet);
+            if (rc < 0) {
+                avcodec_send_packet(m_decoder, nullptr);
+                m_draining = true;
+                break;
+            }
+            if (m_packet->stream_index != m_stream) {
+                av_packet_unref(m_packet);
+                continue;
+            }
+            rc = avcodec_send_packet(m_decoder, m_packet);
+            av_packet_unref(m_packet);
+            if (rc == 0 || rc == AVERROR(EAGAIN))
+                break;
+            // A damaged packet: go on with the next one.
+        }
+    }
+}

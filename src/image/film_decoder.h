@@ -1,0 +1,138 @@
+// The decoder of the film module: FFmpeg's AVI demuxer and the decoder of
+// stream 0 (its own frame and slice threads), with the numbering of its
+// pictures (film_index.h). Opened as any container (MP4, MOV, MKV, ...), the
+// film's one video stream is decoded instead, its pictures numbered by
+// presentation timestamp (film_timeline.h) from a scan of its packets, and
+// the stream's display matrix says how they are turned upright.
+//
+// It is used by one thread at a time: the reader hands it to its read-ahead
+// thread and takes it back (HandTo), and in debug builds every entry point
+// checks that the calling thread has its turn.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "image/display_rotation.h"
+#include "image/film_index.h"
+#include "image/film_timeline.h"
+#include "image/frame_rate.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+class FramePool;
+
+// What FilmDecoder::Open accepts: AVI files only (the graphic-open rules), or
+// any container FFmpeg demuxes that holds exactly one video stream.
+enum class FilmContainers { AviOnly, Any };
+
+class FilmDecoder {
+public:
+    enum class Outcome { Found, Past, Missing };
+
+    FilmDecoder() = default;
+    ~FilmDecoder();
+    FilmDecoder(const FilmDecoder&) = delete;
+    FilmDecoder& operator=(const FilmDecoder&) = delete;
+
+    // Opens an AVI file (and nothing else), or with FilmContainers::Any a
+    // regular file in any container of one-file films with exactly one video
+    // stream (not counting cover pictures); false when it cannot be read.
+    // The probe decodes nothing larger than the picture budget allows.
+    bool Open(const std::string& path, FilmContainers containers = FilmContainers::AviOnly);
+    // The streams of an AVI file; 1 for a film opened as any container.
+    int StreamCount() const;
+    // The frame size the film's stream declares, upright (0 x 0 for a stream
+    // without one).
+    int DeclaredWidth() const;
+    int DeclaredHeight() const;
+    // The bytes one decoded picture of the declared size takes (an estimate
+    // for the memory plan; 0 when the size is unknown).
+    std::int64_t DeclaredFrameBytes() const;
+    // Opens a decoder on the film's stream with `threads` decoder threads (0: as many
+    // as FFmpeg chooses) and reads the index; false when it is not a video
+    // stream or no decoder can be had. Its pictures come from a FramePool
+    // that makes buffers ahead while it holds less than `poolAheadBytes` and
+    // never holds more than `poolLimitBytes`.
+    bool OpenFirstStream(int threads, std::int64_t poolAheadBytes, std::int64_t poolLimitBytes);
+    bool HasDecoder() const { return m_decoder != nullptr; }
+    // The threads the decoder runs (1 when it has none of its own).
+    int DecoderThreads() const;
+
+    const FilmIndex& Index() const { return m_index; }
+    // True when pictures are numbered by presentation timestamp (films
+    // opened as any container, other than AVI).
+    bool NumbersByTimestamp() const { return m_byPts; }
+    // How stored pictures are turned upright (from the display matrix).
+    DisplayTurn Turn() const { return m_turn; }
+    // The frame rate of a film numbered by timestamp, known once its first
+    // picture is decoded (rate 0 for other films).
+    const FrameRateInfo& FrameRate() const { return m_rate; }
+
+    // The numbering, whichever rules apply. The number of the picture shown
+    // at `position` (-1 for none); the pictures there are (-1 unknown); the
+    // key frame at or before picture `number` (-1 none); and whether
+    // `target` is reached by decoding on rather than by seeking.
+    int PictureShownAt(int position) const;
+    std::int64_t PictureLimit() const;
+    int KeyAtOrBefore(int number) const;
+    bool DecodeForward(int target) const;
+    // Pictures are counted from the first one decoded from here on.
+    void CountPictures() { m_index.CountPictures(); }
+
+    // Positions the decoder at key frame `key` of the index (or at the start
+    // of the film for -1).
+    bool SeekToKey(int key);
+    // The next picture out of the decoder, moved into `out` with its number.
+    // Past when it is the first after a seek and lies beyond `target` (or
+    // cannot be placed); Missing at the end of the film or on an error.
+    Outcome ReceiveNext(int target, AVFrame* out, int& number);
+
+    // Number of the next picture out; -1 unknown (right after a seek).
+    int NextNumber() const { return m_clock.Next(); }
+    bool FromStart() const { return m_clock.FromStart(); }
+    bool AtEnd() const { return m_atEnd; }
+    // Pictures in the film, once its end was reached counting; else -1.
+    int FrameCount() const { return m_frameCount; }
+
+    // Counters for tests and benchmarks (any thread may read them).
+    int SeekCount() const { return m_seekCount.load(); }
+    int DecodeCount() const { return m_decodeCount.load(); }
+
+    // Gives the decoder's turn to thread `user` (checked in debug builds).
+    void HandTo(std::thread::id user);
+
+private:
+    void CheckTurn() const;
+    // Picks the one video stream; false when there is none or several.
+    bool ChooseVideoStream();
+    // Reads the packet table of the film's stream for the numbering by
+    // timestamp (the first picture decoded then starts it).
+    bool BuildTimeline();
+
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_decoder = nullptr;
+    AVPacket* m_packet = nullptr;
+    FramePool* m_pool = nullptr;  // closed after the decoder is freed
+    FilmIndex m_index;
+    PictureClock m_clock;
+    int m_stream = 0;  // the film's stream
+    bool m_anyContainer = false;
+    std::string m_path;  // as opened, for the packet scan
+    bool m_byPts = false;
+    PresentationIndex m_timeline;
+    bool m_timelineStarted = false;           // the first picture was put out
+    std::int64_t m_seekFloor = kNoTimestamp;  // pictures before it are dropped
+    DisplayTurn m_turn = DisplayTurn::None;
+    FrameRateInfo m_rate;
+    bool m_draining = false;
+    bool m_atEnd = false;
+    int m_frameCount = -1;
+    std::atomic<int> m_seekCount{0};
+    std::atomic<int> m_decodeCount{0};
+    std::atomic<std::thread::id> m_user{};  // default: not handed around yet
+};

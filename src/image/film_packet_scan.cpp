@@ -1,0 +1,74 @@
+#include "image/film_packet_scan.h"
+
+#include <filesystem>
+#include <system_error>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+namespace {
+
+// Demuxers of films that live in one file.
+constexpr const char* kFilmDemuxers =
+    "mov,mp4,matroska,webm,avi,mpegts,mpeg,flv,ogg,asf,mxf,dv,nut,ivf,obu,h264,hevc,m4v,mjpeg";
+
+}  // namespace
+
+bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path) {
+    *format = nullptr;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;  // a folder, a device or a pipe: never waited on
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kFilmDemuxers, 0);
+    const std::string url = "file:" + path;
+    const int rc = avformat_open_input(format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        *format = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
+                      std::size_t maxPackets) {
+    packets.clear();
+    AVFormatContext* format = nullptr;
+    if (!OpenAnyFilmInput(&format, path))
+        return false;
+    bool ok = stream >= 0 && static_cast<unsigned>(stream) < format->nb_streams;
+    if (ok) {
+        // Only the video stream is read: the others' packets are skipped.
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            if (static_cast<int>(i) != stream)
+                format->streams[i]->discard = AVDISCARD_ALL;
+        }
+    }
+    AVPacket* packet = ok ? av_packet_alloc() : nullptr;
+    ok = ok && packet != nullptr;
+    while (ok && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == stream) {
+            if (packets.size() >= maxPackets) {
+                ok = false;
+            } else {
+                PacketStamp p;
+                p.hasPts = packet->pts != AV_NOPTS_VALUE;
+                p.hasDts = packet->dts != AV_NOPTS_VALUE;
+                p.pts = p.hasPts ? packet->pts : 0;
+                p.dts = p.hasDts ? packet->dts : 0;
+                p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+                p.discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
+                packets.push_back(p);
+            }
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return ok;
+}

@@ -1,0 +1,73 @@
+// Numbering by presentation timestamp, for films in containers that give
+// every picture its own timestamp (MP4, MOV, MKV and the like): frame N is the
+// N-th picture in presentation order. No FFmpeg here: the rules work on the
+// table of the video stream's packets, so they are tested on made-up tables.
+//
+// The one thing to know: the table counts what the decoder will show, not
+// what the file holds. Packets an edit list cuts away (MP4's start offsets:
+// marked for discarding, decoded only as references) are no pictures, and
+// pictures before the first one that can be decoded (the leading pictures
+// of an open GOP at the start, a clip cut before its first key frame) are
+// not numbered either: numbering starts at the first picture the decoder
+// puts out. B-frames need nothing special, since each picture is placed by
+// its own timestamp. After a seek, pictures before the key frame sought to
+// may be missing their references: they are dropped.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One packet of the video stream, in the order the demuxer gives them.
+struct PacketStamp {
+    std::int64_t pts = 0;
+    std::int64_t dts = 0;
+    bool hasPts = false;
+    bool hasDts = false;
+    bool key = false;
+    bool discard = false;  // cut away by an edit list: decoded, never shown
+};
+
+class PresentationIndex {
+public:
+    // False when the packets cannot be numbered by timestamp: none to show,
+    // or one without a presentation timestamp.
+    bool Build(const std::vector<PacketStamp>& packets);
+    // The first picture the decoder put out from the film's start has
+    // timestamp `firstPts`: the pictures before it are not numbered.
+    void StartAt(std::int64_t firstPts);
+
+    int Count() const { return static_cast<int>(m_pictures.size()); }
+    // Presentation timestamps of the numbered pictures, increasing.
+    const std::vector<std::int64_t>& Timestamps() const { return m_pictures; }
+    std::int64_t Timestamp(int number) const { return m_pictures[number]; }
+    // The number of the picture with timestamp `pts`, -1 when none has it.
+    int NumberOf(std::int64_t pts) const;
+
+    int KeyCount() const { return static_cast<int>(m_keys.size()); }
+    // The last key frame (in presentation order) shown at or before picture
+    // `number`, -1 when there is none.
+    int KeyAtOrBefore(int number) const;
+    std::int64_t KeyPts(int key) const { return m_keys[key].pts; }
+    // What a backward seek aims at to land on key frame `key`: its
+    // presentation timestamp. (Its decoding timestamp lands a group early in
+    // MP4 films that an edit list shifts; a seek that lands past the target
+    // is stepped back by the caller.)
+    std::int64_t SeekTimestamp(int key) const { return m_keys[key].seek; }
+    // What a backward seek aims at to land at the film's first packet.
+    std::int64_t StartSeekTimestamp() const { return m_startSeek; }
+    // True when picture `target` is better reached by decoding on from
+    // picture `next` (the next one out; -1 unknown) than by seeking: it is
+    // ahead and no nearer key frame lies between, or it is close.
+    bool DecodeForward(int target, int next, bool atEnd) const;
+
+private:
+    struct Key {
+        std::int64_t pts = 0;
+        std::int64_t seek = 0;
+    };
+    std::vector<std::int64_t> m_all;       // every picture to show, increasing
+    std::vector<std::int64_t> m_pictures;  // from the first decodable one on
+    std::vector<Key> m_keys;               // in presentation order
+    int m_maxKeyGap = 1;                   // pictures between key frames, at most
+    std::int64_t m_startSeek = 0;
+};

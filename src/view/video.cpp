@@ -1,0 +1,75 @@
+// "Abrir Video": films from phones and cameras (MP4, MOV, M4V, MKV, AVI) in
+// any container FFmpeg reads with one video stream. Once open, a film is a
+// film like one opened by "Abrir Grafico" (SourceKind::Film, the same stepping,
+// painting, pane texts and closing); "Abrir Grafico" keeps its own rules.
+//
+// The one thing to know: the dialog comes first and a cancelled dialog
+// changes nothing; the open source is closed only when a file was chosen.
+#include <cctype>
+
+#include "base/c_locale.h"
+#include "image/avi_source.h"
+#include "image/frame_rate.h"
+#include "image/picture_paths.h"
+#include "view/view.h"
+
+namespace {
+
+constexpr const char* kVideoExtensions[] = {".mp4", ".mov", ".m4v", ".mkv", ".avi"};
+
+}  // namespace
+
+bool CVorView::IsVideoPath(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : kVideoExtensions) {
+        if (extension == known)
+            return true;
+    }
+    return false;
+}
+
+void CVorView::OnOpenVideo() {
+    std::string chosen;
+    if (!m_platform.OpenVideoDialog(chosen))
+        return;
+    OpenVideoChosen(chosen);
+}
+
+void CVorView::OpenVideoChosen(const std::string& chosen) {
+    AviClose(m_film);
+    m_pixels.reset();
+    m_alignedPixels.Release();
+    m_videoFrame = 0;
+    m_imageOpenPath = chosen;
+    m_imagePath = LowerCasePath(chosen);
+    if (AviOpenVideo(m_film, chosen, m_platform)) {
+        m_sourceKind = SourceKind::Film;
+        const FrameRateInfo rate = m_film.FrameRate();
+        if (rate.variable) {
+            m_platform.MessageBox(
+                FormatCLocale("El video tiene una frecuencia de fotogramas variable (media de "
+                              "%.2f fotogramas por segundo).\nLas velocidades y el ajuste usan "
+                              "los fotogramas por segundo de \"N Frames\".",
+                              rate.meanRate));
+        }
+    } else {
+        m_sourceKind = SourceKind::None;  // the module has said why; nothing is open
+    }
+    m_platform.InvalidateRect(m_screenRect, true);
+}
+
+void CVorView::OpenPath(const std::string& path) {
+    if (IsVideoPath(path)) {
+        OpenVideoChosen(path);
+        return;
+    }
+    AviClose(m_film);
+    m_sourceKind = SourceKind::None;
+    OpenGraphicChosen(true, path);
+}

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Makes the films of the picture-budget tests (film_budget_test.cpp):
+#   big_h264_8192.avi   8 pictures of 8192 x 8192 (H.264, one key frame in 4):
+#                       blue, with a white 512 x 512 box at the top that
+#                       moves 512 to the right each picture; about 400 KB
+#   huge_mjpeg_9600.avi one picture of 9600 x 9600, beyond the picture budget
+#   sound_only.avi      a sound stream and no pictures
+# Usage: make_budget_films.sh OUTPUT_DIR
+set -eu
+out=$1
+mkdir -p "$out"
+cd "$out"
+[ -f budget-2.stamp ] && exit 0
+
+ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+ff -f lavfi -i color=c=blue:size=8192x8192:rate=25 -f lavfi -i color=c=white:size=512x512:rate=25 \
+   -filter_complex "[0][1]overlay=x=n*512:y=0" -frames:v 8 \
+   -c:v libx264 -preset ultrafast -g 4 -pix_fmt yuv420p big_h264_8192.avi
+ff -f lavfi -i color=c=blue:size=9600x9600:rate=25 -frames:v 1 -c:v mjpeg -q:v 8 \
+   huge_mjpeg_9600.avi
+ff -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.5 -c:a pcm_s16le sound_only.avi
+touch budget-2.stamp

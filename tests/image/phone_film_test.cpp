@@ -1,0 +1,279 @@
+// Films as phones and cameras make them (MP4, MOV, MKV; H.264 with B-frames
+// and open groups of pictures, HEVC, VP9; turned by a display matrix; cut by
+// an edit list; at a variable rate; at 240 frames a second), opened as any
+// container: frame N drawn by AviPaint must be the N-th picture of FFmpeg's
+// own decode (turned upright as the ffmpeg tool turns it), stepping forward,
+// back and after jumps. The films are made by make_test_films.sh.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "image/avi_source.h"
+#include "image/film_reader.h"
+#include "support/canvases.h"
+#include "support/message_recorder.h"
+
+namespace {
+
+std::string FilmPath(const std::string& name) {
+    return std::string(KVX_TEST_FILM_DIR) + "/" + name;
+}
+
+struct Reference {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;  // every picture, top-down BGR rows
+    std::size_t FrameBytes() const { return static_cast<std::size_t>(width) * height * 3; }
+    int Frames() const { return static_cast<int>(bytes.size() / FrameBytes()); }
+    const std::uint8_t* Row(int frame, int y) const {
+        return bytes.data() + frame * FrameBytes() + static_cast<std::size_t>(y) * width * 3;
+    }
+};
+
+Reference LoadReference(const std::string& file, int width, int height) {
+    Reference ref;
+    ref.width = width;
+    ref.height = height;
+    const std::string bgr = file.substr(0, file.rfind('.')) + ".bgr";
+    std::ifstream in(FilmPath(bgr), std::ios::binary);
+    ref.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ref;
+}
+
+bool IsReferenceFrame(const DrawnPicture& p, const Reference& ref, int n) {
+    if (p.width != ref.width || p.height != ref.height)
+        return false;
+    for (int y = 0; y < ref.height; ++y) {
+        const std::uint8_t* drawn =
+            p.bits.data() + static_cast<std::size_t>(ref.height - 1 - y) * p.stride;
+        if (std::memcmp(drawn, ref.Row(n, y), static_cast<std::size_t>(ref.width) * 3) != 0)
+            return false;
+    }
+    return true;
+}
+
+struct PhoneFilm {
+    const char* file;
+    int width;  // upright
+    int height;
+    int frames;
+    bool variableRate;
+};
+
+void PrintTo(const PhoneFilm& film, std::ostream* out) {
+    *out << film.file;
+}
+
+class PhoneFilmTest : public ::testing::TestWithParam<PhoneFilm> {
+protected:
+    void TearDown() override { AviClose(film); }
+    std::vector<DrawnPicture> Paint(int frame) {
+        PictureCanvas canvas;
+        AviPaint(film, canvas, Rect{0, 0, 800, 600}, frame);
+        return canvas.pictures;
+    }
+    FilmSource film;
+    RecordingSink sink;
+};
+
+TEST_P(PhoneFilmTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
+    const PhoneFilm param = GetParam();
+    const Reference ref = LoadReference(param.file, param.width, param.height);
+    ASSERT_EQ(ref.Frames(), param.frames);
+    // Neighbouring pictures differ, so a frame off by one cannot pass.
+    for (int n = 0; n + 1 < ref.Frames(); ++n)
+        ASSERT_NE(std::memcmp(ref.Row(n, 0), ref.Row(n + 1, 0), ref.FrameBytes()), 0) << n;
+
+    ASSERT_TRUE(AviOpenVideo(film, FilmPath(param.file), sink));
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(film.FrameRate().variable, param.variableRate);
+
+    const int last = param.frames - 1;
+    auto check = [&](int n) {
+        auto drawn = Paint(n);
+        ASSERT_EQ(drawn.size(), 1u) << "frame " << n;
+        EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << param.file << " frame " << n;
+        EXPECT_EQ(drawn[0].x, 400 - param.width / 2);
+        EXPECT_EQ(drawn[0].y, 300 - param.height / 2);
+        const DrawnFilmPicture* shown = film.LastDrawn();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->frame, n);
+        EXPECT_EQ(shown->width, param.width);
+    };
+    for (int n = 0; n <= last; ++n)
+        check(n);
+    for (int n = last; n >= 0; --n)
+        check(n);
+    for (int n : {40, 5, 77, 12, 11, 13, 60, 0, 35, 71, 23, 24, 47, 79, 1, 59, 36, 25, 48, 47}) {
+        if (n <= last)
+            check(n);
+    }
+    EXPECT_TRUE(Paint(last + 1).empty());
+    EXPECT_TRUE(Paint(500).empty());
+    check(last - 1);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Films, PhoneFilmTest,
+                         ::testing::Values(PhoneFilm{"phone_h264_bf.mp4", 160, 120, 80, false},
+                                           PhoneFilm{"phone_hevc.mov", 160, 120, 80, false},
+                                           PhoneFilm{"phone_vp9.mkv", 160, 120, 80, false},
+                                           PhoneFilm{"phone_rot90.mp4", 120, 160, 80, false},
+                                           PhoneFilm{"phone_rot180.mp4", 160, 120, 80, false},
+                                           PhoneFilm{"phone_rot270.mp4", 120, 160, 80, false},
+                                           PhoneFilm{"phone_edit.mp4", 160, 120, 87, false},
+                                           PhoneFilm{"phone_vfr.mp4", 160, 120, 80, true},
+                                           PhoneFilm{"phone_240.mp4", 160, 120, 80, false},
+                                           PhoneFilm{"phone_cut.mkv", 160, 120, 72, false},
+                                           PhoneFilm{"phone_av1.mkv", 160, 120, 80, false},
+                                           PhoneFilm{"phone_mpeg4.m4v", 160, 120, 80, false},
+                                           PhoneFilm{"phone_mjpeg.mov", 160, 120, 80, false}),
+                         [](const ::testing::TestParamInfo<PhoneFilm>& info) {
+                             std::string name = info.param.file;
+                             for (char& c : name) {
+                                 if (c == '.')
+                                     c = '_';
+                             }
+                             return name;
+                         });
+
+// Numbered by timestamp, every container but AVI; an AVI opened this way
+// keeps the AVI rules, and its sound stream does not keep it from being drawn.
+TEST(PhoneFilmReaderTest, NumberingAndTurnByContainer) {
+    struct Case {
+        const char* file;
+        bool byTimestamp;
+        DisplayTurn turn;
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{"phone_h264_bf.mp4", true, DisplayTurn::None, 160, 120},
+                          Case{"phone_vp9.mkv", true, DisplayTurn::None, 160, 120},
+                          Case{"phone_rot90.mp4", true, DisplayTurn::CounterClockwise, 120, 160},
+                          Case{"phone_rot180.mp4", true, DisplayTurn::HalfTurn, 160, 120},
+                          Case{"phone_rot270.mp4", true, DisplayTurn::Clockwise, 120, 160},
+                          Case{"mpeg4_bf.avi", false, DisplayTurn::None, 160, 120},
+                          Case{"sound.avi", false, DisplayTurn::None, 160, 120}}) {
+        SCOPED_TRACE(c.file);
+        FilmReader reader;
+        ASSERT_TRUE(reader.Open(FilmPath(c.file), FilmContainers::Any));
+        EXPECT_EQ(reader.StreamCount(), 1);
+        ASSERT_TRUE(reader.PrepareFirstStream());
+        EXPECT_EQ(reader.NumbersByTimestamp(), c.byTimestamp);
+        EXPECT_EQ(reader.Turn(), c.turn);
+        EXPECT_EQ(reader.DeclaredWidth(), c.width);
+        EXPECT_EQ(reader.DeclaredHeight(), c.height);
+        EXPECT_NE(reader.Frame(3), nullptr);
+    }
+}
+
+TEST(PhoneFilmReaderTest, GraphicRulesStillOpenAviFilesOnly) {
+    FilmReader reader;
+    EXPECT_FALSE(reader.Open(FilmPath("phone_h264_bf.mp4")));
+}
+
+TEST(PhoneFilmReaderTest, VariableRateGivesTheMeanRate) {
+    FilmSource film;
+    RecordingSink sink;
+    ASSERT_TRUE(AviOpenVideo(film, FilmPath("phone_vfr.mp4"), sink));
+    // 79 intervals over 79 x 0.04 + 26 x 0.013 seconds.
+    EXPECT_NEAR(film.FrameRate().meanRate, 79.0 / (79 * 0.04 + 26 * 0.013), 0.01);
+    ASSERT_TRUE(AviOpenVideo(film, FilmPath("phone_240.mp4"), sink));
+    EXPECT_NEAR(film.FrameRate().meanRate, 240.0, 0.01);
+    EXPECT_FALSE(film.FrameRate().variable);
+    AviClose(film);
+    EXPECT_EQ(film.FrameRate().meanRate, 0.0);
+}
+
+TEST(PhoneFilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
+    for (const char* name : {"phone_h264_bf.mp4", "phone_hevc.mov"}) {
+        SCOPED_TRACE(name);
+        FilmReader film;
+        ASSERT_TRUE(film.Open(FilmPath(name), FilmContainers::Any));
+        ASSERT_TRUE(film.PrepareFirstStream());
+        ASSERT_NE(film.Frame(10), nullptr);
+        int seeks = film.SeekCount();
+        int decodes = film.DecodeCount();
+        ASSERT_NE(film.Frame(70), nullptr);
+        EXPECT_GE(film.SeekCount(), seeks + 1);
+        // One group of pictures, the leading pictures of its open start and
+        // the decoder's reordering delay; never the 60 pictures from the start.
+        EXPECT_LE(film.DecodeCount() - decodes, 12 + 3 + 12);
+        decodes = film.DecodeCount();
+        seeks = film.SeekCount();
+        for (int n = 71; n < 80; ++n)
+            ASSERT_NE(film.Frame(n), nullptr);
+        for (int n = 79; n >= 60; --n)
+            ASSERT_NE(film.Frame(n), nullptr);
+        EXPECT_EQ(film.SeekCount(), seeks);
+    }
+}
+
+TEST(PhoneFilmReaderTest, FilesThatAreNotOneFilmAreRefused) {
+    const std::string notFilm = testing::TempDir() + "kvx_not_a_video.mp4";
+    {
+        std::ofstream out(notFilm, std::ios::binary);
+        out << "not a film at all";
+    }
+    for (const std::string& path : {FilmPath("two_videos.mp4"), FilmPath("sound_only.mp4"), notFilm,
+                                    FilmPath("no_such_film.mp4")}) {
+        FilmSource film;
+        RecordingSink sink;
+        EXPECT_FALSE(AviOpenVideo(film, path, sink)) << path;
+        ASSERT_EQ(sink.shown.size(), 1u) << path;
+        EXPECT_EQ(sink.shown[0].text, "Unable to open " + path);
+        EXPECT_EQ(sink.shown[0].icon, MessageIcon::Exclamation);
+        EXPECT_FALSE(film.IsOpen());
+        PictureCanvas canvas;
+        AviPaint(film, canvas, Rect{0, 0, 800, 600}, 0);
+        EXPECT_TRUE(canvas.pictures.empty());
+    }
+    std::remove(notFilm.c_str());
+}
+
+// Only a film held in a regular file is read: never a pipe (which would keep
+// the program waiting), a folder, a URL, or a list naming other files.
+TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
+    const std::string dir = testing::TempDir() + "kvx_phone_paths";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/carpeta.mp4");
+    const std::string fifo = dir + "/tubo.mp4";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string list = dir + "/lista.mp4";
+    {
+        std::ofstream out(list);
+        out << "ffconcat version 1.0\nfile '" << FilmPath("phone_h264_bf.mp4") << "'\n";
+    }
+    const std::string playlist = dir + "/lista.m3u8";
+    {
+        std::ofstream out(playlist);
+        out << "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:3.2,\n"
+            << FilmPath("phone_h264_bf.mp4") << "\n#EXT-X-ENDLIST\n";
+    }
+    for (const std::string& path : {dir + "/carpeta.mp4", fifo, list, playlist,
+                                    std::string("file:") + FilmPath("phone_h264_bf.mp4")}) {
+        FilmSource film;
+        RecordingSink sink;
+        EXPECT_FALSE(AviOpenVideo(film, path, sink)) << path;
+        EXPECT_EQ(sink.shown.size(), 1u) << path;
+    }
+    // A name that looks like a URL is still a file name.
+    const std::string colon = dir + "/salto:1.mp4";
+    std::filesystem::copy_file(FilmPath("phone_h264_bf.mp4"), colon);
+    FilmSource film;
+    RecordingSink sink;
+    EXPECT_TRUE(AviOpenVideo(film, colon, sink));
+    EXPECT_TRUE(sink.shown.empty());
+    AviClose(film);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

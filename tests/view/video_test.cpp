@@ -1,0 +1,103 @@
+// "Abrir Video" and the open path of the command line and drops: which
+// paths are films, what the view holds after each, and that a film opened
+// this way is stepped, painted and closed as any film.
+#include <string>
+
+#include "support/view_fixture.h"
+
+namespace {
+
+std::string Data(const std::string& name) {
+    return std::string(KVX_TEST_DATA_DIR) + "/" + name;
+}
+
+TEST(VideoPath, FilmsAreKnownByTheirExtension) {
+    for (auto [path, film] : {std::pair{"c:\\fotos\\SALTO.MP4", true},
+                              {"salto.mov", true},
+                              {"/tmp/a.M4v", true},
+                              {"carrera.mkv", true},
+                              {"pelicula.avi", true},
+                              {"salto007.jpg", false},
+                              {"salto007.bmp", false},
+                              {"videos.mp4/foto.bmp", false},
+                              {"salto.mp4.txt", false},
+                              {"mp4", false},
+                              {"", false}}) {
+        EXPECT_EQ(CVorView::IsVideoPath(path), film) << path;
+    }
+}
+
+class VideoTest : public ViewTest {};
+
+TEST_F(VideoTest, OpenVideoShowsTheFilmAndStepsItAsAnyFilm) {
+    platform.QueuePath("OpenVideo", true, Data("salto.mp4"));
+    view->OnCommand(cmd::kOpenVideo);
+    EXPECT_EQ(platform.dialogs.back(), "OpenVideo ok");
+    EXPECT_EQ(view->m_sourceKind, SourceKind::Film);
+    EXPECT_EQ(view->m_videoFrame, 0);
+    EXPECT_FALSE(view->m_pixels);
+    auto pictures = Paint().OpsOf(CanvasOp::DrawPicture);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].width, 32);
+    EXPECT_EQ(pictures[0].height, 24);
+    view->OnCommand(cmd::kNextImage);
+    Paint();
+    ASSERT_NE(view->m_film.LastDrawn(), nullptr);
+    EXPECT_EQ(view->m_film.LastDrawn()->frame, 1);
+    view->OnCommand(cmd::kCloseGraphic);
+    EXPECT_EQ(view->m_sourceKind, SourceKind::None);
+    EXPECT_TRUE(Paint().OpsOf(CanvasOp::DrawPicture).empty());
+}
+
+TEST_F(VideoTest, OpenPathPicksTheCommandByExtension) {
+    // A film: as "Abrir Video", without a dialog.
+    view->OpenPath(Data("movil.mp4"));
+    EXPECT_EQ(view->m_sourceKind, SourceKind::Film);
+    auto pictures = Paint().OpsOf(CanvasOp::DrawPicture);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].width, 24);  // upright
+    EXPECT_EQ(pictures[0].height, 32);
+    // A still picture: the graphic rules; the film is closed.
+    view->OpenPath(Data("salto007.bmp"));
+    EXPECT_EQ(view->m_sourceKind, SourceKind::Bmp);
+    EXPECT_TRUE(view->m_pixels);
+    EXPECT_FALSE(view->m_film.IsOpen());
+    // Neither: the graphic rules load nothing and keep the picture.
+    view->OpenPath(Data("notas.txt"));
+    EXPECT_EQ(view->m_sourceKind, SourceKind::None);
+    EXPECT_TRUE(view->m_pixels);
+    EXPECT_TRUE(platform.dialogs.empty());
+    // A film that is not one says so and leaves no source.
+    platform.ExpectMessage("Unable to open " + Data("falso.mp4"));
+    view->OpenPath(Data("falso.mp4"));
+    EXPECT_EQ(view->m_sourceKind, SourceKind::None);
+    EXPECT_FALSE(view->m_pixels);
+}
+
+TEST_F(VideoTest, CancelledDialogKeepsTheFilmOpen) {
+    view->OpenPath(Data("salto.mp4"));
+    view->OnCommand(cmd::kNextImage);
+    platform.QueuePath("OpenVideo", false);
+    view->OnCommand(cmd::kOpenVideo);
+    EXPECT_EQ(view->m_sourceKind, SourceKind::Film);
+    EXPECT_EQ(view->m_videoFrame, 1);
+    EXPECT_EQ(Paint().OpsOf(CanvasOp::DrawPicture).size(), 1u);
+}
+
+TEST_F(VideoTest, VariableRateIsSaidOnceAndShownBesideTheFrame) {
+    platform.ExpectMessage(
+        "El video tiene una frecuencia de fotogramas variable (media de 22.73 fotogramas por "
+        "segundo).\nLas velocidades y el ajuste usan los fotogramas por segundo de \"N Frames\".");
+    view->OpenPath(Data("salto_vfr.mp4"));
+    Paint();
+    EXPECT_EQ(platform.panes[5], "...a/salto_vfr.mp4 :   0 (22.73 fps)");
+    view->OnCommand(cmd::kNextImage);
+    Paint();
+    EXPECT_EQ(platform.panes[5], "...a/salto_vfr.mp4 :   1 (22.73 fps)");
+    // A film at a constant rate keeps the film's pane text.
+    view->OpenPath(Data("salto.mp4"));
+    Paint();
+    EXPECT_EQ(platform.panes[5], ".../data/salto.mp4 :   0");
+}
+
+}  // namespace
