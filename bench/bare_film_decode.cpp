@@ -65,10 +65,9 @@ struct Bare {
         }
     }
     void Convert() {
-        sws = sws_getCachedContext(sws, frame->width, frame->height,
-                                   static_cast<AVPixelFormat>(frame->format), frame->width,
-                                   frame->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
-                                   nullptr);
+        sws = sws_getCachedContext(
+            sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+            frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
         const int stride = (frame->width * 3 + 63) / 64 * 64 + 64;
         bgr.resize(static_cast<std::size_t>(stride) * (frame->height + 1));
         std::uint8_t* dst[4] = {bgr.data() + static_cast<std::size_t>(stride) * (frame->height - 1),

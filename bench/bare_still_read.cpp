@@ -33,7 +33,8 @@ bool DecodeJpeg(const char* path, std::vector<std::uint8_t>& picture) {
         if (count > 16)
             count = 16;
         for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = picture.data() + (cinfo.output_height - 1 - (cinfo.output_scanline + i)) * row;
+            rows[i] =
+                picture.data() + (cinfo.output_height - 1 - (cinfo.output_scanline + i)) * row;
         jpeg_read_scanlines(&cinfo, rows, count);
     }
     jpeg_finish_decompress(&cinfo);
@@ -42,7 +43,8 @@ bool DecodeJpeg(const char* path, std::vector<std::uint8_t>& picture) {
     return true;
 }
 
-bool ReadBmp(const char* path, std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& picture) {
+bool ReadBmp(const char* path, std::vector<std::uint8_t>& file,
+             std::vector<std::uint8_t>& picture) {
     std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr)
         return false;

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "bench_files.h"
-#include "tracking/flight_scene.h"
 #include "headless/recording_canvas.h"
 #include "headless/scripted_platform.h"
+#include "tracking/flight_scene.h"
 #include "tracking/point_tracker.h"
 #include "view/view.h"
 

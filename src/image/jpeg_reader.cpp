@@ -117,8 +117,9 @@ bool RunDecode(JpegDecode* d) {
 
     const std::size_t w = cinfo->output_width;
     const std::size_t h = cinfo->output_height;
-    d->block = d->recycled ? d->recycled->Take(w * h * 3)
-                           : PixelBlock(new (std::nothrow) std::uint8_t[w * h * 3 == 0 ? 1 : w * h * 3]);
+    d->block = d->recycled
+                   ? d->recycled->Take(w * h * 3)
+                   : PixelBlock(new (std::nothrow) std::uint8_t[w * h * 3 == 0 ? 1 : w * h * 3]);
     if (!d->block) {
         d->error.messages->ShowMessage(kJpegOutOfMemory, MessageIcon::Stop, "");
         jpeg_destroy_decompress(cinfo);

@@ -133,7 +133,7 @@ public:
     void OnTrayCubic();  // 32782 "Tray Cubic"
 
     // ---- pictures and films (pictures.cpp) ----
-    void OnOpenGraphic();  // 32804
+    void OnOpenGraphic();    // 32804
     void OnCloseGraphic();   // 32805
     void OnNextImage();      // 32799 "Avance", Space
     void OnPreviousImage();  // 32800 "Retroceso"

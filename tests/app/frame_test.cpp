@@ -6,10 +6,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/app_fixture.h"
 #include "app/command_tables.h"
 #include "app/persistent_frame.h"
 #include "app/status_pane.h"
-#include "app/app_fixture.h"
 
 namespace {
 

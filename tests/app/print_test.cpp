@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "app/print_service.h"
 #include "app/app_fixture.h"
+#include "app/print_service.h"
 
 namespace {
 

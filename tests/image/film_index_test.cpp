@@ -112,14 +112,14 @@ TEST(FilmIndexTest, DecodeOnOnlyWhenNoNearerKeyFrameLiesBetween) {
         bool atEnd;
         bool forward;
     };
-    for (Case c : {Case{11, 11, false, true},    // the very next picture
-                   Case{20, 11, false, true},    // within a key-frame gap
-                   Case{23, 11, false, true},    // the gap: still on
-                   Case{30, 13, false, false},   // key 24 lies between: seek
-                   Case{30, 24, false, true},    // decoder already past key 24
-                   Case{10, 11, false, false},   // behind the decoder: seek
-                   Case{20, -1, false, false},   // decoder position unknown
-                   Case{20, 11, true, false}}) { // decoder at the end
+    for (Case c : {Case{11, 11, false, true},     // the very next picture
+                   Case{20, 11, false, true},     // within a key-frame gap
+                   Case{23, 11, false, true},     // the gap: still on
+                   Case{30, 13, false, false},    // key 24 lies between: seek
+                   Case{30, 24, false, true},     // decoder already past key 24
+                   Case{10, 11, false, false},    // behind the decoder: seek
+                   Case{20, -1, false, false},    // decoder position unknown
+                   Case{20, 11, true, false}}) {  // decoder at the end
         EXPECT_EQ(index.DecodeForward(c.target, c.next, c.atEnd), c.forward)
             << c.target << " from " << c.next;
     }

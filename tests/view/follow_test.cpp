@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "tracking/flight_scene.h"
 #include "support/view_fixture.h"
+#include "tracking/flight_scene.h"
 
 #ifdef KVX_HAVE_REPLAY
 #include "replay/state_dump.h"
