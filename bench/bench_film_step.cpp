@@ -2,7 +2,8 @@
 // with the film module, against FFmpeg's bare decode of the same film:
 // a forward step against decoding one picture, a step back within the last
 // 30 pictures (absolute), a jump of 200 pictures against one seek plus the
-// decode of one key-frame interval.
+// decode of one key-frame interval. And a step back within the last 30 of an
+// MJPEG AVI (every picture a key frame) against the decode of one picture.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,6 +34,20 @@ const std::string& FilmFile() {
             "-frames:v " +
             std::to_string(kFrames) + " -c:v mpeg4 -g " + std::to_string(kKeyInterval) +
             " -bf 0 -q:v 3 " + p;
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+        return p;
+    }();
+    return path;
+}
+
+const std::string& MjpegFile() {
+    static const std::string path = [] {
+        const std::string p = BenchFolder() + "/film_mjpeg.avi";
+        const std::string command =
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 "
+            "-frames:v " +
+            std::to_string(kFrames) + " -c:v mjpeg -q:v 3 " + p;
         if (std::system(command.c_str()) != 0)
             std::abort();
         return p;
@@ -98,8 +113,8 @@ struct BareDecoder {
     }
 };
 
-void BM_BareDecodeOnePicture(benchmark::State& state) {
-    BareDecoder bare(FilmFile());
+void BareDecodeOnePicture(benchmark::State& state, const std::string& path) {
+    BareDecoder bare(path);
     for (auto _ : state) {
         if (!bare.Next()) {
             state.PauseTiming();
@@ -108,6 +123,9 @@ void BM_BareDecodeOnePicture(benchmark::State& state) {
             bare.Next();
         }
     }
+}
+void BM_BareDecodeOnePicture(benchmark::State& state) {
+    BareDecodeOnePicture(state, FilmFile());
 }
 BENCHMARK(BM_BareDecodeOnePicture)->Unit(benchmark::kMillisecond);
 
@@ -157,11 +175,11 @@ void BM_FirstStepAfterOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstStepAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_StepBackWithinThirty(benchmark::State& state) {
+void StepBackWithinThirty(benchmark::State& state, const std::string& path) {
     RecordingSink sink;
     FilmSource film;
     CountingCanvas canvas;
-    AviOpen(film, FilmFile(), sink);
+    AviOpen(film, path, sink);
     for (int n = 0; n <= 60; ++n)
         AviPaint(film, canvas, kClient, n);
     int back = 0;
@@ -171,7 +189,20 @@ void BM_StepBackWithinThirty(benchmark::State& state) {
     }
     AviClose(film);
 }
+void BM_StepBackWithinThirty(benchmark::State& state) {
+    StepBackWithinThirty(state, FilmFile());
+}
 BENCHMARK(BM_StepBackWithinThirty)->Unit(benchmark::kMicrosecond);
+
+void BM_BareDecodeOneMjpegPicture(benchmark::State& state) {
+    BareDecodeOnePicture(state, MjpegFile());
+}
+BENCHMARK(BM_BareDecodeOneMjpegPicture)->Unit(benchmark::kMillisecond);
+
+void BM_MjpegStepBackWithinThirty(benchmark::State& state) {
+    StepBackWithinThirty(state, MjpegFile());
+}
+BENCHMARK(BM_MjpegStepBackWithinThirty)->Unit(benchmark::kMicrosecond);
 
 void BM_BareSeekAndKeyInterval(benchmark::State& state) {
     BareDecoder bare(FilmFile());

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <tuple>
+#include <utility>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -52,6 +53,25 @@ std::map<BandCheckKey, bool> g_bandChecks;
 
 int PictureBlock::StrideFor(int width) {
     return (width * 3 + kRowSlack + kAlign - 1) / kAlign * kAlign;
+}
+
+PictureBlock::PictureBlock(PictureBlock&& other) noexcept {
+    swap(*this, other);
+}
+
+PictureBlock& PictureBlock::operator=(PictureBlock&& other) noexcept {
+    PictureBlock taken(std::move(other));
+    swap(*this, taken);
+    return *this;
+}
+
+void swap(PictureBlock& a, PictureBlock& b) noexcept {
+    using std::swap;
+    swap(a.m_block, b.m_block);
+    swap(a.m_bits, b.m_bits);
+    swap(a.m_stride, b.m_stride);
+    swap(a.m_width, b.m_width);
+    swap(a.m_height, b.m_height);
 }
 
 bool PictureBlock::Allocate(int width, int height) {

@@ -35,6 +35,12 @@ public:
     static constexpr int kAlign = 64;
     static int StrideFor(int width);
 
+    PictureBlock() = default;
+    // Moves hand the rows over whole; the source is left empty.
+    PictureBlock(PictureBlock&& other) noexcept;
+    PictureBlock& operator=(PictureBlock&& other) noexcept;
+    friend void swap(PictureBlock& a, PictureBlock& b) noexcept;
+
     // Rows for a picture of width x height (stride StrideFor(width)); false
     // when the size is absurd or the memory cannot be had. Contents zeroed.
     bool Allocate(int width, int height);

@@ -147,6 +147,14 @@ int FilmDecoder::DeclaredHeight() const {
     return TurnSwapsSides(m_turn) ? p->width : p->height;
 }
 
+bool FilmDecoder::IntraOnly() const {
+    if (StreamCount() == 0)
+        return false;
+    const AVCodecDescriptor* descriptor =
+        avcodec_descriptor_get(m_format->streams[m_stream]->codecpar->codec_id);
+    return descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
+}
+
 int FilmDecoder::PictureShownAt(int position) const {
     if (!m_byPts)
         return m_index.PictureShownAt(position);
@@ -240,11 +248,8 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
         const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
         entries.push_back(FilmIndexEntry{entry->timestamp, (entry->flags & AVINDEX_KEYFRAME) != 0});
     }
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
-    const bool intraOnly =
-        descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
     const bool inStreamOrder =
-        intraOnly || (stream->codecpar->video_delay == 0 && decoder->has_b_frames == 0);
+        IntraOnly() || (stream->codecpar->video_delay == 0 && decoder->has_b_frames == 0);
     m_index.Build(entries, inStreamOrder, stream->nb_frames);
     m_clock.AfterSeek(true);  // the demuxer stands at the start of the film
     return true;

@@ -69,6 +69,9 @@ public:
     bool NumbersByTimestamp() const { return m_byPts; }
     // How stored pictures are turned upright (from the display matrix).
     DisplayTurn Turn() const { return m_turn; }
+    // True when the film's codec makes every picture a key frame (MJPEG,
+    // raw video and the like).
+    bool IntraOnly() const;
     // The frame rate of a film numbered by timestamp, known once its first
     // picture is decoded (rate 0 for other films).
     const FrameRateInfo& FrameRate() const { return m_rate; }

@@ -32,7 +32,7 @@ constexpr int kCacheWindow = 32;
 }  // namespace
 
 bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan,
-                            bool turned) {
+                            bool turned, bool intraOnly) {
     plan = MemoryPlan{};
     if (width <= 0 || height <= 0)
         return false;
@@ -71,6 +71,17 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
         return false;
     plan.cacheBudget =
         std::clamp<std::int64_t>(rest, plan.frameBytes, FrameCache::kDefaultBudgetBytes);
+    // Pictures that are all key frames are kept converted, in the cache's
+    // share, when a window's worth of them fits: the decoded ones then keep
+    // only what is in hand (the shown picture and those read ahead).
+    if (intraOnly) {
+        const std::int64_t inHand = (kMaxAhead + 1) * plan.frameBytes;
+        const std::int64_t kept = plan.cacheBudget - inHand;
+        if (kept >= kCacheWindow * plan.pictureBytes) {
+            plan.pictureCacheBudget = kept;
+            plan.cacheBudget = inHand;
+        }
+    }
     plan.parallelConversion = plan.pictureBytes <= kParallelConversionBytes;
     return true;
 }
@@ -117,11 +128,12 @@ bool FilmReader::PrepareFirstStream() {
     const int w = DeclaredWidth();
     const int h = DeclaredHeight();
     const bool turned = m_decoder.Turn() != DisplayTurn::None;
+    const bool intraOnly = m_decoder.IntraOnly();
     if (w > 0 && h > 0) {
-        if (!PlanMemory(w, h, m_decoder.DeclaredFrameBytes(), m_plan, turned))
+        if (!PlanMemory(w, h, m_decoder.DeclaredFrameBytes(), m_plan, turned, intraOnly))
             return false;
     } else {
-        PlanMemory(640, 480, 640 * 480 * 3 / 2, m_plan, turned);
+        PlanMemory(640, 480, 640 * 480 * 3 / 2, m_plan, turned, intraOnly);
     }
     // The decoder's pool may make buffers ahead up to what the cache, the
     // pictures read ahead and the decoder's own working set hold; all told
@@ -137,6 +149,7 @@ bool FilmReader::PrepareFirstStream() {
         return false;
     m_plan.decoderThreads = m_decoder.DecoderThreads();
     m_cache.SetBudget(m_plan.cacheBudget);
+    m_pictures.SetBudget(m_plan.pictureCacheBudget);
     m_slots.resize(static_cast<std::size_t>(m_plan.buffers));
     // The buffers in the drawing layout are made now, whole and touched, so
     // that no step waits for their memory.
@@ -253,6 +266,7 @@ void FilmReader::ConverterLoop() {
         const bool converted = SizeUpright(frame, rows) &&
                                ConvertUpright(m_aheadConverter, frame, m_decoder.Turn(), rows,
                                               m_aheadScratch, m_plan.parallelConversion);
+        ++m_conversions;
 
         lock.lock();
         for (AheadPicture& p : m_shared.queue) {
@@ -330,8 +344,10 @@ void FilmReader::StopReadAhead() {
         m_decoder.HandTo(std::this_thread::get_id());
         taken.swap(m_shared.queue);
         for (const AheadPicture& p : taken) {
-            if (p.slot >= 0)
+            if (p.slot >= 0) {
+                m_pictures.Keep(p.number, m_slots[p.slot].rows);
                 m_slots[p.slot].state = SlotState::Free;
+            }
         }
     }
     // Decoded is decoded: what was read ahead is kept for the way back.
@@ -352,8 +368,10 @@ bool FilmReader::TakeFromReadAhead(int number) {
                 wait = true;
                 break;
             }
-            if (front.slot >= 0)
+            if (front.slot >= 0) {
+                m_pictures.Keep(front.number, m_slots[front.slot].rows);
                 m_slots[front.slot].state = SlotState::Free;
+            }
             m_cache.Adopt(front.number, front.frame);
             queue.pop_front();
         }
@@ -370,8 +388,13 @@ bool FilmReader::TakeFromReadAhead(int number) {
                 m_forwardRun = std::min(m_forwardRun + 1, kMaxAhead);
                 m_shared.depth = std::clamp(m_forwardRun, 1, m_plan.ahead);
                 if (p.slot >= 0) {
-                    if (m_shownSlot >= 0)
+                    if (m_shownSlot >= 0) {
+                        // The picture shown so far is kept for the way back;
+                        // its slot gets a buffer given up by the cache.
+                        if (m_picture.bits != nullptr)
+                            m_pictures.Keep(m_picture.number, m_slots[m_shownSlot].rows);
                         m_slots[m_shownSlot].state = SlotState::Free;
+                    }
                     m_slots[p.slot].state = SlotState::Shown;
                     m_shownSlot = p.slot;
                 }
@@ -424,24 +447,43 @@ void FilmReader::Publish(int slot, int number) {
     m_picture.bits = rows.Bits();
 }
 
+bool FilmReader::HoldShownSlot() {
+    if (m_shownSlot >= 0)
+        return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shownSlot = FreeSlot();  // there is always one: the helper holds at most `ahead`
+    if (m_shownSlot < 0)
+        return false;
+    m_slots[m_shownSlot].state = SlotState::Shown;
+    return true;
+}
+
 const FilmPicture* FilmReader::ShowConverted(const AVFrame* frame, int number) {
+    const int shown = m_picture.bits != nullptr ? m_picture.number : -1;
     m_picture = FilmPicture{};
-    if (frame == nullptr || frame->width <= 0 || frame->height <= 0)
+    if (frame == nullptr || frame->width <= 0 || frame->height <= 0 || !HoldShownSlot())
         return nullptr;
-    if (m_shownSlot < 0) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_shownSlot = FreeSlot();  // there is always one: the helper holds at most `ahead`
-        if (m_shownSlot < 0)
-            return nullptr;
-        m_slots[m_shownSlot].state = SlotState::Shown;
-    }
     PictureBlock& rows = m_slots[m_shownSlot].rows;
+    m_pictures.Keep(shown, rows);  // the one shown so far, for the way back
+    ++m_conversions;
     if (!SizeUpright(frame, rows) || !ConvertUpright(m_converter, frame, m_decoder.Turn(), rows,
                                                      m_scratch, m_plan.parallelConversion)) {
         return nullptr;
     }
     Publish(m_shownSlot, number);
     return &m_picture;
+}
+
+bool FilmReader::ShowKept(int number) {
+    if (!m_pictures.Contains(number) || !HoldShownSlot())
+        return false;
+    const int shown = m_picture.bits != nullptr ? m_picture.number : -1;
+    m_picture = FilmPicture{};
+    // The shown slot and the kept picture trade buffers.
+    if (!m_pictures.Take(number, m_slots[m_shownSlot].rows, shown))
+        return false;
+    Publish(m_shownSlot, number);
+    return true;
 }
 
 FilmDecoder::Outcome FilmReader::DecodeUntil(int number) {
@@ -470,12 +512,20 @@ int FilmReader::DecodeCount() {
     return m_decoder.DecodeCount();
 }
 
+int FilmReader::ConversionCount() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return Idle(); });
+    return m_conversions.load();
+}
+
 FilmReader::MemoryUse FilmReader::Memory() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return Idle(); });
     MemoryUse use;
     use.cacheBytes = m_cache.Bytes();
     use.cachedPictures = m_cache.Count();
+    use.keptBytes = m_pictures.Bytes();
+    use.keptPictures = m_pictures.Count();
     for (const Slot& s : m_slots) {
         if (s.rows.Bits() != nullptr) {
             ++use.buffers;
@@ -505,8 +555,10 @@ const FilmPicture* FilmReader::Frame(int requested) {
     m_forwardRun = 0;
 
     // Stepping back: from the cache, while the read-ahead goes on.
-    if (const AVFrame* cached = m_cache.Find(number)) {
-        const FilmPicture* picture = ShowConverted(cached, number);
+    const bool kept = ShowKept(number);
+    const AVFrame* cached = kept ? nullptr : m_cache.Find(number);
+    if (kept || cached != nullptr) {
+        const FilmPicture* picture = kept ? &m_picture : ShowConverted(cached, number);
         bool idle = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);

@@ -16,7 +16,9 @@
 // the one before it is converted, so that a step forward only takes a picture
 // that is already there. The decoder belongs to the decoding helper while it
 // reads ahead and to the caller otherwise; every hand-over waits on a
-// condition variable. Steps back come from the cache (one conversion); a far
+// condition variable. Steps back come from the cache (one conversion; none
+// for films whose pictures are all key frames, whose cache keeps the shown
+// pictures as converted, so that a step back hands a buffer over); a far
 // jump seeks to the key frame before its target and decodes forward. After a
 // jump one picture is read ahead; the queue grows by one with each step
 // forward taken from it, up to kMaxAhead, so that a jump wastes no decoding
@@ -30,6 +32,7 @@
 // picture and decodes on one thread).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -72,6 +75,10 @@ public:
         int ahead = 0;                  // pictures read ahead (0: no read-ahead)
         int decoderThreads = 0;         // asked of FFmpeg (0: its own choice)
         std::int64_t cacheBudget = 0;
+        // Films of key frames only: pictures kept converted for the way back
+        // (the decoded ones then only what is in hand, cacheBudget); 0 for
+        // others, and when not enough of them fit to be worth it.
+        std::int64_t pictureCacheBudget = 0;
         // Scratch buffers of the converters for turned films (pictures as
         // stored, before their turn: one per converter that runs); 0 for
         // films shown as stored.
@@ -82,17 +89,20 @@ public:
     struct MemoryUse {
         std::int64_t cacheBytes = 0;
         int cachedPictures = 0;
+        std::int64_t keptBytes = 0;  // converted pictures kept (PictureCache)
+        int keptPictures = 0;
         std::int64_t bufferBytes = 0;  // drawing-layout buffers allocated
         int buffers = 0;
         int queued = 0;  // pictures decoded ahead, not yet taken
         int decoderThreads = 0;
     };
     // The plan for pictures of width x height (upright) whose decoded form
-    // takes `frameBytes`, `turned` when they are stored otherwise; false when
-    // a picture would not fit the picture budget (or, turned, the film
-    // would not fit the film budget).
+    // takes `frameBytes`, `turned` when they are stored otherwise,
+    // `intraOnly` when every picture is a key frame; false when a picture
+    // would not fit the picture budget (or, turned, the film would not fit
+    // the film budget).
     static bool PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan,
-                           bool turned = false);
+                           bool turned = false, bool intraOnly = false);
 
     FilmReader();
     ~FilmReader();
@@ -137,6 +147,8 @@ public:
     // (a read-ahead under way is waited for first).
     int SeekCount();
     int DecodeCount();
+    // Pictures converted to the drawing layout, on any thread.
+    int ConversionCount();
     const MemoryPlan& Plan() const { return m_plan; }
     MemoryUse Memory();
 
@@ -163,6 +175,11 @@ private:
     bool TakeFromReadAhead(int number);
     // Converts `frame` as picture `number` into the shown buffer.
     const FilmPicture* ShowConverted(const AVFrame* frame, int number);
+    // Shows picture `number` from the converted pictures kept; false when
+    // it is not kept.
+    bool ShowKept(int number);
+    // Makes sure a slot is the shown one; false when none is to be had.
+    bool HoldShownSlot();
     // Takes the decoder back from the helper: the read-ahead stops, what it
     // has decoded goes to the cache.
     void StopReadAhead();
@@ -177,6 +194,7 @@ private:
 
     FilmDecoder m_decoder;  // the helper's while m_shared.busy, see below
     FrameCache m_cache;
+    PictureCache m_pictures;    // pictures shown before, converted (key frames only)
     BandConverter m_converter;  // conversions on the caller's thread
     PictureBlock m_scratch;     // its picture as stored, before the turn
     AVFrame* m_frame = nullptr;
@@ -219,4 +237,5 @@ private:
     PictureBlock m_aheadScratch;     // its picture as stored, before the turn
     std::thread m_helper;            // both started with the first read-ahead
     std::thread m_converterThread;
+    std::atomic<int> m_conversions{0};
 };

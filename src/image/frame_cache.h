@@ -2,10 +2,16 @@
 // reference (FFmpeg frame references, no copies) and bounded in bytes, so
 // that a 4K film keeps fewer pictures than a 1080p one and an 8K film a
 // handful. Used by the reader's own thread only.
+//
+// Films whose pictures are all key frames keep their pictures converted
+// instead (PictureCache): a step back there is one decode without the cache,
+// so the cache hands over a picture already in the drawing layout.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "image/band_converter.h"
 
 struct AVFrame;
 
@@ -52,6 +58,49 @@ private:
 
     std::vector<Entry> m_entries;
     std::int64_t m_budget = kDefaultBudgetBytes;
+    std::int64_t m_bytes = 0;
+    std::uint64_t m_clock = 0;
+};
+
+// Pictures already in the drawing layout (and upright), bounded in bytes.
+// Their buffers move in and out whole, never copied: a picture kept gives the
+// caller the buffer of the least recently used one in exchange once the
+// cache is full, so that stepping reuses the same buffers. Used by the
+// reader's own thread only.
+class PictureCache {
+public:
+    // The most the cache holds (0: it keeps nothing).
+    void SetBudget(std::int64_t bytes);
+    std::int64_t Budget() const { return m_budget; }
+
+    bool Contains(int number) const;
+    // Keeps the picture in `rows` as `number`. `rows` gets the buffer of the
+    // picture dropped to make room, or none while the cache grows; it stays
+    // as it is when the picture is held already or would not fit.
+    void Keep(int number, PictureBlock& rows);
+    // Hands picture `number` over into `rows`; the picture `rows` held is
+    // kept as `rowsNumber` in its place (dropped for -1). False when
+    // `number` is not held.
+    bool Take(int number, PictureBlock& rows, int rowsNumber);
+    void Clear();
+
+    std::int64_t Bytes() const { return m_bytes; }
+    int Count() const { return static_cast<int>(m_entries.size()); }
+    static std::int64_t BlockBytes(const PictureBlock& rows);
+
+private:
+    struct Entry {
+        int number = -1;
+        PictureBlock rows;
+        std::int64_t bytes = 0;
+        std::uint64_t lastUse = 0;
+    };
+    // Drops the least recently used until `bytes` more fit; the buffer of
+    // the last one dropped goes to `spare`.
+    void MakeRoom(std::int64_t bytes, PictureBlock& spare);
+
+    std::vector<Entry> m_entries;
+    std::int64_t m_budget = 0;
     std::int64_t m_bytes = 0;
     std::uint64_t m_clock = 0;
 };

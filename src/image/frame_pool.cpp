@@ -127,8 +127,12 @@ AVBufferRef* FramePool::Get(std::size_t size, int planesOfThisSize) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         c = &m_classes[size];
-        c->pool = this;
-        c->size = size;
+        // Set once, before the class's first buffer: Release reads them
+        // without the lock.
+        if (c->pool == nullptr) {
+            c->pool = this;
+            c->size = size;
+        }
         if (size <= kLargestPrefilled && m_prefillLimit > 0)
             c->reserve = std::max(c->reserve, kSparePictures * planesOfThisSize);
         if (!c->spare.empty()) {

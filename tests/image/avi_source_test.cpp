@@ -59,6 +59,19 @@ bool IsReferenceFrame(const DrawnPicture& p, const Reference& ref, int n) {
     return true;
 }
 
+// The same for a picture of the reader.
+bool IsReferencePicture(const FilmPicture& p, const Reference& ref, int n) {
+    if (p.width != ref.width || p.height != ref.height || p.bits == nullptr)
+        return false;
+    for (int y = 0; y < ref.height; ++y) {
+        const std::uint8_t* drawn =
+            p.bits + static_cast<std::size_t>(ref.height - 1 - y) * p.stride;
+        if (std::memcmp(drawn, ref.Row(n, y), static_cast<std::size_t>(ref.width) * 3) != 0)
+            return false;
+    }
+    return true;
+}
+
 std::vector<DrawnPicture> Paint(int frame, Rect client = Rect{0, 0, 800, 600}) {
     PictureCanvas canvas;
     AviPaint(Film(), canvas, client, frame);
@@ -248,6 +261,44 @@ TEST(FilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
             ASSERT_NE(film.Frame(n), nullptr);
         EXPECT_EQ(film.DecodeCount(), decodes + 8);
         EXPECT_EQ(film.SeekCount(), seeks);
+    }
+}
+
+// Films of key frames only keep the pictures shown as converted: a step back
+// within the last 30 hands one over, converting and decoding nothing, and
+// gives FFmpeg's own picture. Other films convert the decoded frame cached.
+TEST(FilmReaderTest, StepsBackOnKeyFramesOnlyConvertNothing) {
+    for (auto [name, keyFramesOnly] :
+         {std::pair{"mjpeg", true}, {"raw", true}, {"mpeg4", false}, {"h264", false}}) {
+        SCOPED_TRACE(name);
+        const Reference ref = LoadReference(name);
+        ASSERT_EQ(ref.Frames(), 80);
+        FilmReader film;
+        ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
+        ASSERT_TRUE(film.PrepareFirstStream());
+        EXPECT_EQ(film.Plan().pictureCacheBudget > 0, keyFramesOnly);
+        for (int n = 0; n <= 40; ++n)
+            ASSERT_NE(film.Frame(n), nullptr);
+        const int conversions = film.ConversionCount();
+        const int decodes = film.DecodeCount();
+        for (int n = 39; n >= 10; --n) {
+            const FilmPicture* p = film.Frame(n);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->number, n);
+            EXPECT_TRUE(IsReferencePicture(*p, ref, n)) << "frame " << n;
+        }
+        EXPECT_EQ(film.ConversionCount() - conversions, keyFramesOnly ? 0 : 30);
+        EXPECT_EQ(film.DecodeCount(), decodes);
+        const FilmReader::MemoryUse use = film.Memory();
+        if (keyFramesOnly) {
+            EXPECT_GE(use.keptPictures, 30);
+            EXPECT_LE(use.keptBytes, film.Plan().pictureCacheBudget);
+        } else {
+            EXPECT_EQ(use.keptPictures, 0);
+        }
+        // On from there, and back over pictures shown again: still exact.
+        for (int n : {11, 12, 13, 45, 44, 12, 46, 47, 46, 10})
+            ASSERT_TRUE(IsReferencePicture(*film.Frame(n), ref, n)) << "frame " << n;
     }
 }
 

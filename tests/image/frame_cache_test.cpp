@@ -8,6 +8,9 @@ extern "C" {
 
 #include "image/frame_cache.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 AVFrame* Picture(int width, int height) {
@@ -71,6 +74,77 @@ TEST(FrameCacheTest, LeastRecentlyUsedGoesFirstAndTheLastStoredStays) {
     EXPECT_EQ(cache.Count(), 0);
     av_frame_free(&small);
     av_frame_free(&large);
+}
+
+// Converted pictures: buffers handed over whole, the one given up by the
+// least recently used picture coming back for reuse once the cache is full.
+TEST(PictureCacheTest, HandsBuffersOverAndReusesThemWithinItsBudget) {
+    PictureBlock probe;
+    ASSERT_TRUE(probe.Allocate(64, 48));
+    const std::int64_t one = PictureCache::BlockBytes(probe);
+    EXPECT_EQ(one, std::int64_t{PictureBlock::StrideFor(64)} * 48);
+    PictureCache cache;
+    cache.SetBudget(one * 3);
+    std::vector<const std::uint8_t*> buffers;
+    for (int n = 0; n < 3; ++n) {
+        PictureBlock rows;
+        ASSERT_TRUE(rows.Allocate(64, 48));
+        rows.Bits()[0] = static_cast<std::uint8_t>(n);
+        buffers.push_back(rows.Bits());
+        cache.Keep(n, rows);
+        EXPECT_EQ(rows.Bits(), nullptr);  // growing: nothing given back
+    }
+    EXPECT_EQ(cache.Count(), 3);
+    EXPECT_EQ(cache.Bytes(), 3 * one);
+    // Full: keeping picture 3 gives back the buffer of picture 0.
+    PictureBlock shown;
+    ASSERT_TRUE(shown.Allocate(64, 48));
+    const std::uint8_t* shownBits = shown.Bits();
+    cache.Keep(3, shown);
+    EXPECT_EQ(shown.Bits(), buffers[0]);
+    EXPECT_EQ(shown.Width(), 64);
+    EXPECT_EQ(shown.Height(), 48);
+    EXPECT_FALSE(cache.Contains(0));
+    EXPECT_TRUE(cache.Contains(3));
+    EXPECT_EQ(cache.Bytes(), 3 * one);
+    // Taking picture 1 into `shown` trades buffers: `shown` holds picture 1's
+    // own, and what `shown` held is kept as picture 7.
+    ASSERT_TRUE(cache.Take(1, shown, 7));
+    EXPECT_EQ(shown.Bits(), buffers[1]);
+    EXPECT_EQ(shown.Bits()[0], 1);
+    EXPECT_FALSE(cache.Contains(1));
+    EXPECT_TRUE(cache.Contains(7));
+    EXPECT_EQ(cache.Count(), 3);
+    EXPECT_EQ(cache.Bytes(), 3 * one);
+    EXPECT_FALSE(cache.Take(1, shown, 8));
+    // 2 is the least recently used now (7 and 3 were stored after it).
+    ASSERT_TRUE(cache.Take(3, shown, -1));
+    EXPECT_EQ(shown.Bits(), shownBits);
+    EXPECT_EQ(cache.Count(), 2);
+    EXPECT_EQ(cache.Bytes(), 2 * one);
+    PictureBlock more;
+    ASSERT_TRUE(more.Allocate(64, 48));
+    cache.Keep(9, more);
+    ASSERT_TRUE(more.Allocate(64, 48));
+    cache.Keep(10, more);
+    EXPECT_EQ(more.Bits(), buffers[2]);
+    EXPECT_FALSE(cache.Contains(2));
+    // A picture held already stays as it is; one beyond the budget is not kept.
+    const std::uint8_t* before = shown.Bits();
+    cache.Keep(9, shown);
+    EXPECT_EQ(shown.Bits(), before);
+    PictureBlock large;
+    ASSERT_TRUE(large.Allocate(640, 480));
+    cache.Keep(11, large);
+    EXPECT_NE(large.Bits(), nullptr);
+    EXPECT_FALSE(cache.Contains(11));
+    EXPECT_LE(cache.Bytes(), cache.Budget());
+    // No budget: nothing kept.
+    cache.SetBudget(0);
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_EQ(cache.Bytes(), 0);
+    cache.Keep(12, shown);
+    EXPECT_FALSE(cache.Contains(12));
 }
 
 }  // namespace
