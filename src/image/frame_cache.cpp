@@ -46,9 +46,9 @@ bool FrameCache::Contains(int number) const {
 void FrameCache::MakeRoom(std::int64_t bytes) {
     // The least recently used go first; what was stored last stays.
     while (!m_entries.empty() && m_bytes + bytes > m_budget) {
-        auto oldest = std::min_element(
-            m_entries.begin(), m_entries.end(),
-            [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+        auto oldest =
+            std::min_element(m_entries.begin(), m_entries.end(),
+                             [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
         if (bytes == 0 && m_entries.size() == 1)
             break;
         m_bytes -= oldest->bytes;
@@ -109,9 +109,9 @@ bool PictureCache::Contains(int number) const {
 
 void PictureCache::MakeRoom(std::int64_t bytes, PictureBlock& spare) {
     while (!m_entries.empty() && m_bytes + bytes > m_budget) {
-        auto oldest = std::min_element(
-            m_entries.begin(), m_entries.end(),
-            [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+        auto oldest =
+            std::min_element(m_entries.begin(), m_entries.end(),
+                             [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
         m_bytes -= oldest->bytes;
         spare = std::move(oldest->rows);
         if (oldest != m_entries.end() - 1)

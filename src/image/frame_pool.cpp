@@ -158,8 +158,8 @@ AVBufferRef* FramePool::Get(std::size_t size, int planesOfThisSize) {
     m_wake.notify_one();  // the filler makes up for what was taken
     if (data == nullptr)
         data = Allocate(size);  // none spare: made here, as FFmpeg's pool would
-    AVBufferRef* ref = data != nullptr ? av_buffer_create(data, size, &FramePool::Release, c, 0)
-                                       : nullptr;
+    AVBufferRef* ref =
+        data != nullptr ? av_buffer_create(data, size, &FramePool::Release, c, 0) : nullptr;
     if (ref == nullptr) {
         std::free(data);
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -194,8 +194,8 @@ int FramePool::GetBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
     if (pool == nullptr || desc == nullptr || context->codec == nullptr ||
         (context->codec->capabilities & AV_CODEC_CAP_DR1) == 0 ||
-        (desc->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL |
-                        AV_PIX_FMT_FLAG_BITSTREAM)) != 0 ||
+        (desc->flags &
+         (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) != 0 ||
         frame->width <= 0 || frame->height <= 0) {
         return avcodec_default_get_buffer2(context, frame, flags);
     }

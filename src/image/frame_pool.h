@@ -56,7 +56,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::map<std::size_t, SizeClass> m_classes;  // entries never move
-    std::int64_t m_bytes = 0;                     // all buffers made and not freed
+    std::int64_t m_bytes = 0;                    // all buffers made and not freed
     std::int64_t m_prefillLimit = 0;
     std::int64_t m_hardLimit = 0;
     int m_outstanding = 0;  // buffers handed out and not back
