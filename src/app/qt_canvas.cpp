@@ -241,12 +241,13 @@ void QtCanvas::Polyline(const Point* points, int count) {
         m_painter.drawPolyline(mapped.data(), count);
     } else {
         QVarLengthArray<QPoint, 300> mapped(count);
-        bool direct = true;
+        const QRect bounds = m_surface != nullptr ? m_clip.boundingRect() : QRect();
+        bool direct = m_surface != nullptr && m_pen.width <= 1;
         for (int i = 0; i < count; ++i) {
             mapped[i] = MapPixel(points[i]);
-            direct = direct && m_surface != nullptr && m_clip.boundingRect().contains(mapped[i]);
+            direct = direct && bounds.contains(mapped[i]);
         }
-        if (direct && m_pen.width <= 1) {
+        if (direct) {
             for (int i = 0; i + 1 < count; ++i)
                 SurfaceLine(QLine(mapped[i], mapped[i + 1]));
         } else {
@@ -391,15 +392,11 @@ void QtCanvas::DrawPicture(int x, int y, int width, int height, const std::uint8
         Flush();
         return;
     }
-    auto* surface = dynamic_cast<QImage*>(m_painter.device());
-    const bool direct = !m_page && surface != nullptr &&
-                        surface->format() == QImage::Format_RGB32 &&
-                        m_painter.worldTransform().type() == QTransform::TxNone;
-    if (direct) {
+    if (m_surface != nullptr) {
         // Straight into the surface, bottom-up rows turned upright on the way,
         // within the clip: no intermediate image.
         const QPoint at = MapPixel(Point{x, y});
-        const QRect target = QRect(at, QSize(width, height)) & surface->rect();
+        const QRect target = QRect(at, QSize(width, height)) & m_surface->rect();
         if (!m_pendingFill.isEmpty()) {
             // Only what the picture leaves of the held-back fill.
             for (const QRect& r : QRegion(m_pendingFill) - QRegion(target))
@@ -407,9 +404,7 @@ void QtCanvas::DrawPicture(int x, int y, int width, int height, const std::uint8
             m_pendingFill = QRect();
         }
         Flush();
-        const QRegion area =
-            m_painter.hasClipping() ? m_painter.clipRegion() & target : QRegion(target);
-        ConvertRows(*surface, area, at, height, bits, stride);
+        ConvertRows(*m_surface, m_clip & target, at, height, bits, stride);
         return;
     }
     Flush();

@@ -12,64 +12,16 @@
 
 #include "image/avi_source.h"
 #include "image/film_reader.h"
+#include "image/film_reference.h"
 #include "support/canvases.h"
 #include "support/message_recorder.h"
 
 namespace {
 
-std::string FilmPath(const std::string& name) {
-    return std::string(KVX_TEST_FILM_DIR) + "/" + name;
-}
-
-struct Reference {
-    int width = 160;
-    int height = 120;
-    std::vector<std::uint8_t> bytes;  // every picture, top-down BGR rows
-    int Frames() const { return static_cast<int>(bytes.size() / (width * height * 3)); }
-    const std::uint8_t* Row(int frame, int y) const {
-        return bytes.data() + (static_cast<std::size_t>(frame) * height + y) * width * 3;
-    }
-};
-
-Reference LoadReference(const std::string& name, int width = 160, int height = 120) {
-    Reference ref;
-    ref.width = width;
-    ref.height = height;
-    std::ifstream in(FilmPath(name + ".bgr"), std::ios::binary);
-    ref.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return ref;
-}
-
 // The film under test, one for the whole test program like the view's.
 FilmSource& Film() {
     static FilmSource film;
     return film;
-}
-
-// True when the drawn picture (bottom-up rows) is reference picture n.
-bool IsReferenceFrame(const DrawnPicture& p, const Reference& ref, int n) {
-    if (p.width != ref.width || p.height != ref.height)
-        return false;
-    for (int y = 0; y < ref.height; ++y) {
-        const std::uint8_t* drawn =
-            p.bits.data() + static_cast<std::size_t>(ref.height - 1 - y) * p.stride;
-        if (std::memcmp(drawn, ref.Row(n, y), static_cast<std::size_t>(ref.width) * 3) != 0)
-            return false;
-    }
-    return true;
-}
-
-// The same for a picture of the reader.
-bool IsReferencePicture(const FilmPicture& p, const Reference& ref, int n) {
-    if (p.width != ref.width || p.height != ref.height || p.bits == nullptr)
-        return false;
-    for (int y = 0; y < ref.height; ++y) {
-        const std::uint8_t* drawn =
-            p.bits + static_cast<std::size_t>(ref.height - 1 - y) * p.stride;
-        if (std::memcmp(drawn, ref.Row(n, y), static_cast<std::size_t>(ref.width) * 3) != 0)
-            return false;
-    }
-    return true;
 }
 
 std::vector<DrawnPicture> Paint(int frame, Rect client = Rect{0, 0, 800, 600}) {

@@ -15,14 +15,11 @@
 #include "base/picture_budget.h"
 #include "image/avi_source.h"
 #include "image/film_reader.h"
+#include "image/film_reference.h"
 #include "support/canvases.h"
 #include "support/message_recorder.h"
 
 namespace {
-
-std::string FilmPath(const std::string& name) {
-    return std::string(KVX_TEST_FILM_DIR) + "/" + name;
-}
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 

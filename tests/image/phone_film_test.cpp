@@ -18,47 +18,11 @@
 
 #include "image/avi_source.h"
 #include "image/film_reader.h"
+#include "image/film_reference.h"
 #include "support/canvases.h"
 #include "support/message_recorder.h"
 
 namespace {
-
-std::string FilmPath(const std::string& name) {
-    return std::string(KVX_TEST_FILM_DIR) + "/" + name;
-}
-
-struct Reference {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> bytes;  // every picture, top-down BGR rows
-    std::size_t FrameBytes() const { return static_cast<std::size_t>(width) * height * 3; }
-    int Frames() const { return static_cast<int>(bytes.size() / FrameBytes()); }
-    const std::uint8_t* Row(int frame, int y) const {
-        return bytes.data() + frame * FrameBytes() + static_cast<std::size_t>(y) * width * 3;
-    }
-};
-
-Reference LoadReference(const std::string& file, int width, int height) {
-    Reference ref;
-    ref.width = width;
-    ref.height = height;
-    const std::string bgr = file.substr(0, file.rfind('.')) + ".bgr";
-    std::ifstream in(FilmPath(bgr), std::ios::binary);
-    ref.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return ref;
-}
-
-bool IsReferenceFrame(const DrawnPicture& p, const Reference& ref, int n) {
-    if (p.width != ref.width || p.height != ref.height)
-        return false;
-    for (int y = 0; y < ref.height; ++y) {
-        const std::uint8_t* drawn =
-            p.bits.data() + static_cast<std::size_t>(ref.height - 1 - y) * p.stride;
-        if (std::memcmp(drawn, ref.Row(n, y), static_cast<std::size_t>(ref.width) * 3) != 0)
-            return false;
-    }
-    return true;
-}
 
 struct PhoneFilm {
     const char* file;
