@@ -1,7 +1,6 @@
 #include "image/film_packet_scan.h"
 
-#include <filesystem>
-#include <system_error>
+#include "base/regular_file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,8 +18,7 @@ constexpr const char* kFilmDemuxers =
 
 bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path) {
     *format = nullptr;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!IsRegularFile(path))
         return false;  // a folder, a device or a pipe: never waited on
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
