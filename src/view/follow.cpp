@@ -59,17 +59,6 @@ void DoubtfulBox(Canvas& canvas, Point p) {
 
 }  // namespace
 
-Point CVorView::StillPictureOrigin() {
-    const Rect client = m_platform.ClientRect();
-    int x = (client.right - m_imageWidth - client.left) / 2;
-    int y = (client.bottom - m_imageHeight - client.top) / 2;
-    if (x < client.left)
-        x = client.left;
-    if (y < client.top)
-        y = client.top;
-    return Point{x, y};
-}
-
 bool CVorView::ShownFollowPicture(FollowPlace& place) {
     place = FollowPlace{};
     FollowPictureKey key;

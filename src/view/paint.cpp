@@ -140,6 +140,17 @@ void CVorView::OnDraw(Canvas& canvas) {
     canvas.SetBrush(kDefaultBrush);
 }
 
+Point CVorView::StillPictureOrigin() {
+    const Rect client = m_platform.ClientRect();
+    int x = (client.right - m_imageWidth - client.left) / 2;
+    int y = (client.bottom - m_imageHeight - client.top) / 2;
+    if (x < client.left)
+        x = client.left;
+    if (y < client.top)
+        y = client.top;
+    return Point{x, y};
+}
+
 void CVorView::PaintStillPicture(Canvas& canvas) {
     if (!m_pixels)
         return;
