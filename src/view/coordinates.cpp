@@ -10,15 +10,16 @@ void CVorView::OnSaveCoordinates() {
     const std::string path =
         m_platform.FileDialog(FileDialogOptions{false, "", "", "Coor. (*.txt)|*.txt||"});
     if (!path.empty()) {
-        // A file that cannot be written keeps its old contents and is named
-        // in one message, the first that failed.
+        // A file that cannot be written keeps its old contents; one message
+        // names each file that failed.
         const SaveCoordinatesResult saved = SaveCoordinates(*this, path);
-        if (!saved.coordinatesWritten) {
-            m_platform.MessageBox(
-                SaveFailureMessage(CoordinatesPathFor(path), saved.coordinatesError));
-        } else if (saved.realCoordinatesTried && !saved.realCoordinatesWritten) {
-            m_platform.MessageBox(SaveFailureMessage(path, saved.realCoordinatesError));
-        }
+        std::vector<SaveFailure> failures;
+        if (!saved.coordinatesWritten)
+            failures.push_back(SaveFailure{CoordinatesPathFor(path), saved.coordinatesError});
+        if (saved.realCoordinatesTried && !saved.realCoordinatesWritten)
+            failures.push_back(SaveFailure{path, saved.realCoordinatesError});
+        if (!failures.empty())
+            m_platform.MessageBox(SaveFailureMessage(failures));
     }
     FullRedraw();
 }
