@@ -60,10 +60,9 @@ bool BareDecoder::Next() {
 }
 
 void BareDecoder::Convert() {
-    m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height,
-                                 static_cast<AVPixelFormat>(m_frame->format), m_frame->width,
-                                 m_frame->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
-                                 nullptr);
+    m_sws = sws_getCachedContext(
+        m_sws, m_frame->width, m_frame->height, static_cast<AVPixelFormat>(m_frame->format),
+        m_frame->width, m_frame->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     const int stride = (m_frame->width * 3 + 63) / 64 * 64 + 64;
     m_bgr.resize(static_cast<std::size_t>(stride) * (m_frame->height + 1));
     std::uint8_t* dst[4] = {m_bgr.data() + static_cast<std::size_t>(stride) * (m_frame->height - 1),

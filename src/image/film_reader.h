@@ -155,9 +155,9 @@ private:
     BandConverter m_converter;
     PictureBlock m_scratch;  // the caller's picture as stored, before the turn
     AVFrame* m_frame = nullptr;
-    FilmPicture m_shown;  // the one picture handed out, in the read-ahead's shown slot
+    FilmPicture m_shown;   // the one picture handed out, in the read-ahead's shown slot
     int m_forwardRun = 0;  // forward steps in a row served by the read-ahead
     MemoryPlan m_plan;
-    std::atomic<int> m_conversions{0};  // on the caller's thread
+    std::atomic<int> m_conversions{0};        // on the caller's thread
     ReadAhead m_readAhead{m_decoder, *this};  // last: its threads stop first
 };

@@ -71,9 +71,8 @@ ReadAhead::AheadPicture* ReadAhead::PictureToConvert() {
 bool ReadAhead::Idle() {
     if (m_busy || DecoderHasWork() || PictureToConvert() != nullptr)
         return false;
-    return std::none_of(m_queue.begin(), m_queue.end(), [](const AheadPicture& p) {
-        return p.state == AheadState::Converting;
-    });
+    return std::none_of(m_queue.begin(), m_queue.end(),
+                        [](const AheadPicture& p) { return p.state == AheadState::Converting; });
 }
 
 int ReadAhead::FreeSlot() const {

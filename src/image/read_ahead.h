@@ -101,8 +101,8 @@ private:
     // writes only a slot in state Converting, the caller only the Shown one.
     // A queued picture being converted stays in the queue until it is Ready.
     std::mutex m_mutex;
-    std::condition_variable m_wake;  // to the helpers: there is work, or quit
-    std::condition_variable m_done;  // from the helpers: a picture, or idle
+    std::condition_variable m_wake;    // to the helpers: there is work, or quit
+    std::condition_variable m_done;    // from the helpers: a picture, or idle
     std::deque<AheadPicture> m_queue;  // in picture order
     std::vector<Slot> m_slots;         // sized by MakeSlots, never resized after
     int m_depth = 0;                   // pictures wanted ahead

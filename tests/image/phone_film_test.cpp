@@ -259,7 +259,7 @@ TEST(PhoneFilmReaderTest, FfmpegsMessagesGoToTheFilmLog) {
         // An MP4 with its type box and nothing else: no movie box to read.
         std::ofstream out(path, std::ios::binary);
         const char box[] = {0, 0, 0, 20, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
-                            0, 0, 2,  0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
+                            0, 0, 2, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
         out.write(box, sizeof box);
     }
     TakeFilmLog();
@@ -267,9 +267,10 @@ TEST(PhoneFilmReaderTest, FfmpegsMessagesGoToTheFilmLog) {
     RecordingSink sink;
     EXPECT_FALSE(AviOpenVideo(film, path, sink));
     const std::vector<std::string> lines = TakeFilmLog();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("moov atom not found") != std::string::npos;
-    })) << lines.size() << " lines";
+    EXPECT_TRUE(std::any_of(
+        lines.begin(), lines.end(),
+        [](const std::string& l) { return l.find("moov atom not found") != std::string::npos; }))
+        << lines.size() << " lines";
     EXPECT_GE(av_log_get_level(), AV_LOG_WARNING);
     std::remove(path.c_str());
 }
