@@ -7,11 +7,11 @@
 //
 // Dialog answers: ok, cancel, or close (the close box: the dialog's OnClose
 // runs, then it ends as Cancel); the unsaved-work question ("SaveChanges")
-// also takes no, and ends as no when nothing is queued for it. An ok answer changes the controls the
-// dialog opened with: by a typed edit of the dialog's data class (tests), or
-// by values found by name through the dialog's Exchange list (the replay
-// runner); file dialogs take a text "path", the colour picker an int "rgb"
-// (0xRRGGBB).
+// also takes no, and ends as no when nothing is queued for it. An ok answer
+// changes the controls the dialog opened with: by a typed edit of the
+// dialog's data class (tests), or by values found by name through the
+// dialog's Exchange list (the replay runner); file dialogs take a text
+// "path", the colour picker an int "rgb" (0xRRGGBB).
 #pragma once
 
 #include <array>
@@ -147,7 +147,7 @@ public:
     bool OpenVideoDialog(std::string& path) override;  // "OpenVideo"
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
     SaveChangesAnswer AskSaveChanges() override;  // "SaveChanges"
-    std::vector<FileDialogOptions> fileDialogs;  // every file dialog opened, as asked
+    std::vector<FileDialogOptions> fileDialogs;   // every file dialog opened, as asked
 
     void SetPaneText(int pane, const std::string& text) override;
     void SetCrossCursor() override { ++crossCursorCount; }

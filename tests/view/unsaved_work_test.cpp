@@ -90,9 +90,7 @@ TEST(UnsavedWork, OnlyChangesToTheWorkCount) {
              t.Click(70, 80);
          },
          true},
-        {"a reference length typed",
-         [](Session& t) { t.view.m_refLengthX = 2.0; },
-         true},
+        {"a reference length typed", [](Session& t) { t.view.m_refLengthX = 2.0; }, true},
         {"a landmark put back as it was",
          [](Session& t) {
              t.view.m_figures[3][4] = Point{9, 9};
@@ -155,23 +153,55 @@ TEST(UnsavedWork, TheQuestionDecidesWhetherTheCommandGoesOn) {
         bool wentOn;        // the load or the reset happened
     };
     const Case cases[] = {
-        {"Recuperar, No", cmd::kLoadCoordinates, DialogAnswer::No, false,
-         {"SaveChanges no", "OpenFile ok"}, true},
-        {"Recuperar, Cancelar", cmd::kLoadCoordinates, DialogAnswer::Cancel, false,
-         {"SaveChanges cancel"}, false},
-        {"Recuperar, close box", cmd::kLoadCoordinates, DialogAnswer::Close, false,
-         {"SaveChanges cancel"}, false},
-        {"Recuperar, Sí and saved", cmd::kLoadCoordinates, DialogAnswer::Ok, true,
-         {"SaveChanges ok", "SaveFile ok", "OpenFile ok"}, true},
-        {"Recuperar, Sí and the save cancelled", cmd::kLoadCoordinates, DialogAnswer::Ok, false,
-         {"SaveChanges ok", "SaveFile cancel"}, false},
+        {"Recuperar, No",
+         cmd::kLoadCoordinates,
+         DialogAnswer::No,
+         false,
+         {"SaveChanges no", "OpenFile ok"},
+         true},
+        {"Recuperar, Cancelar",
+         cmd::kLoadCoordinates,
+         DialogAnswer::Cancel,
+         false,
+         {"SaveChanges cancel"},
+         false},
+        {"Recuperar, close box",
+         cmd::kLoadCoordinates,
+         DialogAnswer::Close,
+         false,
+         {"SaveChanges cancel"},
+         false},
+        {"Recuperar, Sí and saved",
+         cmd::kLoadCoordinates,
+         DialogAnswer::Ok,
+         true,
+         {"SaveChanges ok", "SaveFile ok", "OpenFile ok"},
+         true},
+        {"Recuperar, Sí and the save cancelled",
+         cmd::kLoadCoordinates,
+         DialogAnswer::Ok,
+         false,
+         {"SaveChanges ok", "SaveFile cancel"},
+         false},
         {"IniDat, No", cmd::kResetData, DialogAnswer::No, false, {"SaveChanges no"}, true},
-        {"IniDat, Cancelar", cmd::kResetData, DialogAnswer::Cancel, false,
-         {"SaveChanges cancel"}, false},
-        {"IniDat, Sí and saved", cmd::kResetData, DialogAnswer::Ok, true,
-         {"SaveChanges ok", "SaveFile ok"}, true},
-        {"IniDat, Sí and the save cancelled", cmd::kResetData, DialogAnswer::Ok, false,
-         {"SaveChanges ok", "SaveFile cancel"}, false},
+        {"IniDat, Cancelar",
+         cmd::kResetData,
+         DialogAnswer::Cancel,
+         false,
+         {"SaveChanges cancel"},
+         false},
+        {"IniDat, Sí and saved",
+         cmd::kResetData,
+         DialogAnswer::Ok,
+         true,
+         {"SaveChanges ok", "SaveFile ok"},
+         true},
+        {"IniDat, Sí and the save cancelled",
+         cmd::kResetData,
+         DialogAnswer::Ok,
+         false,
+         {"SaveChanges ok", "SaveFile cancel"},
+         false},
     };
     // The file "Recuperar" opens holds landmark 0 of figure 1 at (7, 8).
     {
@@ -192,9 +222,9 @@ TEST(UnsavedWork, TheQuestionDecidesWhetherTheCommandGoesOn) {
         platform.QueuePath("OpenFile", true, folder / "load.###");
         view.OnCommand(c.command);
         EXPECT_EQ(platform.dialogs, c.dialogs) << c.name;
-        const Point expected = !c.wentOn                              ? Point{200, 500}
+        const Point expected = !c.wentOn                            ? Point{200, 500}
                                : c.command == cmd::kLoadCoordinates ? Point{7, 8}
-                                                                      : Point{0, 0};
+                                                                    : Point{0, 0};
         EXPECT_EQ(view.m_figures[0][0], expected) << c.name;
         // Sí saved the work as it was before the command.
         if (c.saveSucceeds) {
