@@ -7,29 +7,43 @@
 #include "files/safe_file_writer.h"
 
 void CVorView::OnSaveCoordinates() {
+    SaveCoordinatesAs();
+}
+
+bool CVorView::SaveCoordinatesAs() {
     const std::string path =
         m_platform.FileDialog(FileDialogOptions{false, "", "", "Coor. (*.txt)|*.txt||"});
+    bool saved = false;
     if (!path.empty()) {
         // A file that cannot be written keeps its old contents; one message
         // names each file that failed.
-        const SaveCoordinatesResult saved = SaveCoordinates(*this, path);
+        const SaveCoordinatesResult result = SaveCoordinates(*this, path);
         std::vector<SaveFailure> failures;
-        if (!saved.coordinatesWritten)
-            failures.push_back(SaveFailure{CoordinatesPathFor(path), saved.coordinatesError});
-        if (saved.realCoordinatesTried && !saved.realCoordinatesWritten)
-            failures.push_back(SaveFailure{path, saved.realCoordinatesError});
-        if (!failures.empty())
+        if (!result.coordinatesWritten)
+            failures.push_back(SaveFailure{CoordinatesPathFor(path), result.coordinatesError});
+        if (result.realCoordinatesTried && !result.realCoordinatesWritten)
+            failures.push_back(SaveFailure{path, result.realCoordinatesError});
+        if (!failures.empty()) {
             m_platform.MessageBox(SaveFailureMessage(failures));
+        } else {
+            saved = true;
+            SetModifiedFlag(false);
+        }
     }
     FullRedraw();
+    return saved;
 }
 
 void CVorView::OnLoadCoordinates() {
+    // Loading replaces the figures: unsaved ones are offered for saving first.
+    if (!SaveModified())
+        return;
     const std::string path =
         m_platform.FileDialog(FileDialogOptions{true, "###", "", "Coor. (*.###)|*.###||"});
     if (!path.empty()) {
         // A file that cannot be opened loads nothing, without message.
-        LoadCoordinatesFile(*this, path);
+        if (LoadCoordinatesFile(*this, path))
+            SetModifiedFlag(false);
         m_follow.ForgetPlaces();  // the figures were not marked on these pictures
     }
     FullRedraw();
