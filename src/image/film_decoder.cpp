@@ -74,17 +74,25 @@ bool FilmDecoder::Open(const std::string& path, FilmContainers containers) {
     InstallFilmLog();
     if (containers == FilmContainers::Any) {
         // Files only, through demuxers of one-file films.
-        if (!OpenAnyFilmInput(&m_format, path))
+        if (!OpenAnyFilmInput(&m_format, path, &m_bound))
             return false;
     } else {
         const AVInputFormat* avi = av_find_input_format("avi");
         if (avi == nullptr)
             return false;
+        m_format = avformat_alloc_context();
+        if (m_format == nullptr)
+            return false;
+        m_bound.Attach(m_format);
         if (avformat_open_input(&m_format, path.c_str(), avi, nullptr) < 0) {
             m_format = nullptr;
             return false;
         }
     }
+    // From here on the demuxer reads no further than a little past its last
+    // packet (or the header, for the probe): not through a run of junk after
+    // the film.
+    m_bound.Rearm();
     // The probe decodes pictures too: none larger than the budget, and on
     // one thread.
     std::vector<AVDictionary*> options(m_format->nb_streams, nullptr);
@@ -136,6 +144,12 @@ bool FilmDecoder::ChooseVideoStream() {
     // gives each picture its presentation timestamp.
     m_byPts = std::strcmp(m_format->iformat->name, "avi") != 0;
     return true;
+}
+
+std::int64_t FilmDecoder::BytesRead() const {
+    if (m_format == nullptr || m_format->pb == nullptr)
+        return m_scanBytesRead;
+    return m_format->pb->bytes_read + m_scanBytesRead;
 }
 
 int FilmDecoder::StreamCount() const {
@@ -268,7 +282,8 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
 
 bool FilmDecoder::BuildTimeline() {
     std::vector<PacketStamp> packets;
-    if (!ScanPacketStamps(m_path, m_stream, packets) || !m_timeline.Build(packets))
+    if (!ScanPacketStamps(m_path, m_stream, packets, kMaxFilmPackets, &m_scanBytesRead) ||
+        !m_timeline.Build(packets))
         return false;
     m_timelineStarted = false;
     m_seekFloor = kNoTimestamp;
@@ -291,9 +306,11 @@ bool FilmDecoder::SeekToKey(int key) {
     } else {
         target = m_index.SeekTimestamp(key);
     }
+    m_bound.Suspend();
     int rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0 && key <= 0)
         rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    m_bound.Rearm();
     avcodec_flush_buffers(m_decoder);
     m_draining = false;
     m_atEnd = false;
@@ -345,6 +362,8 @@ FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& num
         // The decoder wants input: the next packet of stream 0.
         for (;;) {
             rc = av_read_frame(m_format, m_packet);
+            if (rc >= 0)
+                m_bound.Packet(m_packet);
             if (rc < 0) {
                 avcodec_send_packet(m_decoder, nullptr);
                 m_draining = true;

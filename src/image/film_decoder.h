@@ -13,6 +13,7 @@
 
 #include "image/display_rotation.h"
 #include "image/film_index.h"
+#include "image/film_read_bound.h"
 #include "image/film_timeline.h"
 #include "image/frame_rate.h"
 
@@ -101,6 +102,9 @@ public:
     // Counters for tests and benchmarks (any thread may read them).
     int SeekCount() const { return m_seekCount.load(); }
     int DecodeCount() const { return m_decodeCount.load(); }
+    // Bytes read from the file so far, by the demuxer and the packet scan
+    // (the decoder's turn is needed).
+    std::int64_t BytesRead() const;
 
     // Gives the decoder's turn to thread `user` (checked by every entry point).
     void HandTo(std::thread::id user);
@@ -113,6 +117,7 @@ private:
     // timestamp (the first picture decoded then starts it).
     bool BuildTimeline();
 
+    FilmReadBound m_bound;  // declared first: outlives the demuxer's reads
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_decoder = nullptr;
     AVPacket* m_packet = nullptr;
@@ -124,6 +129,7 @@ private:
     std::string m_path;  // as opened, for the packet scan
     bool m_byPts = false;
     PresentationIndex m_timeline;
+    std::int64_t m_scanBytesRead = 0;
     bool m_timelineStarted = false;           // the first picture was put out
     std::int64_t m_seekFloor = kNoTimestamp;  // pictures before it are dropped
     DisplayTurn m_turn = DisplayTurn::None;

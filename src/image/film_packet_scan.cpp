@@ -1,6 +1,7 @@
 #include "image/film_packet_scan.h"
 
 #include "base/regular_file.h"
+#include "image/film_read_bound.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,10 +17,17 @@ constexpr const char* kFilmDemuxers =
 
 }  // namespace
 
-bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path) {
+bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path, FilmReadBound* bound) {
     *format = nullptr;
     if (!IsRegularFile(path))
         return false;  // a folder, a device or a pipe: never waited on
+    if (bound != nullptr) {
+        // The file takes the context's interrupt callback when it is opened.
+        *format = avformat_alloc_context();
+        if (*format == nullptr)
+            return false;
+        bound->Attach(*format);
+    }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kFilmDemuxers, 0);
@@ -34,11 +42,15 @@ bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path) {
 }
 
 bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
-                      std::size_t maxPackets) {
+                      std::size_t maxPackets, std::int64_t* bytesRead) {
     packets.clear();
+    if (bytesRead != nullptr)
+        *bytesRead = 0;
+    FilmReadBound bound;
     AVFormatContext* format = nullptr;
-    if (!OpenAnyFilmInput(&format, path))
+    if (!OpenAnyFilmInput(&format, path, &bound))
         return false;
+    bound.Rearm();
     bool ok = stream >= 0 && static_cast<unsigned>(stream) < format->nb_streams;
     if (ok) {
         // Only the video stream is read: the others' packets are skipped.
@@ -50,6 +62,7 @@ bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketSta
     AVPacket* packet = ok ? av_packet_alloc() : nullptr;
     ok = ok && packet != nullptr;
     while (ok && av_read_frame(format, packet) >= 0) {
+        bound.Packet(packet);
         if (packet->stream_index == stream) {
             if (packets.size() >= maxPackets) {
                 ok = false;
@@ -67,6 +80,8 @@ bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketSta
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    if (bytesRead != nullptr && format->pb != nullptr)
+        *bytesRead = format->pb->bytes_read;
     avformat_close_input(&format);
     return ok;
 }

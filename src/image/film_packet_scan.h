@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,17 @@ struct AVFormatContext;
 // regular file, read through FFmpeg's file protocol alone (a name is never a
 // URL), by a demuxer of films held in one file (never a playlist or a list
 // of other files to read). False when it cannot be opened so.
-bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path);
+// `bound` (when given) watches its reads from then on: Rearm it once the
+// streams are probed.
+class FilmReadBound;
+bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path,
+                      FilmReadBound* bound = nullptr);
 
 // The packets of stream `stream` of the film at `path`, in demuxer order.
 // False when the file cannot be read again or has more than `maxPackets`.
+// The scan ends at the end of the file, or a little past the last packet
+// where only junk follows (film_read_bound.h). `bytesRead` (when given)
+// receives the bytes it read.
 bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
-                      std::size_t maxPackets = kMaxFilmPackets);
+                      std::size_t maxPackets = kMaxFilmPackets,
+                      std::int64_t* bytesRead = nullptr);

@@ -121,6 +121,11 @@ public:
     // drawing layout, on any thread.
     int SeekCount() const { return m_decoder.SeekCount(); }
     int DecodeCount() const { return m_decoder.DecodeCount(); }
+    // Bytes read from the file so far (stops a read-ahead under way).
+    std::int64_t BytesRead() {
+        m_readAhead.Stop();
+        return m_decoder.BytesRead();
+    }
     int ConversionCount() const { return m_conversions.load() + m_readAhead.Conversions(); }
     // Waits until the read-ahead has nothing left to do (for figures that
     // must not move while they are read).
