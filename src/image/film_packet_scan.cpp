@@ -1,6 +1,7 @@
 #include "image/film_packet_scan.h"
 
 #include "base/regular_file.h"
+#include "image/film_declared_index.h"
 #include "image/film_read_bound.h"
 
 extern "C" {
@@ -21,6 +22,10 @@ bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path, FilmRea
     *format = nullptr;
     if (!IsRegularFile(path))
         return false;  // a folder, a device or a pipe: never waited on
+    // Tables that declare more than a film may have are refused before the
+    // demuxer makes an index entry for each declared picture.
+    if (!DeclaredIndexFits(path, static_cast<std::int64_t>(kMaxFilmPackets)))
+        return false;
     if (bound != nullptr) {
         // The file takes the context's interrupt callback when it is opened.
         *format = avformat_alloc_context();

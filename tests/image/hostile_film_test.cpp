@@ -8,12 +8,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "image/avi_source.h"
+#include "image/film_declared_index.h"
 #include "image/film_read_bound.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
@@ -38,6 +41,47 @@ void WriteAll(const std::string& path, const Bytes& bytes) {
 // Per process: the tests of this file run in parallel.
 std::string TempFilm(const std::string& name) {
     return testing::TempDir() + "kvx_hostile_film_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::uint32_t Be32(const Bytes& b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+           (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+void PutBe32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+// The offset of the first box of type `type` (its size field).
+std::size_t FindBox(const Bytes& b, const char* type) {
+    for (std::size_t i = 4; i + 4 <= b.size(); ++i) {
+        if (std::equal(type, type + 4, b.begin() + static_cast<long>(i)))
+            return i - 4;
+    }
+    ADD_FAILURE() << "no box " << type;
+    return 0;
+}
+
+// The peak resident memory since the last reset, in bytes (-1 unknown).
+std::int64_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            std::int64_t kib = -1;
+            status >> kib;
+            return kib < 0 ? -1 : kib * 1024;
+        }
+    }
+    return -1;
+}
+
+bool ResetPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
 }
 
 // Every picture forward, then a jump back, is FFmpeg's own decode; past the
@@ -104,6 +148,69 @@ TEST(HostileFilmTest, RunOfZerosOrJunkAfterTheFilmEndsTheScanQuickly) {
         }
         std::remove(path.c_str());
     }
+}
+
+// MP4 tables that declare far more than the file holds (a few kilobytes
+// declaring 80 million pictures, a run of samples declaring as many, a
+// chunk table longer than its box) are refused with the open-failure
+// message before a demuxer makes an index entry for each: memory stays
+// flat. Films whose tables are as they should be open, sound indexed by
+// chunks (1.44 million PCM samples) and fragments included.
+TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
+    constexpr std::uint32_t kDeclared = 80000000;
+    struct Case {
+        const char* name;
+        const char* film;
+        std::function<void(Bytes&)> edit;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"sample_tables_80M", "hostile_count.mp4",
+         [](Bytes& b) {
+             const std::size_t stts = FindBox(b, "stts");
+             const std::size_t stsz = FindBox(b, "stsz");
+             const std::size_t stsc = FindBox(b, "stsc");
+             PutBe32(b, stts + 16, kDeclared);               // the first entry's samples
+             PutBe32(b, stsz + 12, Be32(b, stsz + 20));      // one size for all samples
+             PutBe32(b, stsz + 16, kDeclared);               // of 80 million
+             PutBe32(b, stsc + 20, kDeclared);               // all in the one chunk
+         },
+         false},
+        {"fragment_run_80M", "hostile_frag.mp4",
+         [](Bytes& b) { PutBe32(b, FindBox(b, "trun") + 12, kDeclared); }, false},
+        {"chunk_table_longer_than_its_box", "hostile_count.mp4",
+         [](Bytes& b) { PutBe32(b, FindBox(b, "stco") + 12, kDeclared); }, false},
+        {"fragments", "hostile_frag.mp4", [](Bytes&) {}, true},
+        {"pcm_sound_by_chunks", "hostile_pcm.mov", [](Bytes&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = ReadAll(FilmPath(c.film));
+        ASSERT_FALSE(bytes.empty());
+        c.edit(bytes);
+        const std::string path = TempFilm(std::string(c.name) + ".mp4");
+        WriteAll(path, bytes);
+        if (!ResetPeakResident())
+            GTEST_SKIP() << "peak memory cannot be reset here";
+        const std::int64_t before = PeakResidentBytes();
+        FilmSource film;
+        RecordingSink sink;
+        EXPECT_EQ(AviOpenVideo(film, path, sink), c.opens);
+        const std::int64_t peak = PeakResidentBytes();
+        if (c.opens) {
+            EXPECT_TRUE(sink.shown.empty());
+        } else {
+            ASSERT_EQ(sink.shown.size(), 1u);
+            EXPECT_EQ(sink.shown[0].text, "Unable to open " + path);
+            EXPECT_LT(peak - before, 64 * kMiB);
+        }
+        std::remove(path.c_str());
+    }
+    // The module works on for the next film.
+    FilmReader film;
+    ASSERT_TRUE(film.Open(FilmPath("hostile_h264.mp4"), FilmContainers::Any));
+    ASSERT_TRUE(film.PrepareFirstStream());
+    ExpectEveryPicture(film, LoadReference("hostile_h264"));
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 #                               then two of 4000 x 4000 (MJPEG, flat grey)
 #   hostile_count.mp4           one picture, its tables to be made to declare
 #                               80 million by the tests
+#   hostile_frag.mp4            20 pictures in fragments (runs of samples)
+#   hostile_pcm.mov             20 pictures and 30 s of 48 kHz PCM sound (1.44
+#                               million sound samples, indexed by chunks)
 # Usage: make_hostile_films.sh OUTPUT_DIR
 set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f hostile-1.stamp ] && exit 0
+[ -f hostile-2.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 ref() { ff -i "$1" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 "${1%.*}.bgr"; }
@@ -35,4 +38,8 @@ ff -f mjpeg -framerate 25 -i grown.mjpeg -c:v copy grown_mjpeg.avi
 rm -f small.mjpeg big.mjpeg grown.mjpeg
 
 ff $src -frames:v 1 -c:v libx264 -pix_fmt yuv420p -preset veryfast hostile_count.mp4
-touch hostile-1.stamp
+ff $src -frames:v 20 -c:v libx264 -g 5 -bf 0 -pix_fmt yuv420p -preset veryfast \
+   -movflags frag_keyframe+empty_moov hostile_frag.mp4
+ff $src -f lavfi -i sine=sample_rate=48000 -frames:v 20 -t 30 -c:v libx264 -g 5 -bf 0 \
+   -pix_fmt yuv420p -preset veryfast -c:a pcm_s16le hostile_pcm.mov
+touch hostile-2.stamp
