@@ -45,6 +45,16 @@ constexpr bool kDecoderThreadsAllowed = true;
 constexpr bool kDecoderThreadsAllowed = true;
 #endif
 
+// The bytes of a decoded picture's buffers.
+std::int64_t DecodedBytes(const AVFrame* frame) {
+    std::int64_t bytes = 0;
+    for (const AVBufferRef* buffer : frame->buf) {
+        if (buffer != nullptr)
+            bytes += static_cast<std::int64_t>(buffer->size);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 FilmDecoder::~FilmDecoder() {
@@ -321,9 +331,19 @@ bool FilmDecoder::SeekToKey(int key) {
 FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& number) {
     CheckTurn();
     for (;;) {
+        if (m_stopped.load())
+            return Outcome::Missing;
         int rc = avcodec_receive_frame(m_decoder, out);
         if (rc == 0) {
             ++m_decodeCount;
+            // Every picture as decoded, not only the size the film declares.
+            if (m_fits && !m_fits(out->width, out->height, DecodedBytes(out))) {
+                m_stoppedWidth.store(out->width);
+                m_stoppedHeight.store(out->height);
+                m_stopped.store(true);
+                av_frame_unref(out);
+                return Outcome::Missing;
+            }
             if (m_byPts) {
                 // Placed by its own timestamp.
                 const std::int64_t ts =

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -106,6 +107,19 @@ public:
     // (the decoder's turn is needed).
     std::int64_t BytesRead() const;
 
+    // Checks every picture as decoded against the memory planned for the
+    // film: `fits` (width, height, bytes of the decoded picture, as stored)
+    // false stops the film there: that picture and every later request give
+    // Missing. Called on whichever thread has the decoder's turn.
+    void SetPictureCheck(std::function<bool(int, int, std::int64_t)> fits) {
+        m_fits = std::move(fits);
+    }
+    // True once a picture stopped the film (any thread may ask); the size
+    // of that picture, as stored.
+    bool Stopped() const { return m_stopped.load(); }
+    int StoppedWidth() const { return m_stoppedWidth.load(); }
+    int StoppedHeight() const { return m_stoppedHeight.load(); }
+
     // Gives the decoder's turn to thread `user` (checked by every entry point).
     void HandTo(std::thread::id user);
 
@@ -137,6 +151,10 @@ private:
     bool m_draining = false;
     bool m_atEnd = false;
     int m_frameCount = -1;
+    std::function<bool(int, int, std::int64_t)> m_fits;
+    std::atomic<bool> m_stopped{false};
+    std::atomic<int> m_stoppedWidth{0};
+    std::atomic<int> m_stoppedHeight{0};
     std::atomic<int> m_seekCount{0};
     std::atomic<int> m_decodeCount{0};
     std::atomic<std::thread::id> m_user{};  // default: not handed around yet

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "base/c_locale.h"
 #include "base/picture_budget.h"
 
 namespace {
@@ -134,6 +135,12 @@ bool FilmReader::PrepareFirstStream() {
     if (!m_decoder.OpenFirstStream(m_plan.decoderThreads, poolAhead, kFilmBudgetBytes))
         return false;
     m_plan.decoderThreads = m_decoder.DecoderThreads();
+    // The plan was made for the declared size: every picture as decoded must
+    // still fit it, or the film stops there (a film may declare one size and
+    // hold pictures of another).
+    m_decoder.SetPictureCheck([this](int width, int height, std::int64_t bytes) {
+        return FitsPlan(width, height, bytes);
+    });
     m_cache.SetBudget(m_plan.cacheBudget);
     m_keptPictures.SetBudget(m_plan.pictureCacheBudget);
     if (!m_readAhead.MakeSlots(m_plan.buffers, declared ? w : 0, declared ? h : 0,
@@ -154,6 +161,44 @@ bool FilmReader::PrepareFirstStream() {
             return false;  // not one picture to be had
     }
     return true;
+}
+
+bool FilmReader::FitsPlan(int storedWidth, int storedHeight, std::int64_t frameBytes) {
+    // Called by whichever thread has the decoder's turn, one at a time.
+    if (storedWidth == m_fittingWidth && storedHeight == m_fittingHeight &&
+        frameBytes <= m_fittingBytes) {
+        return true;
+    }
+    const bool swap = TurnSwapsSides(m_decoder.Turn());
+    const int w = swap ? storedHeight : storedWidth;
+    const int h = swap ? storedWidth : storedHeight;
+    MemoryPlan plan;
+    if (!PlanMemory(w, h, frameBytes, plan, m_decoder.Turn() != DisplayTurn::None,
+                    m_decoder.IntraOnly())) {
+        return false;  // beyond the picture budget
+    }
+    // The buffers and the decoder's threads were made for the declared
+    // size: at this size the plan must still allow as many.
+    const int threads = plan.decoderThreads == 0 ? kAutoThreadsFrom - 1 : plan.decoderThreads;
+    if (plan.buffers < m_plan.buffers || threads < std::max(m_plan.decoderThreads, 1))
+        return false;
+    m_fittingWidth = storedWidth;
+    m_fittingHeight = storedHeight;
+    m_fittingBytes = frameBytes;
+    return true;
+}
+
+std::string FilmReader::StopMessage() const {
+    if (!m_decoder.Stopped())
+        return std::string();
+    const bool swap = TurnSwapsSides(m_decoder.Turn());
+    const int w = swap ? m_decoder.StoppedHeight() : m_decoder.StoppedWidth();
+    const int h = swap ? m_decoder.StoppedWidth() : m_decoder.StoppedHeight();
+    return FormatCLocale(
+        "La pel\xC3\xAD" "cula tiene im\xC3\xA1genes de %d x %d p\xC3\xADxeles, mayores de lo "
+        "que declara (%d x %d), que no caben en la memoria prevista: la pel\xC3\xAD" "cula se "
+        "detiene.",
+        w, h, DeclaredWidth(), DeclaredHeight());
 }
 
 void FilmReader::KeepDecoded(int number, AVFrame*& frame) {
@@ -271,6 +316,20 @@ FilmReader::MemoryUse FilmReader::Memory() {
 }
 
 const FilmPicture* FilmReader::Frame(int requested) {
+    if (!m_decoder.Stopped()) {
+        const FilmPicture* picture = Serve(requested);
+        if (!m_decoder.Stopped())
+            return picture;
+    }
+    // A picture beyond the plan stopped the film: nothing more is shown or
+    // decoded, and what was held for it goes.
+    m_readAhead.Stop();
+    m_cache.Clear();
+    m_shown = FilmPicture{};
+    return nullptr;
+}
+
+const FilmPicture* FilmReader::Serve(int requested) {
     if (!m_decoder.HasDecoder() || m_frame == nullptr || requested < 0)
         return nullptr;
     const int number = m_decoder.PictureShownAt(requested);

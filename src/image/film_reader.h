@@ -132,8 +132,17 @@ public:
     void WaitUntilIdle() { m_readAhead.WaitUntilIdle(); }
     const MemoryPlan& Plan() const { return m_plan; }
     MemoryUse Memory();
+    // Why the film stopped showing pictures: a picture as decoded did not fit
+    // the memory planned for the size the film declares (empty while none
+    // has).
+    std::string StopMessage() const;
 
 private:
+    // Whether a picture of this size as stored, whose decoded form takes
+    // `frameBytes`, fits the film's plan; on the decoder's thread of turn.
+    bool FitsPlan(int storedWidth, int storedHeight, std::int64_t frameBytes);
+    // Frame's work while the film has not stopped.
+    const FilmPicture* Serve(int requested);
     // PictureKeeper: pictures leaving the read-ahead unshown.
     void KeepDecoded(int number, AVFrame*& frame) override;
     void KeepConverted(int number, PictureBlock& rows) override;
@@ -163,6 +172,10 @@ private:
     FilmPicture m_shown;   // the one picture handed out, in the read-ahead's shown slot
     int m_forwardRun = 0;  // forward steps in a row served by the read-ahead
     MemoryPlan m_plan;
+    // The last picture size found to fit the plan (FitsPlan's own).
+    int m_fittingWidth = 0;
+    int m_fittingHeight = 0;
+    std::int64_t m_fittingBytes = 0;
     std::atomic<int> m_conversions{0};        // on the caller's thread
     ReadAhead m_readAhead{m_decoder, *this};  // last: its threads stop first
 };

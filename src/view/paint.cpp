@@ -55,8 +55,13 @@ void CVorView::OnDraw(Canvas& canvas) {
     canvas.FillRect(Rect{0, 0, m_screenRect.Width(), m_screenRect.Height()}, m_backgroundColor);
 
     // 3. Film frame, at every paint.
-    if (m_sourceKind == SourceKind::Film)
+    if (m_sourceKind == SourceKind::Film) {
         AviPaint(m_film, canvas, m_platform.ClientRect(), m_videoFrame);
+        // A film that stopped (a picture beyond its memory) says why, once.
+        std::string stopped;
+        if (m_film.TakeStopMessage(stopped))
+            m_platform.MessageBox(stopped);
+    }
 
     // 4. Still picture, only when a redraw of it was requested.
     if (m_redrawImage == 1) {

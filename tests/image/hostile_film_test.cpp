@@ -20,6 +20,7 @@
 #include "image/film_read_bound.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
+#include "support/canvases.h"
 #include "support/message_recorder.h"
 
 namespace {
@@ -211,6 +212,67 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
     ASSERT_TRUE(film.Open(FilmPath("hostile_h264.mp4"), FilmContainers::Any));
     ASSERT_TRUE(film.PrepareFirstStream());
     ExpectEveryPicture(film, LoadReference("hostile_h264"));
+}
+
+// A film that declares 160 x 120 and holds pictures of 4000 x 4000 from
+// picture 10 on: its first ten pictures are shown, then the film stops with
+// its message, told once; no buffer is made at the real size, and what the
+// module held for the film goes.
+TEST(HostileFilmTest, PictureLargerThanDeclaredStopsTheFilmWithAMessage) {
+    const Reference ref = LoadReference("hostile_mjpeg");
+    for (FilmContainers containers : {FilmContainers::AviOnly, FilmContainers::Any}) {
+        SCOPED_TRACE(containers == FilmContainers::Any ? "any" : "avi");
+        FilmSource source;
+        RecordingSink sink;
+        if (containers == FilmContainers::Any) {
+            ASSERT_TRUE(AviOpenVideo(source, FilmPath("grown_mjpeg.avi"), sink));
+        } else {
+            AviOpen(source, FilmPath("grown_mjpeg.avi"), sink);
+        }
+        ASSERT_TRUE(source.IsOpen());
+        EXPECT_TRUE(sink.shown.empty());
+        NullCanvas canvas;
+        std::string message;
+        for (int n = 0; n < 10; ++n) {
+            AviPaint(source, canvas, Rect{0, 0, 800, 600}, n);
+            const DrawnFilmPicture* drawn = source.LastDrawn();
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->frame, n);
+            EXPECT_TRUE(IsReferenceRows(drawn->bits, drawn->width, drawn->height, drawn->stride,
+                                        ref, n))
+                << "frame " << n;
+            EXPECT_FALSE(source.TakeStopMessage(message));
+        }
+        AviPaint(source, canvas, Rect{0, 0, 800, 600}, 10);
+        EXPECT_EQ(source.LastDrawn()->frame, 9);  // nothing drawn for picture 10
+        ASSERT_TRUE(source.TakeStopMessage(message));
+        EXPECT_EQ(message,
+                  "La pel\xC3\xAD" "cula tiene im\xC3\xA1genes de 4000 x 4000 p\xC3\xADxeles, "
+                  "mayores de lo que declara (160 x 120), que no caben en la memoria prevista: la "
+                  "pel\xC3\xAD" "cula se detiene.");
+        for (int n : {11, 3, 0}) {
+            AviPaint(source, canvas, Rect{0, 0, 800, 600}, n);
+            EXPECT_EQ(source.LastDrawn()->frame, 9) << "frame " << n;
+        }
+        EXPECT_FALSE(source.TakeStopMessage(message));  // told once
+    }
+    // The module's own accounting: the buffers stay those planned for 160 x
+    // 120, and the cache is emptied.
+    FilmReader film;
+    ASSERT_TRUE(film.Open(FilmPath("grown_mjpeg.avi")));
+    ASSERT_TRUE(film.PrepareFirstStream());
+    for (int n = 0; n < 10; ++n)
+        ASSERT_NE(film.Frame(n), nullptr);
+    EXPECT_EQ(film.Frame(10), nullptr);
+    EXPECT_FALSE(film.StopMessage().empty());
+    const FilmReader::MemoryUse use = film.Memory();
+    EXPECT_LE(use.bufferBytes, film.Plan().buffers * film.Plan().pictureBytes);
+    EXPECT_EQ(use.cacheBytes, 0);
+    // The next film opens and steps as usual.
+    FilmReader next;
+    ASSERT_TRUE(next.Open(FilmPath("hostile_mjpeg.avi")));
+    ASSERT_TRUE(next.PrepareFirstStream());
+    ExpectEveryPicture(next, ref);
 }
 
 }  // namespace

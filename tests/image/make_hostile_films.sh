@@ -16,7 +16,7 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f hostile-2.stamp ] && exit 0
+[ -f hostile-3.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 ref() { ff -i "$1" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 "${1%.*}.bgr"; }
@@ -34,7 +34,8 @@ ref hostile_mjpeg.avi
 ff $src -frames:v 10 -c:v mjpeg -q:v 3 -f mjpeg small.mjpeg
 ff -f lavfi -i color=c=gray:size=4000x4000:rate=25 -frames:v 2 -c:v mjpeg -q:v 31 -f mjpeg big.mjpeg
 cat small.mjpeg big.mjpeg > grown.mjpeg
-ff -f mjpeg -framerate 25 -i grown.mjpeg -c:v copy grown_mjpeg.avi
+ff -f mjpeg -framerate 25 -i grown.mjpeg -c:v copy -bsf:v setts=ts=N -time_base 1/25 \
+   grown_mjpeg.avi
 rm -f small.mjpeg big.mjpeg grown.mjpeg
 
 ff $src -frames:v 1 -c:v libx264 -pix_fmt yuv420p -preset veryfast hostile_count.mp4
@@ -42,4 +43,4 @@ ff $src -frames:v 20 -c:v libx264 -g 5 -bf 0 -pix_fmt yuv420p -preset veryfast \
    -movflags frag_keyframe+empty_moov hostile_frag.mp4
 ff $src -f lavfi -i sine=sample_rate=48000 -frames:v 20 -t 30 -c:v libx264 -g 5 -bf 0 \
    -pix_fmt yuv420p -preset veryfast -c:a pcm_s16le hostile_pcm.mov
-touch hostile-2.stamp
+touch hostile-3.stamp
