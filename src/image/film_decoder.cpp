@@ -20,6 +20,7 @@ extern "C" {
 #include "image/film_log.h"
 #include "image/film_packet_scan.h"
 #include "image/frame_pool.h"
+#include "image/jpeg_work.h"
 
 static_assert(kNoTimestamp == AV_NOPTS_VALUE);
 
@@ -259,6 +260,7 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
         return false;
     }
     m_decoder = decoder;
+    m_jpegFrames = codec->id == AV_CODEC_ID_MJPEG;
     m_packet = av_packet_alloc();
     if (m_packet == nullptr) {
         avcodec_free_context(&m_decoder);
@@ -316,6 +318,10 @@ bool FilmDecoder::SeekToKey(int key) {
     } else {
         target = m_index.SeekTimestamp(key);
     }
+    // A picture refused for its work is met again only if decoding passes
+    // it again; a picture beyond the plan stops the film for good.
+    if (StopReason() == Stop::TooMuchWork)
+        m_stopped.store(static_cast<int>(Stop::None));
     m_bound.Suspend();
     int rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0 && key <= 0)
@@ -340,7 +346,7 @@ FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& num
             if (m_fits && !m_fits(out->width, out->height, DecodedBytes(out))) {
                 m_stoppedWidth.store(out->width);
                 m_stoppedHeight.store(out->height);
-                m_stopped.store(true);
+                m_stopped.store(static_cast<int>(Stop::PictureTooLarge));
                 av_frame_unref(out);
                 return Outcome::Missing;
             }
@@ -392,6 +398,13 @@ FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& num
             if (m_packet->stream_index != m_stream) {
                 av_packet_unref(m_packet);
                 continue;
+            }
+            // A JPEG picture's scans are counted before it is decoded.
+            if (m_jpegFrames && JpegWork(m_packet->data, static_cast<std::size_t>(
+                                                             m_packet->size)) > kJpegWorkLimit) {
+                av_packet_unref(m_packet);
+                m_stopped.store(static_cast<int>(Stop::TooMuchWork));
+                return Outcome::Missing;
             }
             rc = avcodec_send_packet(m_decoder, m_packet);
             av_packet_unref(m_packet);

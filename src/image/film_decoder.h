@@ -114,9 +114,13 @@ public:
     void SetPictureCheck(std::function<bool(int, int, std::int64_t)> fits) {
         m_fits = std::move(fits);
     }
-    // True once a picture stopped the film (any thread may ask); the size
-    // of that picture, as stored.
-    bool Stopped() const { return m_stopped.load(); }
+    // Why the decoder stopped, once it has (any thread may ask): a picture
+    // larger than the plan allows (its size, as stored, below; for good), or
+    // an MJPEG picture whose scans would take more work than the JPEG work
+    // bound (jpeg_work.h), refused before it is decoded (until the next seek).
+    enum class Stop { None, PictureTooLarge, TooMuchWork };
+    Stop StopReason() const { return static_cast<Stop>(m_stopped.load()); }
+    bool Stopped() const { return m_stopped.load() != 0; }
     int StoppedWidth() const { return m_stoppedWidth.load(); }
     int StoppedHeight() const { return m_stoppedHeight.load(); }
 
@@ -152,7 +156,8 @@ private:
     bool m_atEnd = false;
     int m_frameCount = -1;
     std::function<bool(int, int, std::int64_t)> m_fits;
-    std::atomic<bool> m_stopped{false};
+    std::atomic<int> m_stopped{0};  // a Stop
+    bool m_jpegFrames = false;      // pictures are JPEG pictures (MJPEG)
     std::atomic<int> m_stoppedWidth{0};
     std::atomic<int> m_stoppedHeight{0};
     std::atomic<int> m_seekCount{0};

@@ -189,8 +189,12 @@ bool FilmReader::FitsPlan(int storedWidth, int storedHeight, std::int64_t frameB
 }
 
 std::string FilmReader::StopMessage() const {
-    if (!m_decoder.Stopped())
+    if (m_toldStop == FilmDecoder::Stop::None)
         return std::string();
+    if (m_toldStop == FilmDecoder::Stop::TooMuchWork) {
+        return "Una imagen JPEG de la pel\xC3\xAD" "cula tiene demasiados barridos para su "
+               "tama\xC3\xB1o: no se muestra.";
+    }
     const bool swap = TurnSwapsSides(m_decoder.Turn());
     const int w = swap ? m_decoder.StoppedHeight() : m_decoder.StoppedWidth();
     const int h = swap ? m_decoder.StoppedWidth() : m_decoder.StoppedHeight();
@@ -316,17 +320,12 @@ FilmReader::MemoryUse FilmReader::Memory() {
 }
 
 const FilmPicture* FilmReader::Frame(int requested) {
-    if (!m_decoder.Stopped()) {
-        const FilmPicture* picture = Serve(requested);
-        if (!m_decoder.Stopped())
-            return picture;
-    }
-    // A picture beyond the plan stopped the film: nothing more is shown or
-    // decoded, and what was held for it goes.
-    m_readAhead.Stop();
-    m_cache.Clear();
-    m_shown = FilmPicture{};
-    return nullptr;
+    const FilmPicture* picture = Serve(requested);
+    // A stopped decoder (a picture beyond the plan or the work bound) still
+    // leaves what was decoded before it: only a request it fails is told.
+    if (picture == nullptr && m_decoder.Stopped() && m_toldStop == FilmDecoder::Stop::None)
+        m_toldStop = m_decoder.StopReason();
+    return picture;
 }
 
 const FilmPicture* FilmReader::Serve(int requested) {
@@ -367,7 +366,8 @@ const FilmPicture* FilmReader::Decode(int number) {
 
     // Go on from where the decoder stands when the target is ahead and no
     // nearer key frame lies between; otherwise seek to the key frame before.
-    bool forward = m_decoder.DecodeForward(number);
+    // Past a picture refused for its work, a seek starts again beyond it.
+    bool forward = !m_decoder.Stopped() && m_decoder.DecodeForward(number);
     int seekKey = m_decoder.KeyAtOrBefore(number);
     for (;;) {
         if (!forward && !m_decoder.SeekToKey(seekKey)) {

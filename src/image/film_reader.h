@@ -132,16 +132,18 @@ public:
     void WaitUntilIdle() { m_readAhead.WaitUntilIdle(); }
     const MemoryPlan& Plan() const { return m_plan; }
     MemoryUse Memory();
-    // Why the film stopped showing pictures: a picture as decoded did not fit
-    // the memory planned for the size the film declares (empty while none
-    // has).
+    // Why a picture asked for could not be shown: a picture as decoded did
+    // not fit the memory planned for the size the film declares (the film
+    // stops there: only pictures decoded before it are still shown), or a
+    // JPEG picture's scans were beyond the work bound (that picture is not
+    // shown). Empty while no request failed so.
     std::string StopMessage() const;
 
 private:
     // Whether a picture of this size as stored, whose decoded form takes
     // `frameBytes`, fits the film's plan; on the decoder's thread of turn.
     bool FitsPlan(int storedWidth, int storedHeight, std::int64_t frameBytes);
-    // Frame's work while the film has not stopped.
+    // Frame's work.
     const FilmPicture* Serve(int requested);
     // PictureKeeper: pictures leaving the read-ahead unshown.
     void KeepDecoded(int number, AVFrame*& frame) override;
@@ -173,6 +175,7 @@ private:
     int m_forwardRun = 0;  // forward steps in a row served by the read-ahead
     MemoryPlan m_plan;
     // The last picture size found to fit the plan (FitsPlan's own).
+    FilmDecoder::Stop m_toldStop = FilmDecoder::Stop::None;  // the first a request met
     int m_fittingWidth = 0;
     int m_fittingHeight = 0;
     std::int64_t m_fittingBytes = 0;

@@ -21,6 +21,7 @@
 #include "image/film_reader.h"
 #include "image/film_reference.h"
 #include "support/canvases.h"
+#include "support/jpeg_bytes.h"
 #include "support/message_recorder.h"
 
 namespace {
@@ -250,14 +251,22 @@ TEST(HostileFilmTest, PictureLargerThanDeclaredStopsTheFilmWithAMessage) {
                   "La pel\xC3\xAD" "cula tiene im\xC3\xA1genes de 4000 x 4000 p\xC3\xADxeles, "
                   "mayores de lo que declara (160 x 120), que no caben en la memoria prevista: la "
                   "pel\xC3\xAD" "cula se detiene.");
-        for (int n : {11, 3, 0}) {
+        AviPaint(source, canvas, Rect{0, 0, 800, 600}, 11);
+        EXPECT_EQ(source.LastDrawn()->frame, 9);
+        // Pictures before it are shown as before where they are still held.
+        for (int n : {8, 3}) {
             AviPaint(source, canvas, Rect{0, 0, 800, 600}, n);
-            EXPECT_EQ(source.LastDrawn()->frame, 9) << "frame " << n;
+            const DrawnFilmPicture* drawn = source.LastDrawn();
+            if (drawn->frame == n) {
+                EXPECT_TRUE(IsReferenceRows(drawn->bits, drawn->width, drawn->height,
+                                            drawn->stride, ref, n));
+            }
         }
+        AviPaint(source, canvas, Rect{0, 0, 800, 600}, 10);
         EXPECT_FALSE(source.TakeStopMessage(message));  // told once
     }
     // The module's own accounting: the buffers stay those planned for 160 x
-    // 120, and the cache is emptied.
+    // 120.
     FilmReader film;
     ASSERT_TRUE(film.Open(FilmPath("grown_mjpeg.avi")));
     ASSERT_TRUE(film.PrepareFirstStream());
@@ -267,12 +276,89 @@ TEST(HostileFilmTest, PictureLargerThanDeclaredStopsTheFilmWithAMessage) {
     EXPECT_FALSE(film.StopMessage().empty());
     const FilmReader::MemoryUse use = film.Memory();
     EXPECT_LE(use.bufferBytes, film.Plan().buffers * film.Plan().pictureBytes);
-    EXPECT_EQ(use.cacheBytes, 0);
     // The next film opens and steps as usual.
     FilmReader next;
     ASSERT_TRUE(next.Open(FilmPath("hostile_mjpeg.avi")));
     ASSERT_TRUE(next.PrepareFirstStream());
     ExpectEveryPicture(next, ref);
+}
+
+// MJPEG films whose picture 3 is put in place by a progressive JPEG of 2000
+// scans (each a pass over the picture's luma): the scans are counted before
+// the picture is decoded, which is not shown, with its message; the pictures
+// around it are. The same picture with its ten scans is shown.
+TEST(HostileFilmTest, MjpegPicturesAreBoundedByScansTimesPictureArea) {
+    const Reference ref = LoadReference("scans_mjpeg", 1280, 720);
+    const jpeg_bytes::Bytes grey = jpeg_bytes::MakeJpeg(1280, 720, true, false, true);
+    struct Case {
+        const char* film;
+        FilmContainers containers;
+        int scans;  // of picture 3
+    };
+    const Case cases[] = {
+        {"scans_mjpeg.avi", FilmContainers::AviOnly, 2000},
+        {"scans_mjpeg.avi", FilmContainers::Any, 2000},
+        {"scans_mjpeg.mkv", FilmContainers::Any, 2000},
+        {"scans_mjpeg.mkv", FilmContainers::Any, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.film) + " " + std::to_string(c.scans) + " scans");
+        Bytes bytes = ReadAll(FilmPath(c.film));
+        // Picture 3 is the fourth JPEG of the file; its bytes are replaced in
+        // place (the rest of its packet padded), so no table changes.
+        std::size_t soi = 0;
+        for (int n = 0; n < 4; ++n) {
+            const Bytes start = {0xFF, 0xD8, 0xFF};
+            soi = static_cast<std::size_t>(
+                std::search(bytes.begin() + static_cast<long>(n == 0 ? 0 : soi + 3), bytes.end(),
+                            start.begin(), start.end()) -
+                bytes.begin());
+            ASSERT_LT(soi, bytes.size());
+        }
+        const Bytes end = {0xFF, 0xD9};
+        const std::size_t eoi = static_cast<std::size_t>(
+            std::search(bytes.begin() + static_cast<long>(soi), bytes.end(), end.begin(),
+                        end.end()) -
+            bytes.begin());
+        const jpeg_bytes::Bytes hostile = c.scans > 10 ? jpeg_bytes::WithRepeatedScan(grey, c.scans, 1)
+                                                       : grey;
+        ASSERT_LE(hostile.size(), eoi + 2 - soi);
+        std::fill(bytes.begin() + static_cast<long>(soi), bytes.begin() + static_cast<long>(eoi + 2),
+                  0);
+        std::copy(hostile.begin(), hostile.end(), bytes.begin() + static_cast<long>(soi));
+        const std::string path = TempFilm(std::string("scans_") + std::to_string(c.scans) + "_" +
+                                          c.film);
+        WriteAll(path, bytes);
+        {
+            FilmReader film;
+            ASSERT_TRUE(film.Open(path, c.containers));
+            ASSERT_TRUE(film.PrepareFirstStream());
+            for (int n = 0; n < 3; ++n) {
+                const FilmPicture* p = film.Frame(n);
+                ASSERT_NE(p, nullptr);
+                EXPECT_TRUE(IsReferencePicture(*p, ref, n)) << "frame " << n;
+            }
+            EXPECT_TRUE(film.StopMessage().empty());
+            const FilmPicture* third = film.Frame(3);
+            if (c.scans > 10) {
+                EXPECT_EQ(third, nullptr);
+                EXPECT_EQ(film.StopMessage(),
+                          "Una imagen JPEG de la pel\xC3\xAD" "cula tiene demasiados barridos para "
+                          "su tama\xC3\xB1o: no se muestra.");
+            } else {
+                ASSERT_NE(third, nullptr);
+                EXPECT_EQ(third->width, 1280);
+                EXPECT_TRUE(film.StopMessage().empty());
+            }
+            for (int n : {4, 5, 2, 0}) {
+                const FilmPicture* p = film.Frame(n);
+                ASSERT_NE(p, nullptr) << "frame " << n;
+                EXPECT_TRUE(IsReferencePicture(*p, ref, n)) << "frame " << n;
+            }
+            EXPECT_EQ(film.Frame(3) == nullptr, c.scans > 10);
+        }
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace
