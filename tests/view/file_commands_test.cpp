@@ -12,8 +12,8 @@
 #include <string>
 
 #include "files/safe_file_writer.h"
-#include "headless/scripted_platform.h"
 #include "support/temp_folder.h"
+#include "support/test_platform.h"
 #include "support/text_format.h"
 #include "view/commands.h"
 #include "view/view.h"
@@ -32,15 +32,15 @@ protected:
     void Cancel(const char* dialog) { m_platform.QueuePath(dialog, false); }
     // Runs a command and reports whether it asked for a full redraw.
     bool RunAndCheckFullRedraw(int id) {
-        m_platform.TakeInvalidation();
+        m_platform.repaint.Take();
         m_view.m_redrawImage = 0;
         m_view.OnCommand(id);
-        const bool pending = m_platform.TakeInvalidation();
-        return pending && m_view.m_redrawImage == 1 &&
-               m_platform.invalidRect == m_view.m_screenRect && m_platform.invalidErase;
+        const RepaintArea area = m_platform.repaint.Take();
+        return !area.rects.empty() && m_view.m_redrawImage == 1 &&
+               area.bounds == m_view.m_screenRect && area.erase;
     }
 
-    ScriptedPlatform m_platform;
+    TestPlatform m_platform;
     CVorView m_view{m_platform};
     TempFolder m_folder;
 };
@@ -95,9 +95,10 @@ TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
     m_view.m_refLengthX = 0.0;
     ASSERT_TRUE(m_view.AppendLogEntry("D   5.00 m."));
     Answer("SaveFile", m_folder / "salto.txt");
-    m_platform.TakeInvalidation();
+    m_platform.repaint.Take();
+    m_platform.ExpectMessage("Las escalas no son correctas. \n Se usar\xC3\xA1 escala 1:1 ");
     m_view.OnCommand(cmd::kSaveResults);
-    EXPECT_FALSE(m_platform.TakeInvalidation());
+    EXPECT_TRUE(m_platform.repaint.Take().rects.empty());
     ASSERT_EQ(m_platform.fileDialogs.size(), 1u);
     EXPECT_EQ(
         m_platform.fileDialogs[0],
@@ -122,6 +123,7 @@ TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
     // no scale change.
     m_view.m_measureLengthX = 7.0;
     Answer("SaveFile", m_folder / "absent/salto.txt");
+    m_platform.ExpectMessage(SaveFailureMessage(m_folder / "absent/salto.txt", ENOENT));
     m_view.OnCommand(cmd::kSaveResults);
     ASSERT_EQ(m_platform.messages.size(), 2u);
     EXPECT_EQ(m_platform.messages[1], "No se ha podido grabar el fichero :\n" +
@@ -131,7 +133,7 @@ TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
 
     Cancel("SaveFile");
     m_view.OnCommand(cmd::kSaveResults);
-    EXPECT_FALSE(m_platform.TakeInvalidation());
+    EXPECT_TRUE(m_platform.repaint.Take().rects.empty());
     EXPECT_EQ(m_platform.messages.size(), 2u);
 }
 
@@ -196,6 +198,7 @@ TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
         m_view.m_measureLengthY = 8.0;
 
         Answer("SaveFile", m_folder / c.chosen);
+        m_platform.ExpectMessage(SaveFailureMessage(m_folder / c.named, c.error));
         if (c.diskFills)
             WithFileSizeLimit([&] { m_view.OnCommand(c.command); });
         else

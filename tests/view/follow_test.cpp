@@ -7,12 +7,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "replay/state_dump.h"
 #include "support/view_fixture.h"
 #include "tracking/flight_scene.h"
-
-#ifdef KVX_HAVE_REPLAY
-#include "replay/state_dump.h"
-#endif
 
 namespace {
 
@@ -355,15 +352,11 @@ TEST_F(FollowTest, NothingToTrackSaysWhyAndChangesNothing) {
         view = std::make_unique<CVorView>(platform);
         Paint();
         k.setUp();
-#ifdef KVX_HAVE_REPLAY
         const std::vector<std::string> before = DumpState(*view);
-#endif
         view->OnCommand(cmd::kFollow);
         EXPECT_EQ(platform.panes[0], k.pane0);
-        EXPECT_FALSE(platform.invalidationPending);
-#ifdef KVX_HAVE_REPLAY
+        EXPECT_FALSE(platform.repaint.Pending());
         EXPECT_EQ(DumpState(*view), before);
-#endif
     }
 }
 

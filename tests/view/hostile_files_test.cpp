@@ -270,26 +270,26 @@ TEST_F(HostileFilesTest, EachIsRefusedWithItsMessageBeforeAllocationAndAGoodPict
 
 // A progressive file of thousands of scans, each one more pass over the
 // picture: the decode stops at the scan limit with its message.
+constexpr const char* kRepeatedScanWarning =
+    "Inconsistent progression sequence for component 0 coefficient 1";
+
 TEST_F(HostileFilesTest, ProgressiveFileWithThousandsOfScansIsStoppedAtTheScanLimit) {
     const std::string path = TempPath("scans.jpg");
     WriteBytes(path, WithRepeatedLastScan(MakeJpeg(64, 64, true, false), 5000));
-    platform.onUnexpectedMessage = nullptr;  // the library's own warning comes first
+    // The repeated scan is one the library warns about before the limit.
+    platform.ExpectMessage(kRepeatedScanWarning);
+    platform.ExpectMessage(kJpegTooManyScans);
     Open(path);
-    ASSERT_FALSE(platform.messages.empty());
-    EXPECT_EQ(platform.messages.back(), kJpegTooManyScans);
-    EXPECT_LE(platform.messages.size(), 2u);
     EXPECT_FALSE(view->m_pixels);
     EXPECT_EQ(view->m_imageWidth, 0);
-    platform.messages.clear();
     ExpectGoodPicturesOpen();
-    EXPECT_TRUE(platform.messages.empty());
 
-    // Within the limit the same file decodes.
+    // Within the limit the same file decodes, after the same warning.
     WriteBytes(path, WithRepeatedLastScan(MakeJpeg(64, 64, true, false), kJpegScanLimit));
+    platform.ExpectMessage(kRepeatedScanWarning);
     Open(path);
     EXPECT_TRUE(view->m_pixels);
     EXPECT_EQ(view->m_imageWidth, 64);
-    EXPECT_TRUE(platform.messages.empty() || platform.messages.back() != kJpegTooManyScans);
     std::remove(path.c_str());
 }
 
@@ -332,7 +332,7 @@ TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCop
     }
     EXPECT_TRUE(heldAtTheEnds) << "no landmark marker held at the ends of the int range";
 
-    platform.onUnexpectedMessage = nullptr;  // the fit may say it has no solution
+    platform.AllowMessage("No existe soluci\xC3\xB3n Unica");  // the fit may find none
     view->OnMouseMove(0, Point{100, 100});
     RecordingCanvas page;
     view->OnPrint(page, 203);
