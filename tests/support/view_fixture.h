@@ -18,6 +18,9 @@ protected:
         platform.InvalidateAll(true);
     }
     void TearDown() override {
+        if (view) {
+            EXPECT_EQ(view->m_follow.Refused(), 0) << "points of Seguir outside their tables";
+        }
         view.reset();
         platform.CheckScriptUsed();
     }
