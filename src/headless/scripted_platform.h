@@ -9,11 +9,12 @@
 // no answer queued ends with Cancel and messages are only written out.
 //
 // Dialog answers: ok, cancel, or close (the close box: the dialog's OnClose
-// runs, then it ends as Cancel). An ok answer changes the controls the
-// dialog opened with: by a typed edit of the dialog's data class (tests), or
-// by values found by name through the dialog's Exchange list (the replay
-// runner); file dialogs take a text "path", the colour picker an int "rgb"
-// (0xRRGGBB).
+// runs, then it ends as Cancel); the unsaved-work question ("SaveChanges")
+// also takes no, and ends as no when nothing is queued for it. An ok answer
+// changes the controls the dialog opened with: by a typed edit of the
+// dialog's data class (tests), or by values found by name through the
+// dialog's Exchange list (the replay runner); file dialogs take a text
+// "path", the colour picker an int "rgb" (0xRRGGBB).
 #pragma once
 
 #include <array>
@@ -29,7 +30,7 @@
 #include "view/repaint_queue.h"
 
 struct DialogAnswer {
-    enum Kind { Ok, Cancel, Close };
+    enum Kind { Ok, Cancel, Close, No };
     Kind kind = Cancel;
     // Controls set by name (members not named keep their opening values).
     ControlValues values;
@@ -43,6 +44,7 @@ struct ShownEvent {
     Kind kind = Message;
     std::string text;  // Message: its text; Dialog: the dialog's name; Pane: the new text
     bool ok = false;   // Dialog: ended with Ok
+    bool no = false;   // Dialog: the unsaved-work question ended with "No"
     int pane = 0;      // Pane
     // TakeoffPanel: shown or hidden, or its fields copied to its controls;
     // with what the controls then show (Vx, Vy, Angulo).
@@ -118,7 +120,7 @@ public:
     void AllowMessage(const std::string& text) { m_allowedMessages.push_back(text); }
     std::size_t PendingExpectedMessages() const { return m_expectedMessages.size(); }
 
-    // Dialogs shown, as "NAME ok|cancel".
+    // Dialogs shown, as "NAME ok|cancel" ("SaveChanges no" too).
     std::vector<std::string> dialogs;
 
     // Profile ("Window size" and any other section): values held as text.
@@ -163,7 +165,8 @@ public:
     bool OpenGraphicDialog(std::string& path) override;
     bool OpenVideoDialog(std::string& path) override;  // "OpenVideo"
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
-    std::vector<FileDialogOptions> fileDialogs;  // every file dialog opened, as asked
+    SaveChangesAnswer AskSaveChanges() override;  // "SaveChanges"
+    std::vector<FileDialogOptions> fileDialogs;   // every file dialog opened, as asked
 
     void SetPaneText(int pane, const std::string& text) override;
     void SetCrossCursor() override { ++crossCursorCount; }
