@@ -170,6 +170,8 @@ SaveChangesAnswer ScriptedPlatform::AskSaveChanges() {
     if (it != m_answers.end() && !it->second.empty()) {
         answer = it->second.front();
         it->second.pop_front();
+    } else {
+        Fault(std::string(name) + " asked with no answer queued");
     }
     if (answer.kind == DialogAnswer::No) {
         dialogs.push_back(std::string(name) + " no");

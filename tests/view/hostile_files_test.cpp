@@ -353,6 +353,7 @@ TEST_F(HostileFilesTest, CoordinatesFromAPipeLoadNothing) {
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     view->m_refLengthX = 3.5;
     view->m_figures[2][4] = Point{12, 34};
+    platform.QueueAnswer("SaveChanges", DialogAnswer{DialogAnswer::No, {}, {}});  // the figure
     platform.QueuePath("OpenFile", true, path);
     view->OnCommand(cmd::kLoadCoordinates);
     EXPECT_EQ(view->m_refLengthX, 3.5);
