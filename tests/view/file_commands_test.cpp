@@ -177,8 +177,7 @@ TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
         {"coordinates_disk_full", cmd::kSaveCoordinates, "run.txt", "run.###", true, EFBIG,
          "run.txt"},
         // The chosen name ends in "###": the one file is the loadable one.
-        {"coordinates_only_disk_full", cmd::kSaveCoordinates, "solo.###", "solo.###", true,
-         EFBIG},
+        {"coordinates_only_disk_full", cmd::kSaveCoordinates, "solo.###", "solo.###", true, EFBIG},
         {"data_text_missing_folder", cmd::kSaveResults, "absent/datos.txt", "absent/datos.txt",
          false, ENOENT},
         {"data_text_disk_full", cmd::kSaveResults, "datos.txt", "datos.txt", true, EFBIG},
@@ -205,23 +204,21 @@ TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
         m_view.m_measureLengthX = 7.0;
         m_view.m_measureLengthY = 8.0;
 
+        const std::string reason = std::strerror(c.error);
+        const std::string expected =
+            c.alsoNamed == nullptr
+                ? "No se ha podido grabar el fichero :\n" + (m_folder / c.named) + "\n" + reason
+                : "No se han podido grabar los ficheros :\n" + (m_folder / c.named) + "\n" +
+                      reason + "\n" + (m_folder / c.alsoNamed) + "\n" + reason;
         Answer("SaveFile", m_folder / c.chosen);
-        m_platform.ExpectMessage(SaveFailureMessage(m_folder / c.named, c.error));
+        m_platform.ExpectMessage(expected);
         if (c.diskFills)
             WithFileSizeLimit([&] { m_view.OnCommand(c.command); });
         else
             m_view.OnCommand(c.command);
 
         ASSERT_EQ(m_platform.messages.size(), 1u);
-        const std::string reason = std::strerror(c.error);
-        if (c.alsoNamed == nullptr) {
-            EXPECT_EQ(m_platform.messages[0], "No se ha podido grabar el fichero :\n" +
-                                                  (m_folder / c.named) + "\n" + reason);
-        } else {
-            EXPECT_EQ(m_platform.messages[0], "No se han podido grabar los ficheros :\n" +
-                                                  (m_folder / c.named) + "\n" + reason + "\n" +
-                                                  (m_folder / c.alsoNamed) + "\n" + reason);
-        }
+        EXPECT_EQ(m_platform.messages[0], expected);
         EXPECT_NE(m_platform.messages[0].find(std::strerror(c.error)), std::string::npos);
         EXPECT_EQ(m_view.m_logCount, 50);
         EXPECT_EQ(m_view.m_measureLengthX, 7.0);

@@ -94,8 +94,9 @@ Bytes MakeJpeg(int w, int h, bool progressive, bool fullChroma, bool flat = fals
     std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
     for (int y = 0; y < h; ++y) {
         for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = flat ? 128
-                          : static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(y) * 13) & 0xFF);
+            row[i] =
+                flat ? 128
+                     : static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(y) * 13) & 0xFF);
         JSAMPROW p = row.data();
         jpeg_write_scanlines(&cinfo, &p, 1);
     }
@@ -293,8 +294,11 @@ TEST_F(HostileFilesTest, ProgressiveFilesAreBoundedByScansTimesPictureArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform.messages.clear();
-        const Bytes jpeg = WithRepeatedLastScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
+        const Bytes jpeg =
+            WithRepeatedLastScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
         WriteBytes(path, jpeg);
+        if (c.refused)
+            platform.ExpectMessage(kJpegTooManyScans);
         Open(path);
         if (c.refused) {
             ASSERT_EQ(platform.messages.size(), 1u);

@@ -120,7 +120,8 @@ TEST(UnsavedWork, SavesAndLoadsThatSucceedClearIt) {
 
     // A save that cannot be written keeps the work unsaved.
     m_platform.QueuePath("SaveFile", true, folder / "missing/a.txt");
-    m_platform.ExpectMessage(SaveFailureMessage(folder / "missing/a.###", ENOENT));
+    m_platform.ExpectMessage(SaveFailureMessage(
+        {{folder / "missing/a.###", ENOENT}, {folder / "missing/a.txt", ENOENT}}));
     Command(cmd::kSaveCoordinates);
     EXPECT_EQ(m_platform.messages.size(), 1u);
     EXPECT_TRUE(m_view.IsModified());
