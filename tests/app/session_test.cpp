@@ -1,13 +1,10 @@
 // The session in the real window: the unsaved-work question when the window
 // closes.
-#include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include "app/app_fixture.h"
+#include "support/modal_dialog.h"
 #include "view/commands.h"
 
 namespace {
@@ -15,18 +12,9 @@ namespace {
 // Once the question is open, records its texts and presses the button whose
 // text is `press`.
 void PressInQuestion(const QString& press, QString& text, QStringList& buttons) {
-    QTimer::singleShot(0, [&, press] {
-        QElapsedTimer waited;
-        waited.start();
-        QMessageBox* box = nullptr;
-        while (box == nullptr && waited.elapsed() < 5000) {
-            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                QCoreApplication::processEvents();
-        }
-        ASSERT_NE(box, nullptr);
-        text = box->text();
-        for (QAbstractButton* b : box->buttons()) {
+    WhenModalOpens<QMessageBox>([&, press](QMessageBox& box) {
+        text = box.text();
+        for (QAbstractButton* b : box.buttons()) {
             buttons << b->text();
             if (b->text() == press)
                 b->click();
