@@ -19,6 +19,7 @@
 #include "support/canvases.h"
 #include "support/message_recorder.h"
 #include "support/process_limits.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ protected:
         std::ifstream in(FilmPath("mjpeg.avi"), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         patch(bytes);
-        const std::string path = testing::TempDir() + name;
+        const std::string path = ProcessTempPath(name);
         std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
         return path;
     }

@@ -16,13 +16,14 @@
 #include "image/jpeg_work.h"
 #include "support/jpeg_writer.h"
 #include "support/message_recorder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "kvx_jpeg_" + name;
+    return ProcessTempPath("jpeg_" + name);
 }
 
 // A w x h picture: left half red, right half blue, with a vertical ramp so

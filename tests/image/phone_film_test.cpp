@@ -29,6 +29,7 @@ extern "C" {
 #include "image/film_reference.h"
 #include "support/canvases.h"
 #include "support/message_recorder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST(PhoneFilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
 }
 
 TEST(PhoneFilmReaderTest, FilesThatAreNotOneFilmAreRefused) {
-    const std::string notFilm = testing::TempDir() + "kvx_not_a_video.mp4";
+    const std::string notFilm = ProcessTempPath("not_a_video.mp4");
     {
         std::ofstream out(notFilm, std::ios::binary);
         out << "not a film at all";
@@ -217,7 +218,7 @@ TEST(PhoneFilmReaderTest, FilesThatAreNotOneFilmAreRefused) {
 // Only a film held in a regular file is read: never a pipe (which would keep
 // the program waiting), a folder, a URL, or a list naming other files.
 TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
-    const std::string dir = testing::TempDir() + "kvx_phone_paths";
+    const std::string dir = ProcessTempPath("phone_paths");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/carpeta.mp4");
     const std::string fifo = dir + "/tubo.mp4";
@@ -254,7 +255,7 @@ TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
 // FFmpeg's complaints about a film are kept in the film log, where the window
 // and tests read them; nothing silences FFmpeg for the whole process.
 TEST(PhoneFilmReaderTest, FfmpegsMessagesGoToTheFilmLog) {
-    const std::string path = testing::TempDir() + "kvx_no_moov.mp4";
+    const std::string path = ProcessTempPath("no_moov.mp4");
     {
         // An MP4 with its type box and nothing else: no movie box to read.
         std::ofstream out(path, std::ios::binary);

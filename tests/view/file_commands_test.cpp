@@ -3,7 +3,6 @@
 // scale message of the data text, and what reaches the disk.
 #include <gtest/gtest.h>
 
-
 #include <cerrno>
 #include <cstring>
 #include <functional>

@@ -22,6 +22,7 @@
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
 #include "support/jpeg_writer.h"
+#include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "view/commands.h"
 
@@ -31,7 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Per process: the tests of this file run in parallel.
 std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "kvx_hostile_" + std::to_string(getpid()) + "_" + name;
+    return ProcessTempPath("hostile_" + name);
 }
 
 void Put(Bytes& b, std::uint32_t v, int bytes) {
