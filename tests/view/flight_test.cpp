@@ -2,9 +2,11 @@
 // vy = 19.62 m/s (angle atan 2), sampled at t = 0..4 s on a 4.905 m per
 // 1000 pixel scale with height growing upwards, so every centre of gravity
 // falls on a whole pixel.
+#include <cerrno>
 #include <cmath>
 
 #include "files/kinematics_csv.h"
+#include "files/safe_file_writer.h"
 #include "support/sample_flight.h"
 #include "support/temp_folder.h"
 #include "support/view_fixture.h"
@@ -202,15 +204,14 @@ TEST_F(SampleFlightTest, ExportCsvTakesTheTypedTimesOnceConfirmedAndTheRateBefor
     EXPECT_NEAR(k.fit.Y(k.figures[4].time), k.figures[4].cg.y, 0.02);
 
     // A new analysis forgets the typed times.
+    platform.QueueAnswer("SaveChanges", DialogAnswer{DialogAnswer::No, {}, {}});
     view->OnCommand(cmd::kResetData);
     EXPECT_EQ(view->ComputeKinematicsNow().timeBase, TimeBase::FrameRate);
 
     // A file that cannot be written is told, with its name.
     platform.QueuePath("SaveFile", true, folder / "no/such/folder.csv");
-    platform.onUnexpectedMessage = nullptr;
+    platform.ExpectMessage(SaveFailureMessage(folder / "no/such/folder.csv", ENOENT));
     view->OnCommand(cmd::kExportCsv);
-    ASSERT_FALSE(platform.messages.empty());
-    EXPECT_NE(platform.messages.back().find("folder.csv"), std::string::npos);
 }
 
 TEST_F(FlightTest, CancelledTimesEndTheFitButInvalidateIt) {
