@@ -1,4 +1,5 @@
-// JPEG decoding with setjmp/longjmp error return. The function that calls
+// JPEG decoding with setjmp/longjmp error return; the text of the fatal error
+// is kept for the caller. The function that calls
 // setjmp (RunDecode) keeps everything it changes in a context object owned by
 // its caller, so nothing it needs after a longjmp lives in its own locals.
 //
@@ -26,6 +27,8 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;  // first: the library sees only this
     std::jmp_buf returnPoint;
     MessageSink* messages;
+    // The text of the fatal error that ended the decode, "" when none did.
+    char fatalText[JMSG_LENGTH_MAX];
 };
 
 void ShowLibraryMessage(j_common_ptr cinfo) {
@@ -163,9 +166,11 @@ bool RunDecode(JpegDecode* d) {
 }
 
 PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink& messages,
-                  bool dibLayout, RecycledPixels* recycled) {
+                  bool dibLayout, RecycledPixels* recycled, std::string* libraryError) {
     width = 0;
     height = 0;
+    if (libraryError != nullptr)
+        libraryError->clear();
     // Only a regular file: a pipe or a device would block or never end.
     std::FILE* file = OpenRegularFile(path, "rb");
     if (file == nullptr) {
@@ -180,6 +185,7 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     d->error.pub.error_exit = JpegErrorExit;
     d->error.pub.output_message = ShowLibraryMessage;
     d->error.messages = &messages;
+    d->error.fatalText[0] = '\0';
     d->file = file;
     d->width = &width;
     d->height = &height;
@@ -187,8 +193,11 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     d->recycled = recycled;
     const bool ok = RunDecode(d.get());
     std::fclose(file);
-    if (!ok)
+    if (!ok) {
+        if (libraryError != nullptr)
+            *libraryError = d->error.fatalText;
         return nullptr;
+    }
     return std::move(d->block);
 }
 
@@ -196,6 +205,8 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
 
 void JpegErrorExit(jpeg_common_struct* cinfo) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    // Kept for the caller, never shown here.
+    (*cinfo->err->format_message)(cinfo, manager->fatalText);
     std::longjmp(manager->returnPoint, 1);
 }
 
@@ -216,10 +227,10 @@ void CopyGrayRowAsRgb(const std::uint8_t* row, int width, std::uint8_t* block, i
 }
 
 PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& messages) {
-    return Decode(path, width, height, messages, false, nullptr);
+    return Decode(path, width, height, messages, false, nullptr, nullptr);
 }
 
 PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages,
-                         RecycledPixels* recycled) {
-    return Decode(path, width, height, messages, true, recycled);
+                         RecycledPixels* recycled, std::string* libraryError) {
+    return Decode(path, width, height, messages, true, recycled, libraryError);
 }
