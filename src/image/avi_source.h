@@ -48,6 +48,9 @@ public:
     const DrawnFilmPicture* LastDrawn() const { return m_drawn.bits ? &m_drawn : nullptr; }
     // The frame rate of the open film (constant, 0 when it is not known).
     FrameRateInfo FrameRate() const;
+    // Waits until the film's read-ahead has nothing left to do (benchmarks
+    // and tests that must not time or count what it does meanwhile).
+    void WaitForReadAhead();
 
 private:
     friend void AviOpen(FilmSource&, const std::string&, MessageSink&);
