@@ -88,7 +88,9 @@ TEST_F(FileCommands, CancelledOrMissingStillRedraws) {
     EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
     EXPECT_EQ(m_view.m_figureCg[3], (Point{7, 7}));  // nothing was loaded
     EXPECT_TRUE(FolderEntries(m_folder.Path()).empty());
-    EXPECT_TRUE(m_platform.messages.empty());
+    EXPECT_EQ(m_platform.messages,
+              std::vector<std::string>({"No se ha podido abrir el fichero de coordenadas :\n" +
+                                        m_folder / "none.###" + "\nEl fichero no existe."}));
 }
 
 TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
@@ -241,7 +243,5 @@ TEST_F(FileCommands, NonSavesStaySilent) {
     m_view.OnCommand(cmd::kSaveResults);
     Cancel("SaveFile");
     m_view.OnCommand(cmd::kSaveCoordinates);
-    Answer("OpenFile", m_folder / "absent/run.###");
-    m_view.OnCommand(cmd::kLoadCoordinates);
     EXPECT_TRUE(m_platform.messages.empty());
 }
