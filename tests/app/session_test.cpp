@@ -1,5 +1,6 @@
 // The session in the real window: the unsaved-work question when the window
-// closes.
+// closes, and the messages of failed opens.
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -48,4 +49,26 @@ TEST_F(AppTest, ClosingWithUnsavedWorkAsksAndCancelarKeepsTheWindow) {
     PressInQuestion("No", text, buttons);
     EXPECT_TRUE(again.close());
     EXPECT_FALSE(again.isVisible());
+}
+
+TEST_F(AppTest, AFailedOpenSaysWhyInABoxOwnedByTheWindow) {
+    CMainFrame& frame = Start();
+    const QString path = TempPath("texto.jpg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no es una imagen\n");
+    }
+    QWidget* owner = nullptr;
+    QString text;
+    WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        owner = box.parentWidget();
+        text = box.text();
+        box.accept();
+    });
+    frame.OpenDroppedPath(path);
+    EXPECT_EQ(owner, &frame);
+    EXPECT_TRUE(
+        text.startsWith(QString::fromUtf8("No se ha podido leer la imagen JPEG :\n") + path))
+        << text.toStdString();
 }

@@ -347,7 +347,7 @@ TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCop
     std::remove(path.c_str());
 }
 
-// A pipe named as a coordinates file loads nothing and says nothing, at once.
+// A pipe named as a coordinates file loads nothing and says so, at once.
 TEST_F(HostileFilesTest, CoordinatesFromAPipeLoadNothing) {
     const std::string path = TempPath("pipe.###");
     std::remove(path.c_str());
@@ -356,10 +356,11 @@ TEST_F(HostileFilesTest, CoordinatesFromAPipeLoadNothing) {
     view->m_figures[2][4] = Point{12, 34};
     platform.QueueAnswer("SaveChanges", DialogAnswer{DialogAnswer::No, {}, {}});  // the figure
     platform.QueuePath("OpenFile", true, path);
+    platform.ExpectMessage("No se ha podido abrir el fichero de coordenadas :\n" + path +
+                           "\nNo es un fichero normal.");
     view->OnCommand(cmd::kLoadCoordinates);
     EXPECT_EQ(view->m_refLengthX, 3.5);
     EXPECT_EQ(view->m_figures[2][4], (Point{12, 34}));
-    EXPECT_TRUE(platform.messages.empty());
     std::remove(path.c_str());
 }
 
