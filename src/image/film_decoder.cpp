@@ -321,7 +321,7 @@ bool FilmDecoder::IndexTable(const AVCodecContext* decoder, std::vector<PacketSt
     // does not declare) and the table is not trusted.
     std::vector<PacketStamp> first;
     constexpr std::size_t kChecked = 48;
-    if (!ScanPacketStamps(m_path, m_stream, first, kChecked))
+    if (!FirstPacketStamps(m_path, m_stream, kChecked, first))
         return false;
     if (first.size() > table.size())
         return false;

@@ -37,9 +37,14 @@ bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path) {
     return true;
 }
 
-bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
-                      std::size_t maxPackets) {
-    packets.clear();
+namespace {
+
+// Reads the packets of `stream` in demuxer order, each handed to `take`
+// until it says stop (false); `stop`, when given, ends a read under way
+// too. False when the file cannot be read again or the reading failed.
+bool ReadPacketStamps(const std::string& path, int stream,
+                      const std::function<bool(const PacketStamp&)>& take,
+                      std::atomic<bool>* stop = nullptr) {
     AVFormatContext* format = nullptr;
     if (!OpenAnyFilmInput(&format, path))
         return false;
@@ -50,29 +55,62 @@ bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketSta
             if (static_cast<int>(i) != stream)
                 format->streams[i]->discard = AVDISCARD_ALL;
         }
+        if (stop != nullptr) {
+            format->interrupt_callback.callback = [](void* flag) -> int {
+                return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+            };
+            format->interrupt_callback.opaque = stop;
+        }
     }
     AVPacket* packet = ok ? av_packet_alloc() : nullptr;
     ok = ok && packet != nullptr;
-    while (ok && av_read_frame(format, packet) >= 0) {
+    while (ok && (stop == nullptr || !stop->load())) {
+        // A read error ends the film as its end does: what came before it
+        // is the film.
+        if (av_read_frame(format, packet) < 0)
+            break;
+        bool more = true;
         if (packet->stream_index == stream) {
-            if (packets.size() >= maxPackets) {
-                ok = false;
-            } else {
-                PacketStamp p;
-                p.hasPts = packet->pts != AV_NOPTS_VALUE;
-                p.hasDts = packet->dts != AV_NOPTS_VALUE;
-                p.pts = p.hasPts ? packet->pts : 0;
-                p.dts = p.hasDts ? packet->dts : 0;
-                p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-                p.discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
-                packets.push_back(p);
-            }
+            PacketStamp p;
+            p.hasPts = packet->pts != AV_NOPTS_VALUE;
+            p.hasDts = packet->dts != AV_NOPTS_VALUE;
+            p.pts = p.hasPts ? packet->pts : 0;
+            p.dts = p.hasDts ? packet->dts : 0;
+            p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            p.discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
+            more = take(p);
         }
         av_packet_unref(packet);
+        if (!more)
+            break;
     }
     av_packet_free(&packet);
     avformat_close_input(&format);
     return ok;
+}
+
+}  // namespace
+
+bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
+                      std::size_t maxPackets) {
+    packets.clear();
+    bool within = true;
+    const bool read = ReadPacketStamps(path, stream, [&](const PacketStamp& p) {
+        within = packets.size() < maxPackets;
+        if (within)
+            packets.push_back(p);
+        return within;
+    });
+    return read && within;
+}
+
+bool FirstPacketStamps(const std::string& path, int stream, std::size_t count,
+                       std::vector<PacketStamp>& packets) {
+    packets.clear();
+    return count > 0 && ReadPacketStamps(path, stream, [&](const PacketStamp& p) {
+               packets.push_back(p);
+               return packets.size() < count;
+           });
 }
 
 FilmScan::~FilmScan() {
@@ -116,30 +154,13 @@ void FilmScan::EndTable(bool cut) {
 }
 
 void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
-    AVFormatContext* format = nullptr;
-    bool ok = OpenAnyFilmInput(&format, path) && stream >= 0 &&
-              static_cast<unsigned>(stream) < format->nb_streams;
-    if (ok) {
-        // Only the video stream is read: the others' packets are skipped.
-        for (unsigned i = 0; i < format->nb_streams; ++i) {
-            if (static_cast<int>(i) != stream)
-                format->streams[i]->discard = AVDISCARD_ALL;
-        }
-        // A read under way is given up too when the scan is stopped.
-        format->interrupt_callback.callback = [](void* stop) -> int {
-            return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0;
-        };
-        format->interrupt_callback.opaque = &m_stop;
-    }
-    AVPacket* packet = ok ? av_packet_alloc() : nullptr;
-    ok = ok && packet != nullptr;
     // Packets go to the table a few at a time, so that waiters wake often
     // enough and the lock is taken rarely.
     constexpr std::size_t kBatch = 64;
     std::vector<PacketStamp> batch;
     batch.reserve(kBatch);
     std::size_t count = 0;
-    bool cut = !ok;
+    bool cut = false;
     auto flush = [&] {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const PacketStamp& p : batch) {
@@ -151,34 +172,22 @@ void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
         batch.clear();
         m_grown.notify_all();
     };
-    while (ok && !cut && !m_stop.load()) {
-        const int rc = av_read_frame(format, packet);
-        if (rc < 0) {
-            cut = rc != AVERROR_EOF;
-            break;
-        }
-        if (packet->stream_index == stream) {
+    const bool read = ReadPacketStamps(
+        path, stream,
+        [&](const PacketStamp& p) {
             if (++count > maxPackets) {
                 cut = true;
-            } else {
-                PacketStamp p;
-                p.hasPts = packet->pts != AV_NOPTS_VALUE;
-                p.hasDts = packet->dts != AV_NOPTS_VALUE;
-                p.pts = p.hasPts ? packet->pts : 0;
-                p.dts = p.hasDts ? packet->dts : 0;
-                p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-                p.discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
-                batch.push_back(p);
-                if (batch.size() == kBatch)
-                    flush();
+                return false;
             }
-        }
-        av_packet_unref(packet);
-    }
+            batch.push_back(p);
+            if (batch.size() == kBatch)
+                flush();
+            return !cut;
+        },
+        &m_stop);
     if (!cut && !batch.empty())
         flush();
-    av_packet_free(&packet);
-    avformat_close_input(&format);
+    cut = cut || !read;
     const bool stopped = m_stop.load();
     if (cut && !stopped)
         FilmLogNote(path + ": the film's packets could not all be read; its pictures end here");

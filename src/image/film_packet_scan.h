@@ -34,6 +34,10 @@ bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path);
 // False when the file cannot be read again or has more than `maxPackets`.
 bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
                       std::size_t maxPackets = kMaxFilmPackets);
+// The first `count` packets of stream `stream` (fewer when the film has
+// fewer); false when the file cannot be read again.
+bool FirstPacketStamps(const std::string& path, int stream, std::size_t count,
+                       std::vector<PacketStamp>& packets);
 
 // The numbering of one film, shared by the threads that use it: the table is
 // complete from the start (Adopt) or grows on a scanning thread (Start), and

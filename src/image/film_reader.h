@@ -112,6 +112,8 @@ public:
     int KnownPictureCount() const {
         return NumbersByTimestamp() ? static_cast<int>(m_decoder.PictureLimit()) : -1;
     }
+    // The numbering came from the container's own index, with no scan.
+    bool NumberedFromIndex() const { return m_decoder.NumberedFromIndex(); }
     // Told when a step waits long for the numbering, and when it is over.
     void SetWaitNotice(std::function<void(bool)> notice) {
         m_decoder.SetWaitNotice(std::move(notice));
