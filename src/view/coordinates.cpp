@@ -15,14 +15,16 @@ bool CVorView::SaveCoordinatesAs() {
         m_platform.FileDialog(FileDialogOptions{false, "", "", "Coor. (*.txt)|*.txt||"});
     bool saved = false;
     if (!path.empty()) {
-        // A file that cannot be written keeps its old contents and is named
-        // in one message, the first that failed.
+        // A file that cannot be written keeps its old contents; one message
+        // names each file that failed.
         const SaveCoordinatesResult result = SaveCoordinates(*this, path);
-        if (!result.coordinatesWritten) {
-            m_platform.MessageBox(
-                SaveFailureMessage(CoordinatesPathFor(path), result.coordinatesError));
-        } else if (result.realCoordinatesTried && !result.realCoordinatesWritten) {
-            m_platform.MessageBox(SaveFailureMessage(path, result.realCoordinatesError));
+        std::vector<SaveFailure> failures;
+        if (!result.coordinatesWritten)
+            failures.push_back(SaveFailure{CoordinatesPathFor(path), result.coordinatesError});
+        if (result.realCoordinatesTried && !result.realCoordinatesWritten)
+            failures.push_back(SaveFailure{path, result.realCoordinatesError});
+        if (!failures.empty()) {
+            m_platform.MessageBox(SaveFailureMessage(failures));
         } else {
             saved = true;
             SetModifiedFlag(false);
