@@ -30,6 +30,7 @@ extern "C" {
 #include "image/film_reference.h"
 #include "support/canvases.h"
 #include "support/message_recorder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -299,14 +300,13 @@ TEST(PhoneFilmReaderTest, StoppedScanKeepsWhatItNumbered) {
 // FFmpeg's complaints about a film are kept in the film log, where the window
 // and tests read them; nothing silences FFmpeg for the whole process.
 TEST(PhoneFilmReaderTest, FfmpegsMessagesGoToTheFilmLog) {
-    const std::string path = testing::TempDir() + "kvx_no_moov.mp4";
-    {
-        // An MP4 with its type box and nothing else: no movie box to read.
-        std::ofstream out(path, std::ios::binary);
-        const char box[] = {0, 0, 0, 20, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
-                            0, 0, 2, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
-        out.write(box, sizeof box);
-    }
+    // An MP4 with its type box and nothing else: no movie box to read.
+    const TempFolder folder;
+    const std::string path = folder / "sin_moov.mp4";
+    WriteRawFile(path, std::string("\0\0\0\x14"
+                                   "ftypisom\0\0\x02\0"
+                                   "isommp41",
+                                   20));
     TakeFilmLog();
     FilmSource film;
     RecordingSink sink;
@@ -317,7 +317,6 @@ TEST(PhoneFilmReaderTest, FfmpegsMessagesGoToTheFilmLog) {
         [](const std::string& l) { return l.find("moov atom not found") != std::string::npos; }))
         << lines.size() << " lines";
     EXPECT_GE(av_log_get_level(), AV_LOG_WARNING);
-    std::remove(path.c_str());
 }
 
 // The decoder's one-thread-at-a-time rule holds in every build: a call from a
