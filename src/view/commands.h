@@ -79,3 +79,7 @@ extern const Accelerator kAccelerators[23];
 // are matched as written in kAccelerators, modifiers in the order
 // Ctrl+Alt+Shift; a single letter matches in either case ("Ctrl+t").
 int AcceleratorCommand(const std::string& key);
+// Whether `key` names a key of the keyboard (with Ctrl, Alt, Shift in any
+// order), accelerator or not: "Ctrl+J", "Home", "F12" are keys, "Ctrl+",
+// "Hyper+J" and "Foo" are not.
+bool IsKeyName(const std::string& key);

@@ -180,6 +180,7 @@ TEST_F(SampleFlightTest, TakeoffIsTheTruthWhicheverWayTheScaleWasMarked) {
 
 TEST_F(FlightTest, CancelledTimesEndTheFitButInvalidateIt) {
     view->m_fitInvalid = 0;
+    platform.QueueAnswer<CFlightTimesDlg>(DialogAnswer::Cancel);
     view->OnCommand(cmd::kTrayCubic);
     EXPECT_EQ(view->m_fitInvalid, 1);
     EXPECT_EQ(view->m_figureTime[0], 0.0);
@@ -193,7 +194,10 @@ TEST_F(FlightTest, HombreRecomputesOnlyTheFigureBeforeTheActiveOne) {
     view->m_figureCg[1] = Point{299, 99};
     view->m_activeFigure = 2;
     platform.QueueAnswer<CFlightTimesDlg>([](CFlightTimesDlg& d) { d.m_sexChoice = 0; });
-    platform.onUnexpectedMessage = nullptr;  // the data of this case are not a flight
+    // Two figures standing still are no flight: the fit says so for both
+    // coordinates.
+    platform.ExpectMessage("No existe solución Unica");
+    platform.ExpectMessage("No existe solución Unica");
     view->OnCommand(cmd::kTrayCubic);
     EXPECT_EQ(view->m_cgSex, 1);
     EXPECT_EQ(view->m_figureCg[1], (Point{300, 100}));
