@@ -74,8 +74,15 @@ public:
     // `intraOnly` when every picture is a key frame; false when a picture
     // would not fit the picture budget (or, turned, the film would not fit
     // the film budget).
+    // `autoThreads`: the decoder threads FFmpeg's own choice would run.
     static bool PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan,
-                           bool turned = false, bool intraOnly = false);
+                           bool turned = false, bool intraOnly = false,
+                           int autoThreads = FfmpegAutoThreads());
+    static int FfmpegAutoThreads();
+    // The most threads FFmpeg chooses itself; each holds about two decoded
+    // pictures of its own (measured: some 25 MB a thread at 4K).
+    static constexpr int kMostAutoThreads = 16;
+    static constexpr int kPicturesPerDecoderThread = 2;
 
     FilmReader();
     ~FilmReader();
