@@ -85,12 +85,11 @@ TEST_F(FileCommands, CancelledOrMissingStillRedraws) {
     EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
     Answer("OpenFile", m_folder / "none.###");
     m_view.m_figureCg[3] = Point{7, 7};
+    m_platform.ExpectMessage("No se ha podido abrir el fichero de coordenadas :\n" +
+                             m_folder / "none.###" + "\nEl fichero no existe.");
     EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
     EXPECT_EQ(m_view.m_figureCg[3], (Point{7, 7}));  // nothing was loaded
     EXPECT_TRUE(FolderEntries(m_folder.Path()).empty());
-    EXPECT_EQ(m_platform.messages,
-              std::vector<std::string>({"No se ha podido abrir el fichero de coordenadas :\n" +
-                                        m_folder / "none.###" + "\nEl fichero no existe."}));
 }
 
 TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {

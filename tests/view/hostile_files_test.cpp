@@ -380,7 +380,6 @@ TEST_F(HostileFilesTest, CoordinatesFromAPipeLoadNothing) {
     view->m_figures[2][4] = Point{12, 34};
     platform.QueueAnswer("SaveChanges", DialogAnswer{DialogAnswer::No, {}, {}});  // the figure
     platform.QueuePath("OpenFile", true, path);
-    platform.QueueAnswer("SaveChanges", DialogAnswer{DialogAnswer::No, {}, {}});
     platform.ExpectMessage("No se ha podido abrir el fichero de coordenadas :\n" + path +
                            "\nNo es un fichero normal.");
     view->OnCommand(cmd::kLoadCoordinates);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "headless/recording_canvas.h"
-#include "headless/scripted_platform.h"
 #include "image/picture_paths.h"
 #include "support/temp_folder.h"
+#include "support/test_platform.h"
 #include "view/commands.h"
 #include "view/open_messages.h"
 #include "view/view.h"
@@ -66,13 +66,17 @@ TEST_F(OpenMessages, AbrirGraficoSaysWhyEveryFileFails) {
          {UnreadableJpegMessage(f + "texto.jpg", "Not a JPEG file: starts with 0x6e 0x6f")},
          SourceKind::Jpeg,
          false},
-        {"vacio.jpg", {UnreadableJpegMessage(f + "vacio.jpg", "Empty input file")},
-         SourceKind::Jpeg, false},
+        {"vacio.jpg",
+         {UnreadableJpegMessage(f + "vacio.jpg", "Empty input file")},
+         SourceKind::Jpeg,
+         false},
         // Truncated: the library's warning, and the picture as far as it goes.
         {"cortada.jpg", {"Premature end of JPEG file"}, SourceKind::Jpeg, true},
         {"falta.jpg", {"JPEG :\nCan't open " + f + "falta.jpg\n"}, SourceKind::Jpeg, false},
         {"texto.bmp", {"Not a valid BMP File"}, SourceKind::Bmp, false},
-        {"falta.bmp", {"Can't open file for reading :\n" + f + "falta.bmp"}, SourceKind::Bmp,
+        {"falta.bmp",
+         {"Can't open file for reading :\n" + f + "falta.bmp"},
+         SourceKind::Bmp,
          false},
         {"texto.avi", {"Unable to open " + f + "texto.avi"}, SourceKind::Film, false},
         {"falta.avi", {"Unable to open " + f + "falta.avi"}, SourceKind::Film, false},
@@ -80,9 +84,11 @@ TEST_F(OpenMessages, AbrirGraficoSaysWhyEveryFileFails) {
         {"sonido.avi", {FilmNotDrawnMessage(sound, 2)}, SourceKind::Film, false},
     };
     for (const Case& c : cases) {
-        ScriptedPlatform platform;
+        TestPlatform platform;
         CVorView view(platform);
         platform.QueuePath("OpenGraphic", true, f + c.name);
+        for (const std::string& m : c.messages)
+            platform.ExpectMessage(m);
         view.OnCommand(cmd::kOpenGraphic);
         EXPECT_EQ(platform.messages, c.messages) << c.name;
         EXPECT_EQ(view.m_sourceKind, c.kind) << c.name;
@@ -95,18 +101,19 @@ TEST_F(OpenMessages, AbrirGraficoSaysWhyEveryFileFails) {
 TEST_F(OpenMessages, FailedAbrirVideoLeavesTheViewAsItWas) {
     const std::string f = m_folder.Path() + "/";
     for (const char* name : {"texto.mp4", "falta.mov", "carpeta.mkv"}) {
-        ScriptedPlatform platform;
+        TestPlatform platform;
         CVorView view(platform);
         // A film shown at its second picture.
         platform.QueuePath("OpenVideo", true, Data("salto.mp4"));
         view.OnCommand(cmd::kOpenVideo);
         view.OnCommand(cmd::kNextImage);
-        platform.TakeInvalidation();
+        platform.repaint.Take();
         RecordingCanvas before;
         view.OnDraw(before);
         const Strings panes(platform.panes.begin(), platform.panes.end());
 
         platform.QueuePath("OpenVideo", true, f + name);
+        platform.ExpectMessage("Unable to open " + f + name);
         view.OnCommand(cmd::kOpenVideo);
         EXPECT_EQ(platform.messages, Strings({"Unable to open " + f + name})) << name;
         EXPECT_EQ(view.m_sourceKind, SourceKind::Film) << name;
@@ -114,7 +121,7 @@ TEST_F(OpenMessages, FailedAbrirVideoLeavesTheViewAsItWas) {
         EXPECT_EQ(view.m_imagePath, LowerCasePath(Data("salto.mp4"))) << name;
         // The next paint draws the same picture with the same pane texts.
         view.FullRedraw();
-        platform.TakeInvalidation();
+        platform.repaint.Take();
         RecordingCanvas after;
         view.OnDraw(after);
         const auto drawn = after.OpsOf(CanvasOp::DrawPicture);
@@ -129,12 +136,13 @@ TEST_F(OpenMessages, FailedAbrirVideoLeavesTheViewAsItWas) {
     }
 
     // A still picture stays too.
-    ScriptedPlatform platform;
+    TestPlatform platform;
     CVorView view(platform);
     platform.QueuePath("OpenGraphic", true, Data("salto007.bmp"));
     view.OnCommand(cmd::kOpenGraphic);
     const std::uint8_t* pixels = view.m_pixels.get();
     platform.QueuePath("OpenVideo", true, f + "texto.mp4");
+    platform.ExpectMessage("Unable to open " + f + "texto.mp4");
     view.OnCommand(cmd::kOpenVideo);
     EXPECT_EQ(view.m_sourceKind, SourceKind::Bmp);
     EXPECT_EQ(view.m_pixels.get(), pixels);
@@ -153,10 +161,13 @@ TEST_F(OpenMessages, RecuperarSaysWhyAFileCannotBeOpened) {
         {"carpeta.###", "No es un fichero normal."},
     };
     for (const Case& c : cases) {
-        ScriptedPlatform platform;
+        TestPlatform platform;
         CVorView view(platform);
         view.m_origin = Point{4, 5};
         platform.QueuePath("OpenFile", true, f + c.name);
+        platform.QueueAnswer("SaveChanges", DialogAnswer{DialogAnswer::No, {}, {}});
+        platform.ExpectMessage("No se ha podido abrir el fichero de coordenadas :\n" + f + c.name +
+                               "\n" + c.reason);
         view.OnCommand(cmd::kLoadCoordinates);
         EXPECT_EQ(platform.messages,
                   Strings({"No se ha podido abrir el fichero de coordenadas :\n" + f + c.name +

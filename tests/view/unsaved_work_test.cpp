@@ -13,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "support/test_platform.h"
 #include "view/commands.h"
+#include "view/open_messages.h"
 #include "view/view.h"
 
 namespace {
@@ -134,6 +135,7 @@ TEST(UnsavedWork, SavesAndLoadsThatSucceedClearIt) {
     m_view.m_figures[0][1] = Point{5, 5};
     AnswerSaveChanges(DialogAnswer::No);
     m_platform.QueuePath("OpenFile", true, folder / "none.###");
+    m_platform.ExpectMessage(CoordinatesNotOpenedMessage(folder / "none.###", ENOENT));
     Command(cmd::kLoadCoordinates);
     EXPECT_TRUE(m_view.IsModified());
 
