@@ -33,6 +33,8 @@ void FilmReadBound::Packet(const AVPacket* packet) {
 
 int FilmReadBound::Interrupt(void* opaque) {
     auto* bound = static_cast<FilmReadBound*>(opaque);
+    if (bound->m_stopFlag != nullptr && bound->m_stopFlag->load())
+        return 1;
     const AVIOContext* pb = bound->m_format->pb;
     // pos: the file position of the end of what the reader has buffered.
     if (bound->m_suspended || pb == nullptr ||

@@ -6,6 +6,7 @@
 // end of the file; going back (a seek) reads again as usual.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct AVFormatContext;
@@ -34,6 +35,8 @@ public:
     // bounds reading from where the seek left the demuxer.
     void Suspend() { m_suspended = true; }
     void Rearm();
+    // A read under way also ends once `*stop` is set (null: never).
+    void StopWhen(const std::atomic<bool>* stop) { m_stopFlag = stop; }
     // True once the bound stopped a read.
     bool Stopped() const { return m_stopped; }
 
@@ -43,5 +46,6 @@ private:
     AVFormatContext* m_format = nullptr;
     std::int64_t m_furthest = 0;  // end of the furthest packet read
     bool m_suspended = false;
+    const std::atomic<bool>* m_stopFlag = nullptr;
     bool m_stopped = false;
 };

@@ -3,8 +3,11 @@
 // commands end with a full redraw, also when the dialog was cancelled.
 #include "view/view.h"
 
+#include <cerrno>
+
 #include "files/coordinates_file.h"
 #include "files/safe_file_writer.h"
+#include "view/open_messages.h"
 
 void CVorView::OnSaveCoordinates() {
     SaveCoordinatesAs();
@@ -41,10 +44,13 @@ void CVorView::OnLoadCoordinates() {
     const std::string path =
         m_platform.FileDialog(FileDialogOptions{true, "###", "", "Coor. (*.###)|*.###||"});
     if (!path.empty()) {
-        // A file that cannot be opened loads nothing, without message.
-        if (LoadCoordinatesFile(*this, path))
+        // A file that cannot be opened loads nothing, and says why.
+        if (LoadCoordinatesFile(*this, path)) {
             SetModifiedFlag(false);
-        m_follow.ForgetPlaces();  // the figures were not marked on these pictures
+            m_follow.ForgetPlaces();  // the figures were not marked on these pictures
+        } else {
+            m_platform.MessageBox(CoordinatesNotOpenedMessage(path, errno));
+        }
     }
     FullRedraw();
 }

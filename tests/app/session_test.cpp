@@ -1,13 +1,11 @@
 // The session in the real window: the unsaved-work question when the window
-// closes.
-#include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
+// closes, and the messages of failed opens.
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include "app/app_fixture.h"
+#include "support/modal_dialog.h"
 #include "view/commands.h"
 
 namespace {
@@ -15,18 +13,9 @@ namespace {
 // Once the question is open, records its texts and presses the button whose
 // text is `press`.
 void PressInQuestion(const QString& press, QString& text, QStringList& buttons) {
-    QTimer::singleShot(0, [&, press] {
-        QElapsedTimer waited;
-        waited.start();
-        QMessageBox* box = nullptr;
-        while (box == nullptr && waited.elapsed() < 5000) {
-            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                QCoreApplication::processEvents();
-        }
-        ASSERT_NE(box, nullptr);
-        text = box->text();
-        for (QAbstractButton* b : box->buttons()) {
+    WhenModalOpens<QMessageBox>([&, press](QMessageBox& box) {
+        text = box.text();
+        for (QAbstractButton* b : box.buttons()) {
             buttons << b->text();
             if (b->text() == press)
                 b->click();
@@ -60,4 +49,26 @@ TEST_F(AppTest, ClosingWithUnsavedWorkAsksAndCancelarKeepsTheWindow) {
     PressInQuestion("No", text, buttons);
     EXPECT_TRUE(again.close());
     EXPECT_FALSE(again.isVisible());
+}
+
+TEST_F(AppTest, AFailedOpenSaysWhyInABoxOwnedByTheWindow) {
+    CMainFrame& frame = Start();
+    const QString path = TempPath("texto.jpg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no es una imagen\n");
+    }
+    QWidget* owner = nullptr;
+    QString text;
+    WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        owner = box.parentWidget();
+        text = box.text();
+        box.accept();
+    });
+    frame.OpenDroppedPath(path);
+    EXPECT_EQ(owner, &frame);
+    EXPECT_TRUE(
+        text.startsWith(QString::fromUtf8("No se ha podido leer la imagen JPEG :\n") + path))
+        << text.toStdString();
 }

@@ -23,6 +23,7 @@
 #include "support/canvases.h"
 #include "support/jpeg_bytes.h"
 #include "support/message_recorder.h"
+#include "support/process_limits.h"
 
 namespace {
 
@@ -65,26 +66,6 @@ std::size_t FindBox(const Bytes& b, const char* type) {
     return 0;
 }
 
-// The peak resident memory since the last reset, in bytes (-1 unknown).
-std::int64_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == "VmHWM:") {
-            std::int64_t kib = -1;
-            status >> kib;
-            return kib < 0 ? -1 : kib * 1024;
-        }
-    }
-    return -1;
-}
-
-bool ResetPeakResident() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good();
-}
 
 // Every picture forward, then a jump back, is FFmpeg's own decode; past the
 // last one there is none.

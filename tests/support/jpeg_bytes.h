@@ -1,17 +1,14 @@
-// JPEG files made in memory by libjpeg for the tests of hostile pictures and
-// films, and the byte edits made to them. Its users link libjpeg themselves.
+// JPEG files made in memory by libjpeg (jpeg_writer.h) for the tests of
+// hostile pictures and films, and the byte edits made to them.
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-// jpeglib.h needs stdio first.
-#include <cstdio>
-#include <jpeglib.h>
+#include "support/jpeg_writer.h"
 
 namespace jpeg_bytes {
 
@@ -21,38 +18,13 @@ using Bytes = std::vector<std::uint8_t>;
 // the library's default 2x2 luma, baseline or progressive; a pattern, or one
 // flat grey (whose scans hold almost no data).
 inline Bytes MakeJpeg(int w, int h, bool progressive, bool fullChroma, bool flat = false) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (fullChroma)
-        cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            row[i] = flat ? 128
-                          : static_cast<std::uint8_t>(
-                                (i * 7 + static_cast<std::size_t>(y) * 13) & 0xFF);
-        }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(w) * h * 3);
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::size_t x = i % rowBytes, y = i / rowBytes;
+        samples[i] = flat ? 128 : static_cast<std::uint8_t>((x * 7 + y * 13) & 0xFF);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return EncodeJpeg(w, h, samples, {3, 75, progressive, fullChroma});
 }
 
 // The offset of the next marker `marker` (its 0xFF) from `from`, up to the

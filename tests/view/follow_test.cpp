@@ -4,15 +4,13 @@
 // markers truly are; tracking does the rest.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
+#include <memory>
 
+#include "replay/state_dump.h"
+#include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "tracking/flight_scene.h"
-
-#ifdef KVX_HAVE_REPLAY
-#include "replay/state_dump.h"
-#endif
 
 namespace {
 
@@ -51,16 +49,12 @@ Point OnScreen(ScenePoint p) {
 class FollowTest : public ViewTest {
 protected:
     FollowTest() : scene(kWidth, kHeight, kScale) {}
-    void TearDown() override {
-        ViewTest::TearDown();
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
-    }
 
     // Writes `frames` pictures of the jump (landmark `hidden` covered in frame
     // `hiddenFrame`) and opens the first, as "Abrir Grafico" would.
     void OpenJump(Source source, int frames, int hidden = -1, int hiddenFrame = -1) {
-        folder = MakeTempFolder(std::string("kvx-follow-") + Name(source));
+        folder = std::make_unique<TempFolder>();
+        const std::string& dir = folder->Path();
         std::string first;
         for (int f = 0; f < frames; ++f) {
             const std::vector<std::uint8_t> bgr =
@@ -68,17 +62,17 @@ protected:
             char name[32];
             if (source == Source::Jpeg) {
                 std::snprintf(name, sizeof name, "/salto%03d.jpg", f);
-                ASSERT_TRUE(WriteJpeg(folder + name, kWidth, kHeight, bgr));
+                ASSERT_TRUE(WriteBgrJpeg(dir + name, kWidth, kHeight, bgr));
             } else {
                 std::snprintf(name, sizeof name, "/salto%03d.bmp", f);
-                ASSERT_TRUE(WriteBmp(folder + name, kWidth, kHeight, bgr));
+                ASSERT_TRUE(WriteBmp(dir + name, kWidth, kHeight, bgr));
             }
             if (f == 0)
-                first = folder + name;
+                first = dir + name;
         }
         if (source == Source::MjpegFilm || source == Source::H264Film) {
-            first = folder + "/vuelo.avi";
-            ASSERT_TRUE(EncodeFilm(folder + "/salto%03d.bmp", first,
+            first = dir + "/vuelo.avi";
+            ASSERT_TRUE(EncodeFilm(dir + "/salto%03d.bmp", first,
                                    source == Source::MjpegFilm ? "mjpeg" : "h264",
                                    scene.FramesPerSecond()));
         }
@@ -134,7 +128,7 @@ protected:
     }
 
     FlightScene scene;
-    std::string folder;
+    std::unique_ptr<TempFolder> folder;  // the pictures of the jump
 };
 
 class FollowFlightTest : public FollowTest, public ::testing::WithParamInterface<Source> {};
@@ -355,15 +349,11 @@ TEST_F(FollowTest, NothingToTrackSaysWhyAndChangesNothing) {
         view = std::make_unique<CVorView>(platform);
         Paint();
         k.setUp();
-#ifdef KVX_HAVE_REPLAY
         const std::vector<std::string> before = DumpState(*view);
-#endif
         view->OnCommand(cmd::kFollow);
         EXPECT_EQ(platform.panes[0], k.pane0);
-        EXPECT_FALSE(platform.invalidationPending);
-#ifdef KVX_HAVE_REPLAY
+        EXPECT_FALSE(platform.repaint.Pending());
         EXPECT_EQ(DumpState(*view), before);
-#endif
     }
 }
 
@@ -403,6 +393,46 @@ TEST(FollowPictureCache, KeepsTheRecentPicturesWithinItsBounds) {
     huge.bytes.assign(static_cast<std::size_t>(huge.width) * 1024, 0);
     EXPECT_EQ(cache.Store(FollowPictureKey{-1, "film", 9}, std::move(huge)), 0u);
     EXPECT_EQ(cache.Store(FollowPictureKey{-1, "film", 10}, GreyPicture{}), 0u);
+}
+
+// An index outside its table is refused and counted; the notes of real
+// points at the table's ends stay as they were.
+TEST(FollowMemory, IndicesOutsideTheTablesAreRefusedNotFolded) {
+    FollowMemory memory;
+    memory.LandmarkNote(0, 0) = FollowNote{true, true, Point{1, 1}, 1.0, 1.0};
+    memory.LandmarkNote(kMaxFigures - 1, kLandmarkCount - 1) =
+        FollowNote{true, false, Point{2, 2}, 2.0, 2.0};
+    memory.TrajectoryNote(0, 0) = FollowNote{true, true, Point{3, 3}, 3.0, 3.0};
+    memory.LastTrajectorySlot(kMaxTrajectories - 1) = 7;
+    EXPECT_EQ(memory.Refused(), 0);
+    const std::vector<std::function<void()>> outside = {
+        [&] {
+            memory.LandmarkNote(-1, 0).stored = Point{9, 9};
+        },
+        [&] {
+            memory.LandmarkNote(kMaxFigures, kLandmarkCount - 1).stored = Point{9, 9};
+        },
+        [&] {
+            memory.LandmarkNote(0, kLandmarkCount).stored = Point{9, 9};
+        },
+        [&] {
+            memory.TrajectoryNote(0, -1).stored = Point{9, 9};
+        },
+        [&] { memory.TrajectoryPlace(kMaxTrajectories, 0).picture = 9; },
+        [&] { memory.FigurePlace(kMaxFigures).picture = 9; },
+        [&] { EXPECT_EQ(memory.LastTrajectorySlot(kMaxTrajectories), -1); },
+        [&] { EXPECT_FALSE(memory.LandmarkNote(-5, -5).set); },
+    };
+    for (const auto& access : outside)
+        access();
+    EXPECT_EQ(memory.Refused(), static_cast<int>(outside.size()));
+    EXPECT_EQ(memory.LandmarkNote(0, 0).stored, (Point{1, 1}));
+    EXPECT_EQ(memory.LandmarkNote(kMaxFigures - 1, kLandmarkCount - 1).stored, (Point{2, 2}));
+    EXPECT_EQ(memory.TrajectoryNote(0, 0).stored, (Point{3, 3}));
+    EXPECT_EQ(memory.TrajectoryPlace(kMaxTrajectories - 1, 0).picture, 0u);
+    EXPECT_EQ(memory.FigurePlace(kMaxFigures - 1).picture, 0u);
+    EXPECT_EQ(memory.LastTrajectorySlot(kMaxTrajectories - 1), 7);
+    EXPECT_EQ(memory.Refused(), static_cast<int>(outside.size()));
 }
 
 }  // namespace

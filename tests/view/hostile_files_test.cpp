@@ -17,13 +17,12 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "files/coordinates_file.h"
 #include "files/results_export.h"
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
 #include "support/jpeg_bytes.h"
+#include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "view/commands.h"
 
@@ -36,7 +35,7 @@ using jpeg_bytes::WithRepeatedScan;
 
 // Per process: the tests of this file run in parallel.
 std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "kvx_hostile_" + std::to_string(getpid()) + "_" + name;
+    return ProcessTempPath("hostile_" + name);
 }
 
 void Put(Bytes& b, std::uint32_t v, int bytes) {
@@ -215,12 +214,16 @@ TEST_F(HostileFilesTest, ProgressiveFilesAreBoundedByScansTimesPictureArea) {
         {"64x64_5000_scans", 64, 5000, false},
     };
     const std::string path = TempPath("scans.jpg");
-    platform.onUnexpectedMessage = nullptr;  // the library's own warning may come
+    // A repeated scan is one the library warns about, before it decodes.
+    platform.AllowMessage("Inconsistent progression sequence for component 0 coefficient 1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform.messages.clear();
-        const Bytes jpeg = WithRepeatedScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
+        const Bytes jpeg =
+            WithRepeatedScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
         WriteBytes(path, jpeg);
+        if (c.refused)
+            platform.ExpectMessage(kJpegTooManyScans);
         Open(path);
         if (c.refused) {
             ASSERT_EQ(platform.messages.size(), 1u);
@@ -279,7 +282,7 @@ TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCop
     }
     EXPECT_TRUE(heldAtTheEnds) << "no landmark marker held at the ends of the int range";
 
-    platform.onUnexpectedMessage = nullptr;  // the fit may say it has no solution
+    platform.AllowMessage("No existe soluci\xC3\xB3n Unica");  // the fit may find none
     view->OnMouseMove(0, Point{100, 100});
     RecordingCanvas page;
     view->OnPrint(page, 203);
@@ -293,18 +296,20 @@ TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCop
     std::remove(path.c_str());
 }
 
-// A pipe named as a coordinates file loads nothing and says nothing, at once.
+// A pipe named as a coordinates file loads nothing and says so, at once.
 TEST_F(HostileFilesTest, CoordinatesFromAPipeLoadNothing) {
     const std::string path = TempPath("pipe.###");
     std::remove(path.c_str());
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     view->m_refLengthX = 3.5;
     view->m_figures[2][4] = Point{12, 34};
+    platform.QueueAnswer("SaveChanges", DialogAnswer{DialogAnswer::No, {}, {}});  // the figure
     platform.QueuePath("OpenFile", true, path);
+    platform.ExpectMessage("No se ha podido abrir el fichero de coordenadas :\n" + path +
+                           "\nNo es un fichero normal.");
     view->OnCommand(cmd::kLoadCoordinates);
     EXPECT_EQ(view->m_refLengthX, 3.5);
     EXPECT_EQ(view->m_figures[2][4], (Point{12, 34}));
-    EXPECT_TRUE(platform.messages.empty());
     std::remove(path.c_str());
 }
 

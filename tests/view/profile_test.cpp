@@ -25,15 +25,15 @@ class ProfileSexTest : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileSexTest, ReadAtConstructionWrittenAtDestruction) {
     const ProfileCase& c = GetParam();
-    ScriptedPlatform platform;
+    TestPlatform platform;
     if (c.stored != nullptr)
-        platform.profile[kCgKey] = c.stored;
+        platform.profile.values[kCgKey] = c.stored;
     auto view = std::make_unique<CVorView>(platform);
     EXPECT_EQ(view->m_cgSex, c.expectedSex);
     view->m_cgSex = 1 - c.expectedSex;  // the user switches the sex
     view.reset();
-    ASSERT_EQ(platform.profile.count(kCgKey), 1u);
-    EXPECT_EQ(platform.profile[kCgKey], std::to_string(1 - c.expectedSex));
+    ASSERT_EQ(platform.profile.values.count(kCgKey), 1u);
+    EXPECT_EQ(platform.profile.values[kCgKey], std::to_string(1 - c.expectedSex));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileSexTest,
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileSexTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileSex, SurvivesARestart) {
-    ScriptedPlatform platform;
+    TestPlatform platform;
     {
         CVorView first(platform);
         first.m_cgSex = 1;
