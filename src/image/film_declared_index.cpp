@@ -37,10 +37,10 @@ bool IsFirstBox(const std::uint8_t* type) {
 // One track's tables, as far as the index is concerned.
 struct Track {
     bool video = false;
-    std::int64_t samples = 0;      // stsz / stz2
+    std::int64_t samples = 0;       // stsz / stz2
     std::int64_t constantSize = 0;  // stsz's size of every sample (0: a table)
-    std::int64_t chunks = 0;       // stco / co64
-    std::int64_t timeEntries = 0;  // stts entries
+    std::int64_t chunks = 0;        // stco / co64
+    std::int64_t timeEntries = 0;   // stts entries
     std::int64_t firstDuration = 0;
 };
 
@@ -161,9 +161,8 @@ private:
             return;
         // Sound of one constant size and one unit duration a sample is
         // indexed by chunks; every other track by samples.
-        const bool byChunks =
-            !m_track.video && m_track.constantSize != 0 && m_track.timeEntries == 1 &&
-            m_track.firstDuration == 1;
+        const bool byChunks = !m_track.video && m_track.constantSize != 0 &&
+                              m_track.timeEntries == 1 && m_track.firstDuration == 1;
         m_result.indexEntries += byChunks ? m_track.chunks : m_track.samples;
         if (m_track.video)
             m_result.videoSamples = std::max(m_result.videoSamples, m_track.samples);

@@ -16,10 +16,10 @@
 inline constexpr std::int64_t kMaxIndexEntries = std::int64_t{2} << 20;
 
 struct DeclaredIndex {
-    bool isoFile = false;              // an MP4 or MOV box structure was found
-    std::int64_t videoSamples = 0;     // the largest video track's declared samples
-    std::int64_t indexEntries = 0;     // the entries its header makes, all tracks
-    bool tablesFitTheirBoxes = true;   // no table declares more than its box holds
+    bool isoFile = false;             // an MP4 or MOV box structure was found
+    std::int64_t videoSamples = 0;    // the largest video track's declared samples
+    std::int64_t indexEntries = 0;    // the entries its header makes, all tracks
+    bool tablesFitTheirBoxes = true;  // no table declares more than its box holds
 };
 
 // Reads the box structure of the file at `path` (box headers and the counts

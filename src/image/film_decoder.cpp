@@ -464,8 +464,8 @@ FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& num
                 continue;
             }
             // A JPEG picture's scans are counted before it is decoded.
-            if (m_jpegFrames && JpegWork(m_packet->data, static_cast<std::size_t>(
-                                                             m_packet->size)) > kJpegWorkLimit) {
+            if (m_jpegFrames && JpegWork(m_packet->data, static_cast<std::size_t>(m_packet->size)) >
+                                    kJpegWorkLimit) {
                 av_packet_unref(m_packet);
                 m_stopped.store(static_cast<int>(Stop::TooMuchWork));
                 return Outcome::Missing;

@@ -37,8 +37,7 @@ int FilmReadBound::Interrupt(void* opaque) {
         return 1;
     const AVIOContext* pb = bound->m_format->pb;
     // pos: the file position of the end of what the reader has buffered.
-    if (bound->m_suspended || pb == nullptr ||
-        pb->pos - bound->m_furthest <= kBytesPastLastPacket)
+    if (bound->m_suspended || pb == nullptr || pb->pos - bound->m_furthest <= kBytesPastLastPacket)
         return 0;
     bound->m_stopped = true;
     return 1;

@@ -206,17 +206,15 @@ bool FilmReader::FitsPlan(int storedWidth, int storedHeight, std::int64_t frameB
 std::string FilmReader::StopMessage() const {
     if (m_toldStop == FilmDecoder::Stop::None)
         return std::string();
-    if (m_toldStop == FilmDecoder::Stop::TooMuchWork) {
-        return "Una imagen JPEG de la pel\xC3\xAD" "cula tiene demasiados barridos para su "
-               "tama\xC3\xB1o: no se muestra.";
-    }
+    if (m_toldStop == FilmDecoder::Stop::TooMuchWork)
+        return "Una imagen JPEG de la pel\u00edcula tiene demasiados barridos para su tama\u00f1o: "
+               "no se muestra.";
     const bool swap = TurnSwapsSides(m_decoder.Turn());
     const int w = swap ? m_decoder.StoppedHeight() : m_decoder.StoppedWidth();
     const int h = swap ? m_decoder.StoppedWidth() : m_decoder.StoppedHeight();
     return FormatCLocale(
-        "La pel\xC3\xAD" "cula tiene im\xC3\xA1genes de %d x %d p\xC3\xADxeles, mayores de lo "
-        "que declara (%d x %d), que no caben en la memoria prevista: la pel\xC3\xAD" "cula se "
-        "detiene.",
+        "La pel\u00edcula tiene im\u00e1genes de %d x %d p\u00edxeles, mayores de lo que declara "
+        "(%d x %d), que no caben en la memoria prevista: la pel\u00edcula se detiene.",
         w, h, DeclaredWidth(), DeclaredHeight());
 }
 

@@ -6,9 +6,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -65,7 +65,6 @@ std::size_t FindBox(const Bytes& b, const char* type) {
     ADD_FAILURE() << "no box " << type;
     return 0;
 }
-
 
 // Every picture forward, then a jump back, is FFmpeg's own decode; past the
 // last one there is none.
@@ -153,10 +152,10 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
              const std::size_t stts = FindBox(b, "stts");
              const std::size_t stsz = FindBox(b, "stsz");
              const std::size_t stsc = FindBox(b, "stsc");
-             PutBe32(b, stts + 16, kDeclared);               // the first entry's samples
-             PutBe32(b, stsz + 12, Be32(b, stsz + 20));      // one size for all samples
-             PutBe32(b, stsz + 16, kDeclared);               // of 80 million
-             PutBe32(b, stsc + 20, kDeclared);               // all in the one chunk
+             PutBe32(b, stts + 16, kDeclared);           // the first entry's samples
+             PutBe32(b, stsz + 12, Be32(b, stsz + 20));  // one size for all samples
+             PutBe32(b, stsz + 16, kDeclared);           // of 80 million
+             PutBe32(b, stsc + 20, kDeclared);           // all in the one chunk
          },
          false},
         {"fragment_run_80M", "hostile_frag.mp4",
@@ -220,18 +219,19 @@ TEST(HostileFilmTest, PictureLargerThanDeclaredStopsTheFilmWithAMessage) {
             const DrawnFilmPicture* drawn = source.LastDrawn();
             ASSERT_NE(drawn, nullptr);
             EXPECT_EQ(drawn->frame, n);
-            EXPECT_TRUE(IsReferenceRows(drawn->bits, drawn->width, drawn->height, drawn->stride,
-                                        ref, n))
+            EXPECT_TRUE(
+                IsReferenceRows(drawn->bits, drawn->width, drawn->height, drawn->stride, ref, n))
                 << "frame " << n;
             EXPECT_FALSE(source.TakeStopMessage(message));
         }
         AviPaint(source, canvas, Rect{0, 0, 800, 600}, 10);
         EXPECT_EQ(source.LastDrawn()->frame, 9);  // nothing drawn for picture 10
         ASSERT_TRUE(source.TakeStopMessage(message));
-        EXPECT_EQ(message,
-                  "La pel\xC3\xAD" "cula tiene im\xC3\xA1genes de 4000 x 4000 p\xC3\xADxeles, "
-                  "mayores de lo que declara (160 x 120), que no caben en la memoria prevista: la "
-                  "pel\xC3\xAD" "cula se detiene.");
+        EXPECT_EQ(
+            message,
+            "La pel\u00edcula tiene im\u00e1genes de 4000 x 4000 p\u00edxeles, mayores de lo "
+            "que declara (160 x 120), que no caben en la memoria prevista: la pel\u00edcula se "
+            "detiene.");
         AviPaint(source, canvas, Rect{0, 0, 800, 600}, 11);
         EXPECT_EQ(source.LastDrawn()->frame, 9);
         // Pictures before it are shown as before where they are still held.
@@ -239,8 +239,8 @@ TEST(HostileFilmTest, PictureLargerThanDeclaredStopsTheFilmWithAMessage) {
             AviPaint(source, canvas, Rect{0, 0, 800, 600}, n);
             const DrawnFilmPicture* drawn = source.LastDrawn();
             if (drawn->frame == n) {
-                EXPECT_TRUE(IsReferenceRows(drawn->bits, drawn->width, drawn->height,
-                                            drawn->stride, ref, n));
+                EXPECT_TRUE(IsReferenceRows(drawn->bits, drawn->width, drawn->height, drawn->stride,
+                                            ref, n));
             }
         }
         AviPaint(source, canvas, Rect{0, 0, 800, 600}, 10);
@@ -297,18 +297,18 @@ TEST(HostileFilmTest, MjpegPicturesAreBoundedByScansTimesPictureArea) {
             ASSERT_LT(soi, bytes.size());
         }
         const Bytes end = {0xFF, 0xD9};
-        const std::size_t eoi = static_cast<std::size_t>(
-            std::search(bytes.begin() + static_cast<long>(soi), bytes.end(), end.begin(),
-                        end.end()) -
-            bytes.begin());
-        const jpeg_bytes::Bytes hostile = c.scans > 10 ? jpeg_bytes::WithRepeatedScan(grey, c.scans, 1)
-                                                       : grey;
+        const std::size_t eoi =
+            static_cast<std::size_t>(std::search(bytes.begin() + static_cast<long>(soi),
+                                                 bytes.end(), end.begin(), end.end()) -
+                                     bytes.begin());
+        const jpeg_bytes::Bytes hostile =
+            c.scans > 10 ? jpeg_bytes::WithRepeatedScan(grey, c.scans, 1) : grey;
         ASSERT_LE(hostile.size(), eoi + 2 - soi);
-        std::fill(bytes.begin() + static_cast<long>(soi), bytes.begin() + static_cast<long>(eoi + 2),
-                  0);
+        std::fill(bytes.begin() + static_cast<long>(soi),
+                  bytes.begin() + static_cast<long>(eoi + 2), 0);
         std::copy(hostile.begin(), hostile.end(), bytes.begin() + static_cast<long>(soi));
-        const std::string path = TempFilm(std::string("scans_") + std::to_string(c.scans) + "_" +
-                                          c.film);
+        const std::string path =
+            TempFilm(std::string("scans_") + std::to_string(c.scans) + "_" + c.film);
         WriteAll(path, bytes);
         {
             FilmReader film;
@@ -324,8 +324,8 @@ TEST(HostileFilmTest, MjpegPicturesAreBoundedByScansTimesPictureArea) {
             if (c.scans > 10) {
                 EXPECT_EQ(third, nullptr);
                 EXPECT_EQ(film.StopMessage(),
-                          "Una imagen JPEG de la pel\xC3\xAD" "cula tiene demasiados barridos para "
-                          "su tama\xC3\xB1o: no se muestra.");
+                          "Una imagen JPEG de la pel\u00edcula tiene demasiados barridos para su "
+                          "tama\u00f1o: no se muestra.");
             } else {
                 ASSERT_NE(third, nullptr);
                 EXPECT_EQ(third->width, 1280);

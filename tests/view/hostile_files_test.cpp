@@ -219,8 +219,7 @@ TEST_F(HostileFilesTest, ProgressiveFilesAreBoundedByScansTimesPictureArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform.messages.clear();
-        const Bytes jpeg =
-            WithRepeatedScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
+        const Bytes jpeg = WithRepeatedScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
         WriteBytes(path, jpeg);
         if (c.refused)
             platform.ExpectMessage(kJpegTooManyScans);
