@@ -107,17 +107,21 @@ TEST(HostileFilmTest, RunOfZerosOrJunkAfterTheFilmEndsTheScanQuickly) {
         Bytes bytes = ReadAll(FilmPath(c.film));
         const std::int64_t filmBytes = static_cast<std::int64_t>(bytes.size());
         const std::int64_t tail = c.junk ? 96 * kMiB : 512 * kMiB;
+        WriteAll(path, bytes);
         if (c.junk) {
-            // Bytes that look like nothing: a simple generator, not zeros.
+            // Bytes that look like nothing (a simple generator), a mebibyte
+            // of them again and again.
+            Bytes block(static_cast<std::size_t>(kMiB));
             std::uint32_t x = 12345;
-            bytes.reserve(bytes.size() + static_cast<std::size_t>(tail));
-            for (std::int64_t i = 0; i < tail; ++i) {
+            for (std::uint8_t& b : block) {
                 x = x * 1664525u + 1013904223u;
-                bytes.push_back(static_cast<std::uint8_t>(x >> 24));
+                b = static_cast<std::uint8_t>(x >> 24);
             }
-            WriteAll(path, bytes);
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            for (std::int64_t written = 0; written < tail; written += kMiB)
+                out.write(reinterpret_cast<const char*>(block.data()),
+                          static_cast<std::streamsize>(block.size()));
         } else {
-            WriteAll(path, bytes);
             ASSERT_EQ(truncate(path.c_str(), filmBytes + tail), 0);  // a hole: no disk used
         }
         {
