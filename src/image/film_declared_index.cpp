@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -18,16 +19,7 @@ bool Is(const std::uint8_t* type, const char* name) {
 // Boxes whose children are boxes, on the way to the sample tables and the
 // fragments' runs.
 bool IsContainer(const std::uint8_t* type) {
-    for (const char* name : {"moov", "trak", "mdia", "minf", "stbl", "moof", "traf"}) {
-        if (Is(type, name))
-            return true;
-    }
-    return false;
-}
-
-// Top-level boxes an MP4 or MOV file may start with.
-bool IsFirstBox(const std::uint8_t* type) {
-    for (const char* name : {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "uuid"}) {
+    for (const char* name : {"moov", "trak", "mdia", "minf", "stbl", "moof", "traf", "mfra"}) {
         if (Is(type, name))
             return true;
     }
@@ -64,15 +56,15 @@ public:
             } else if (size == 0) {
                 size = to - at;  // to the end of what holds it
             }
-            if (size < headerSize || at + size > to)
-                return;  // not a box: the demuxer will say what it makes of it
-            if (depth == 0 && at == from && !IsFirstBox(head + 4))
+            // As the demuxer reads them: a box too small to be one ends its
+            // level, one that claims more than holds it is cut to it.
+            if (size < headerSize || size > std::numeric_limits<std::int64_t>::max() / 2)
                 return;
-            if (depth == 0)
-                m_result.isoFile = true;
             const std::int64_t end = std::min(at + size, to);
+            if (IsContainer(head + 4) || Is(head + 4, "mfra"))
+                m_result.isoFile = m_result.isoFile || Is(head + 4, "moov") || Is(head + 4, "moof");
             Box(head + 4, at + headerSize, end, depth);
-            at += size;
+            at = end;
         }
     }
 
@@ -129,6 +121,22 @@ private:
                 m_track.firstDuration = Be32(f + 12);
         } else if (IsCountedTable(type) && payload >= 8 && ReadAt(body, f, 8)) {
             CheckTable(Be32(f + 4), TableEntryBytes(type), payload - 8);
+        } else if (Is(type, "elst") && payload >= 8 && ReadAt(body, f, 8)) {
+            CheckTable(Be32(f + 4), f[0] == 1 ? 20 : 12, payload - 8);
+        } else if (Is(type, "sbgp") && payload >= 12 && ReadAt(body, f, 16)) {
+            const int skip = f[0] == 1 ? 4 : 0;  // a grouping parameter first
+            CheckTable(Be32(f + 8 + skip), 8, payload - 12 - skip);
+        } else if (Is(type, "saiz") && payload >= 9 && ReadAt(body, f, 16)) {
+            const int skip = (Be32(f) & 1) ? 8 : 0;  // an aux info type first
+            if (f[4 + skip] == 0)                    // no default size: one a sample
+                CheckTable(Be32(f + 5 + skip), 1, payload - 9 - skip);
+        } else if (Is(type, "tfra") && payload >= 16 && ReadAt(body, f, 16)) {
+            // Time and offset, then the three numbers of 1 to 4 bytes each.
+            const int wide = f[0] == 1 ? 16 : 8;
+            const std::uint32_t sizes = Be32(f + 8);
+            const int numbers =
+                static_cast<int>(((sizes >> 4) & 3) + ((sizes >> 2) & 3) + (sizes & 3)) + 3;
+            CheckTable(Be32(f + 12), wide + numbers, payload - 16);
         } else if (Is(type, "trun") && payload >= 8 && ReadAt(body, f, 8)) {
             // A fragment's run: its samples are index entries too, whether
             // or not each has fields of its own.
@@ -145,14 +153,20 @@ private:
         }
     }
 
+    // Tables of a version and flags, an entry count and the entries, which
+    // the demuxer allocates whole from the count.
     static bool IsCountedTable(const std::uint8_t* type) {
-        return Is(type, "stsc") || Is(type, "ctts") || Is(type, "stss") || Is(type, "stps");
+        for (const char* name : {"stsc", "ctts", "stss", "stps", "stsd", "saio"}) {
+            if (Is(type, name))
+                return true;
+        }
+        return false;
     }
     static std::int64_t TableEntryBytes(const std::uint8_t* type) {
         if (Is(type, "stsc"))
             return 12;
-        if (Is(type, "ctts"))
-            return 8;
+        if (Is(type, "ctts") || Is(type, "stsd"))
+            return 8;  // a sample description is at least a box header
         return 4;
     }
 
