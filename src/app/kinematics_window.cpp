@@ -402,20 +402,8 @@ void CKinematicsWindow::SetCurrentPlot(Plot plot) {
 }
 
 QString CKinematicsWindow::TimeBaseText() const {
-    switch (m_kinematics.timeBase) {
-        case TimeBase::FlightTimes:
-            return QString::fromUtf8(
-                "Tiempo: los tiempos escritos en \"Calculo de trayectorias\" (Tray Cubic).");
-        case TimeBase::FilmStamps:
-            return QString::fromUtf8(
-                "Tiempo: el instante de cada fotograma del vídeo en que se completó la figura.");
-        case TimeBase::FrameRate:
-            break;
-    }
-    return QString::fromUtf8(
-               "Tiempo: número de figura / N Frames (%1 por segundo); figura 1 en 0 s. "
-               "Escriba los tiempos en Tray Cubic para usar los suyos.")
-        .arg(m_view.m_framesPerSecond);
+    return QString::fromStdString(
+        CVorView::TimeBaseText(m_kinematics.timeBase, m_view.m_framesPerSecond));
 }
 
 namespace {
