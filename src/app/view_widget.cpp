@@ -56,7 +56,7 @@ void CViewWidget::PaintPending() {
             // The window changed size while a message box of the paint was open.
             m_resizePending = false;
             ResizeSurface(size());
-            m_view->FullRedraw(true);
+            m_view->OnSize();
             InvalidateAll();
         }
     }
@@ -130,8 +130,9 @@ void CViewWidget::resizeEvent(QResizeEvent* event) {
     ResizeSurface(size());
     if (m_view == nullptr)
         return;
-    // The surface is new: everything, the picture included, is drawn again.
-    m_view->FullRedraw(true);
+    // The surface is new: the picture is fitted again (unless the user chose
+    // a zoom) and everything is drawn again.
+    m_view->OnSize();
     InvalidateAll();
     PaintPending();
 }

@@ -28,7 +28,9 @@ void CVorView::OnLoadCoordinates() {
         m_platform.FileDialog(FileDialogOptions{true, "###", "", "Coor. (*.###)|*.###||"});
     if (!path.empty()) {
         // A file that cannot be opened loads nothing, without message.
-        LoadCoordinatesFile(*this, path);
+        // The origin is the file's from now on.
+        if (LoadCoordinatesFile(*this, path))
+            m_originChosen = true;
         m_follow.ForgetPlaces();  // the figures were not marked on these pictures
     }
     FullRedraw();

@@ -97,6 +97,8 @@ void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         m_videoFrame = 0;
         m_pixels.reset();
         m_alignedPixels.Release();
+        ++m_pictureVersion;
+        PictureChanged(true);
         m_platform.InvalidateRect(m_screenRect, true);
         return;
     }
@@ -110,6 +112,7 @@ void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         m_sourceKind = SourceKind::Bmp;
         LoadBmpPicture(m_imageOpenPath);
     }
+    PictureChanged(true);
     FullRedraw(true);
 }
 
@@ -119,6 +122,7 @@ void CVorView::OnCloseGraphic() {
     m_pixels.reset();
     m_alignedPixels.Release();
     m_sourceKind = SourceKind::None;
+    PictureChanged(false);
     m_platform.InvalidateRect(m_screenRect, true);
 }
 
@@ -128,10 +132,13 @@ void CVorView::OnNextImage() {
             ++m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, true);
-        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture())
+        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
+            PictureChanged(false);
             return;  // no redraw: the reader has said why
+        }
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
+        PictureChanged(false);
     }
     FullRedraw(true);
 }
@@ -142,10 +149,13 @@ void CVorView::OnPreviousImage() {
             --m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, false);
-        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture())
-            return;
+        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
+            PictureChanged(false);
+            return;  // no redraw: the reader has said why
+        }
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
+        PictureChanged(false);
     }
     FullRedraw(true);
 }

@@ -61,6 +61,8 @@ void CVorView::OpenVideoChosen(const std::string& chosen) {
     } else {
         m_sourceKind = SourceKind::None;  // the module has said why; nothing is open
     }
+    ++m_pictureVersion;
+    PictureChanged(true);
     m_platform.InvalidateRect(m_screenRect, true);
 }
 

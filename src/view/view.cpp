@@ -41,7 +41,8 @@ void CVorView::FullRedraw(bool erase) {
 }
 
 void CVorView::PointRepaint(Point p) {
-    m_platform.InvalidateRect(BoxAround(p, 2), true);
+    // The square around the stored point where it is drawn.
+    m_platform.InvalidateRect(BoxAround(ToClient(p), 2), true);
 }
 
 void CVorView::OnUpdate() {

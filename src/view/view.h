@@ -25,6 +25,8 @@
 #include "view/dialogs.h"
 #include "view/follow_memory.h"
 #include "view/platform.h"
+#include "view/scaled_picture.h"
+#include "view/view_transform.h"
 
 // What the picture area shows. The values are the ones the state dump prints.
 enum class SourceKind : int { None = 10, Film = -1, Jpeg = 0, Bmp = 1 };
@@ -58,6 +60,18 @@ public:
     AlignedRows m_alignedPixels;
     std::uint64_t m_pictureVersion = 0;
 
+    // ---- the view transform: client = picture x scale + offset ----
+    // Every stored point is in pixels of the picture shown (client pixels
+    // when none is open, the identity). Fitted on open and on resize unless
+    // the user chose a zoom (m_userZoom).
+    ViewTransform m_viewTransform;
+    bool m_userZoom = false;
+    // True once "Origen" or a loaded coordinates file placed the origin;
+    // until then it follows the picture's bottom-left corner.
+    bool m_originChosen = false;
+    // The picture as shown at the current transform (view_transform.h).
+    ScaledPicture m_scaledPicture;
+
     // ---- result panels (live as long as the view) ----
     CMeasureResultsDlg m_resultsPanel;
     CTakeoffDataDlg m_takeoffPanel;
@@ -71,6 +85,18 @@ public:
     void FullRedraw(bool erase = true);
     // The square (x - 2, y - 2)-(x + 2, y + 2) invalidated with erase.
     void PointRepaint(Point p);
+
+    // ---- view transform (zoom.cpp) ----
+    // The size of the picture shown (false, 0 x 0, when none is).
+    bool ShownPictureSize(int& w, int& h) const;
+    // Client point of a stored point, and the stored point under a click.
+    Point ToClient(Point p) const { return m_viewTransform.ToClient(p); }
+    Point ToPicture(Point c) const { return m_viewTransform.ToPicture(c); }
+    // After a picture was opened, stepped or closed: a new picture (or one of
+    // another size) is fitted; the default origin follows the picture.
+    void PictureChanged(bool opened);
+    // The client area changed size (the window was resized).
+    void OnSize();
 
     // ---- command routing (menu, toolbar, accelerators) ----
     // Runs the handler of `id`; ids without a handler do nothing.
@@ -199,7 +225,11 @@ private:
     void PaintDoubtfulMarks(Canvas& canvas);
     void PaintFollowReport();
     // Top-left corner of the still picture in the client area.
-    Point StillPictureOrigin();
+    PictureKind ShownPictureKind() const;
+    // The transform a picture of this size is fitted with now.
+    void FitView();
+    int m_viewPictureWidth = 0;  // the picture size the transform was made for
+    int m_viewPictureHeight = 0;
     int m_followReport = -1;  // doubtful points to show in pane 2 at the next paint
     bool CaptureArmed() const { return m_idleDigitize21 == 0 || m_idleDigitize13 == 0; }
 };

@@ -240,6 +240,17 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         if (!needArgs(2, "move X Y") || !point(p))
             return false;
         View().OnMouseMove(0, p);
+    } else if (action == "resize") {
+        int w = 0, h = 0;
+        if (!needArgs(2, "resize W H"))
+            return false;
+        if (!ParseInt(t[1], w) || !ParseInt(t[2], h) || w <= 0 || h <= 0 || w > kMaxScreenSize ||
+            h > kMaxScreenSize) {
+            return Fail(error, "resize needs two sizes of 1.." + std::to_string(kMaxScreenSize));
+        }
+        CVorView& view = View();
+        m_platform.client = Rect{0, 0, w, h};
+        view.OnSize();
     } else if (action == "print") {
         int mm = 203;
         if (n > 2)

@@ -1,0 +1,67 @@
+// The view transform: fit on open and on resize, zoom (wheel about the
+// pointer, "Ampliar" and "Reducir" about the centre), "Ajustar a la ventana",
+// "Tamaño real" and the middle-button pan. Only the transform changes; every
+// stored point stays where it is on the picture.
+//
+// The one thing to know: with no picture open the transform is the identity
+// and none of these does anything, so a view without a picture behaves as
+// one that never zoomed.
+#include <cmath>
+
+#include "image/avi_source.h"
+#include "view/view.h"
+
+bool CVorView::ShownPictureSize(int& w, int& h) const {
+    w = h = 0;
+    if (m_sourceKind == SourceKind::Film)
+        return m_film.PictureSize(w, h);
+    if ((m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) && m_pixels &&
+        m_imageWidth > 0 && m_imageHeight > 0) {
+        w = m_imageWidth;
+        h = m_imageHeight;
+        return true;
+    }
+    return false;
+}
+
+PictureKind CVorView::ShownPictureKind() const {
+    return m_sourceKind == SourceKind::Film ? PictureKind::Film : PictureKind::Still;
+}
+
+void CVorView::FitView() {
+    int w = 0, h = 0;
+    ShownPictureSize(w, h);
+    m_viewTransform = FitTransform(w, h, m_platform.ClientRect(), ShownPictureKind());
+    m_userZoom = false;
+}
+
+void CVorView::PictureChanged(bool opened) {
+    int w = 0, h = 0;
+    const bool shown = ShownPictureSize(w, h);
+    if (!shown) {
+        m_viewTransform = ViewTransform{};
+        m_userZoom = false;
+    } else if (opened || w != m_viewPictureWidth || h != m_viewPictureHeight) {
+        FitView();
+    }
+    m_viewPictureWidth = w;
+    m_viewPictureHeight = h;
+    if (!m_originChosen)
+        m_origin = Point{0, shown ? h : m_screenRect.bottom};
+    if (!shown)
+        m_scaledPicture.Release();
+}
+
+void CVorView::OnSize() {
+    int w = 0, h = 0;
+    if (ShownPictureSize(w, h)) {
+        if (!m_userZoom) {
+            FitView();
+        } else {
+            // The chosen zoom stays, held to the new client area.
+            m_viewTransform =
+                PanBy(m_viewTransform, 0, 0, w, h, m_platform.ClientRect(), ShownPictureKind());
+        }
+    }
+    FullRedraw(true);
+}
