@@ -174,6 +174,18 @@ void CVorView::OnCommand(int id) {
         case cmd::kFollow:
             OnFollow();
             break;
+        case cmd::kFitWindow:
+            OnFitWindow();
+            break;
+        case cmd::kActualSize:
+            OnActualSize();
+            break;
+        case cmd::kZoomIn:
+            OnZoomIn();
+            break;
+        case cmd::kZoomOut:
+            OnZoomOut();
+            break;
         default:
             break;  // framework commands: nothing the view does
     }

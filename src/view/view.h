@@ -97,6 +97,15 @@ public:
     void PictureChanged(bool opened);
     // The client area changed size (the window was resized).
     void OnSize();
+    void OnFitWindow();   // 32808 Ctrl+0 "Ajustar a la ventana"
+    void OnActualSize();  // 32809 Ctrl+1 "Tamaño real"
+    void OnZoomIn();      // 32810 Ctrl++ "Ampliar", about the centre
+    void OnZoomOut();     // 32811 Ctrl+- "Reducir"
+    // The wheel turned `notches` (positive zooms in) with the pointer at
+    // `client`: zoom about the pointer.
+    void OnMouseWheel(int notches, Point client);
+    // The picture moved by (dx, dy) client pixels (middle drag, scroll bars).
+    void PanView(double dx, double dy);
 
     // ---- command routing (menu, toolbar, accelerators) ----
     // Runs the handler of `id`; ids without a handler do nothing.
@@ -228,6 +237,9 @@ private:
     PictureKind ShownPictureKind() const;
     // The transform a picture of this size is fitted with now.
     void FitView();
+    // A new transform (`chosen` by the user: kept on resize), redrawn.
+    void SetTransform(const ViewTransform& t, bool chosen);
+    void ZoomBy(double factor, double aboutX, double aboutY);
     int m_viewPictureWidth = 0;  // the picture size the transform was made for
     int m_viewPictureHeight = 0;
     int m_followReport = -1;  // doubtful points to show in pane 2 at the next paint

@@ -6,6 +6,7 @@
 // The one thing to know: with no picture open the transform is the identity
 // and none of these does anything, so a view without a picture behaves as
 // one that never zoomed.
+#include <algorithm>
 #include <cmath>
 
 #include "image/avi_source.h"
@@ -64,4 +65,64 @@ void CVorView::OnSize() {
         }
     }
     FullRedraw(true);
+}
+
+void CVorView::SetTransform(const ViewTransform& t, bool chosen) {
+    if (chosen)
+        m_userZoom = true;
+    if (t == m_viewTransform)
+        return;
+    m_viewTransform = t;
+    FullRedraw(true);
+}
+
+void CVorView::ZoomBy(double factor, double aboutX, double aboutY) {
+    int w = 0, h = 0;
+    if (!ShownPictureSize(w, h))
+        return;
+    SetTransform(ZoomAbout(m_viewTransform, m_viewTransform.scale * factor, aboutX, aboutY, w, h,
+                           m_platform.ClientRect(), ShownPictureKind()),
+                 true);
+}
+
+void CVorView::OnZoomIn() {
+    const Rect client = m_platform.ClientRect();
+    ZoomBy(kZoomStep, client.Width() / 2.0, client.Height() / 2.0);
+}
+
+void CVorView::OnZoomOut() {
+    const Rect client = m_platform.ClientRect();
+    ZoomBy(1.0 / kZoomStep, client.Width() / 2.0, client.Height() / 2.0);
+}
+
+void CVorView::OnFitWindow() {
+    int w = 0, h = 0;
+    if (!ShownPictureSize(w, h))
+        return;
+    const ViewTransform before = m_viewTransform;
+    FitView();
+    if (!(before == m_viewTransform))
+        FullRedraw(true);
+}
+
+void CVorView::OnActualSize() {
+    int w = 0, h = 0;
+    if (!ShownPictureSize(w, h))
+        return;
+    SetTransform(ActualSizeTransform(w, h, m_platform.ClientRect(), ShownPictureKind()), true);
+}
+
+void CVorView::OnMouseWheel(int notches, Point client) {
+    if (notches == 0)
+        return;
+    // The pointer's own pixel stays under it: zoom about its centre.
+    ZoomBy(std::pow(kZoomStep, std::clamp(notches, -64, 64)), client.x + 0.5, client.y + 0.5);
+}
+
+void CVorView::PanView(double dx, double dy) {
+    int w = 0, h = 0;
+    if (!ShownPictureSize(w, h))
+        return;
+    SetTransform(
+        PanBy(m_viewTransform, dx, dy, w, h, m_platform.ClientRect(), ShownPictureKind()), false);
 }
