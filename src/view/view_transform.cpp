@@ -19,7 +19,9 @@ double CentredOffset(int n, double scale, int size, PictureKind kind) {
             const unsigned quarters = static_cast<unsigned>(n) * 4u;
             return static_cast<double>(size / 2 - static_cast<int>(quarters / 8));
         }
-        return static_cast<double>(std::max(0, (size - n) / 2));
+        // Centred; a still picture larger than the view too (its own rule put
+        // it at the top-left corner, cutting off the rest).
+        return static_cast<double>((size - n) / 2);
     }
     return std::floor((size - n * scale) / 2.0);
 }
