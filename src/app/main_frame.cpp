@@ -168,7 +168,10 @@ void CMainFrame::BuildStatusBar() {
 
 void CMainFrame::BuildAccelerators() {
     for (const Accelerator& a : kAccelerators) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.key)), this);
+        // The table names the keys "+" and "-" as "Plus" and "Minus".
+        QString key = QString::fromLatin1(a.key);
+        key.replace("Plus", "+").replace("Minus", "-");
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(true);
         const int id = a.command;

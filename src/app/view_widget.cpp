@@ -1,6 +1,7 @@
 #include "app/view_widget.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
@@ -135,6 +136,7 @@ void CViewWidget::resizeEvent(QResizeEvent* event) {
     m_view->OnSize();
     InvalidateAll();
     PaintPending();
+    emit ViewChanged();
 }
 
 unsigned CViewWidget::KeyFlags(const QMouseEvent* event) {
@@ -157,6 +159,12 @@ void CViewWidget::mousePressEvent(QMouseEvent* event) {
     if (m_view == nullptr)
         return;
     const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::MiddleButton) {
+        m_panning = true;
+        m_panFrom = p;
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
     if (event->button() == Qt::LeftButton)
         m_view->OnLButtonDown(KeyFlags(event), Point{p.x(), p.y()});
     else if (event->button() == Qt::RightButton)
@@ -168,6 +176,11 @@ void CViewWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void CViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && m_panning) {
+        m_panning = false;
+        setCursor(Qt::CrossCursor);
+        return;
+    }
     if (m_view == nullptr || event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->position().toPoint();
@@ -180,6 +193,30 @@ void CViewWidget::mouseMoveEvent(QMouseEvent* event) {
     if (m_view == nullptr)
         return;
     const QPoint p = event->position().toPoint();
+    if (m_panning && (event->buttons() & Qt::MiddleButton)) {
+        const QPoint by = p - m_panFrom;
+        m_panFrom = p;
+        m_view->PanView(by.x(), by.y());
+        PaintPending();
+        emit ViewChanged();
+        return;
+    }
     m_view->OnMouseMove(KeyFlags(event), Point{p.x(), p.y()});
     PaintPending();
+}
+
+void CViewWidget::wheelEvent(QWheelEvent* event) {
+    if (m_view == nullptr)
+        return;
+    // 120 units a notch; what a touchpad sends in smaller steps adds up.
+    m_wheelRest += event->angleDelta().y();
+    const int notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
+    event->accept();
+    if (notches == 0)
+        return;
+    const QPoint p = event->position().toPoint();
+    m_view->OnMouseWheel(notches, Point{p.x(), p.y()});
+    PaintPending();
+    emit ViewChanged();
 }

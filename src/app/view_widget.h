@@ -34,6 +34,9 @@ public:
 signals:
     // After each mouse handler (the frame updates its toolbar).
     void HandlerDone();
+    // The view transform may have changed (zoom, pan, resize): the frame
+    // updates its scroll bars.
+    void ViewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +44,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // The wheel zooms about the pointer; a middle-button drag pans.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ResizeSurface(const QSize& size);
@@ -55,4 +60,7 @@ private:
     bool m_painting = false;
     bool m_resizePending = false;
     int m_screenPaints = 0;
+    bool m_panning = false;
+    QPoint m_panFrom;
+    int m_wheelRest = 0;  // wheel movement short of a notch (touchpads)
 };
