@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <ctime>
 
@@ -125,6 +126,23 @@ bool QtPlatform::OpenVideoDialog(std::string& path) {
         return false;
     path = dialog.selectedFiles().first().toStdString();
     return true;
+}
+
+SaveChangesAnswer QtPlatform::AskSaveChanges() {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kAppTitle),
+                    QString::fromUtf8(kSaveChangesQuestion), QMessageBox::NoButton, &m_frame);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QString::fromUtf8("Sí"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QString::fromUtf8("No"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8("Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return SaveChangesAnswer::Yes;
+    if (box.clickedButton() == no)
+        return SaveChangesAnswer::No;
+    return SaveChangesAnswer::Cancel;
 }
 
 bool QtPlatform::ChooseColor(ColorRef initial, ColorRef& chosen) {

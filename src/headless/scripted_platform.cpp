@@ -121,6 +121,28 @@ bool ScriptedPlatform::OpenVideoDialog(std::string& path) {
     return ok;
 }
 
+SaveChangesAnswer ScriptedPlatform::AskSaveChanges() {
+    const char* name = "SaveChanges";
+    auto it = m_answers.find(name);
+    DialogAnswer answer{DialogAnswer::No, {}, {}};
+    if (it != m_answers.end() && !it->second.empty()) {
+        answer = it->second.front();
+        it->second.pop_front();
+    }
+    if (answer.kind == DialogAnswer::No) {
+        dialogs.push_back(std::string(name) + " no");
+        ShownEvent event;
+        event.kind = ShownEvent::Dialog;
+        event.text = name;
+        event.no = true;
+        Emit(std::move(event));
+        return SaveChangesAnswer::No;
+    }
+    const bool ok = answer.kind == DialogAnswer::Ok;
+    Finish(name, ok);
+    return ok ? SaveChangesAnswer::Yes : SaveChangesAnswer::Cancel;
+}
+
 bool ScriptedPlatform::ChooseColor(ColorRef initial, ColorRef& chosen) {
     const DialogAnswer answer = NextAnswer("Color");
     const bool ok = answer.kind == DialogAnswer::Ok;

@@ -6,11 +6,12 @@
 // replay runner writes them as lines of its text format.
 //
 // Dialog answers: ok, cancel, or close (the close box: the dialog's OnClose
-// runs, then it ends as Cancel). An ok answer changes the controls the
-// dialog opened with: by a typed edit of the dialog's data class (tests), or
-// by values found by name through the dialog's Exchange list (the replay
-// runner); file dialogs take a text "path", the colour picker an int "rgb"
-// (0xRRGGBB).
+// runs, then it ends as Cancel); the unsaved-work question ("SaveChanges")
+// also takes no, and ends as no when nothing is queued for it. An ok answer
+// changes the controls the dialog opened with: by a typed edit of the
+// dialog's data class (tests), or by values found by name through the
+// dialog's Exchange list (the replay runner); file dialogs take a text
+// "path", the colour picker an int "rgb" (0xRRGGBB).
 #pragma once
 
 #include <array>
@@ -25,7 +26,7 @@
 #include "view/platform.h"
 
 struct DialogAnswer {
-    enum Kind { Ok, Cancel, Close };
+    enum Kind { Ok, Cancel, Close, No };
     Kind kind = Cancel;
     // Controls set by name (members not named keep their opening values).
     ControlValues values;
@@ -39,6 +40,7 @@ struct ShownEvent {
     Kind kind = Message;
     std::string text;  // Message: its text; Dialog: the dialog's name; Pane: the new text
     bool ok = false;   // Dialog: ended with Ok
+    bool no = false;   // Dialog: the unsaved-work question ended with "No"
     int pane = 0;      // Pane
     // TakeoffPanel: shown or hidden, or its fields copied to its controls;
     // with what the controls then show (Vx, Vy, Angulo).
@@ -95,7 +97,7 @@ public:
     void ExpectMessage(const std::string& text) { m_expectedMessages.push_back(text); }
     std::size_t PendingExpectedMessages() const { return m_expectedMessages.size(); }
 
-    // Dialogs shown, as "NAME ok|cancel".
+    // Dialogs shown, as "NAME ok|cancel" ("SaveChanges no" too).
     std::vector<std::string> dialogs;
 
     // Profile ("Window size" and any other section): values held as text.
@@ -144,7 +146,8 @@ public:
     bool OpenGraphicDialog(std::string& path) override;
     bool OpenVideoDialog(std::string& path) override;  // "OpenVideo"
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
-    std::vector<FileDialogOptions> fileDialogs;  // every file dialog opened, as asked
+    SaveChangesAnswer AskSaveChanges() override;  // "SaveChanges"
+    std::vector<FileDialogOptions> fileDialogs;   // every file dialog opened, as asked
 
     void SetPaneText(int pane, const std::string& text) override;
     void SetCrossCursor() override { ++crossCursorCount; }

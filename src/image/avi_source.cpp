@@ -58,6 +58,11 @@ FrameRateInfo FilmSource::FrameRate() const {
     return m_reader ? m_reader->FrameRate() : FrameRateInfo{};
 }
 
+void FilmSource::WaitForReadAhead() {
+    if (m_reader)
+        m_reader->WaitUntilIdle();
+}
+
 void AviClose(FilmSource& film) {
     film.m_reader.reset();
     film.m_streamCount = 0;

@@ -46,6 +46,9 @@ public:
     // The size of the film's pictures, upright; false when the film gives no
     // picture to draw (nothing open, or not exactly one stream).
     bool PictureSize(int& width, int& height) const;
+    // Waits until the film's read-ahead has nothing left to do (benchmarks
+    // and tests that must not time or count what it does meanwhile).
+    void WaitForReadAhead();
 
 private:
     friend void AviOpen(FilmSource&, const std::string&, MessageSink&);

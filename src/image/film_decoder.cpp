@@ -3,8 +3,9 @@
 // the decoder's own threads, numbering by film_index.h or film_timeline.h.
 #include "image/film_decoder.h"
 
-#include <cassert>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@ extern "C" {
 }
 
 #include "base/picture_budget.h"
+#include "image/film_log.h"
 #include "image/film_packet_scan.h"
 #include "image/frame_pool.h"
 
@@ -58,15 +60,18 @@ void FilmDecoder::HandTo(std::thread::id user) {
 }
 
 void FilmDecoder::CheckTurn() const {
-#ifndef NDEBUG
-    const std::thread::id user = m_user.load();
-    assert(user == std::thread::id() || user == std::this_thread::get_id());
-#endif
+    // Checked in every build: a decoder used by two threads at once corrupts
+    // FFmpeg's state without a sign, so a call out of turn stops the program.
+    const std::thread::id user = m_user.load(std::memory_order_relaxed);
+    if (user != std::thread::id() && user != std::this_thread::get_id()) {
+        std::fputs("film decoder used by a thread whose turn it is not\n", stderr);
+        std::abort();
+    }
 }
 
 bool FilmDecoder::Open(const std::string& path, FilmContainers containers) {
     CheckTurn();
-    av_log_set_level(AV_LOG_QUIET);
+    InstallFilmLog();
     if (containers == FilmContainers::Any) {
         // Files only, through demuxers of one-file films.
         if (!OpenAnyFilmInput(&m_format, path))
@@ -87,8 +92,14 @@ bool FilmDecoder::Open(const std::string& path, FilmContainers containers) {
         av_dict_set_int(&o, "max_pixels", kMaxPixels, 0);
         av_dict_set(&o, "threads", "1", 0);
     }
-    if (avformat_find_stream_info(m_format, options.empty() ? nullptr : options.data()) < 0) {
-        // Streams are still known from the header; decoding may yet work.
+    const int probed =
+        avformat_find_stream_info(m_format, options.empty() ? nullptr : options.data());
+    if (probed < 0) {
+        // Streams are still known from the header and decoding may yet work;
+        // if it does not, this says why.
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(probed, reason, sizeof reason);
+        FilmLogNote(path + ": the streams could not be probed (" + reason + ")");
     }
     for (AVDictionary*& o : options)
         av_dict_free(&o);

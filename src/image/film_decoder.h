@@ -1,13 +1,9 @@
-// The decoder of the film module: FFmpeg's AVI demuxer and the decoder of
-// stream 0 (its own frame and slice threads), with the numbering of its
-// pictures (film_index.h). Opened as any container (MP4, MOV, MKV, ...), the
-// film's one video stream is decoded instead, its pictures numbered by
-// presentation timestamp (film_timeline.h) from a scan of its packets, and
-// the stream's display matrix says how they are turned upright.
+// FFmpeg's demuxer and the decoder (with its own frame and slice threads) of
+// a film's stream, numbering its pictures by film_index.h (AVI) or by
+// presentation timestamp (film_timeline.h, other containers).
 //
-// It is used by one thread at a time: the reader hands it to its read-ahead
-// thread and takes it back (HandTo), and in debug builds every entry point
-// checks that the calling thread has its turn.
+// One thread at a time uses it: the reader hands it over (HandTo), and every
+// entry point checks, in every build, that the calling thread has its turn.
 #pragma once
 
 #include <atomic>
@@ -106,7 +102,7 @@ public:
     int SeekCount() const { return m_seekCount.load(); }
     int DecodeCount() const { return m_decodeCount.load(); }
 
-    // Gives the decoder's turn to thread `user` (checked in debug builds).
+    // Gives the decoder's turn to thread `user` (checked by every entry point).
     void HandTo(std::thread::id user);
 
 private:

@@ -1,17 +1,9 @@
-// Numbering by presentation timestamp, for films in containers that give
-// every picture its own timestamp (MP4, MOV, MKV and the like): frame N is the
-// N-th picture in presentation order. No FFmpeg here: the rules work on the
-// table of the video stream's packets, so they are tested on made-up tables.
-//
-// The one thing to know: the table counts what the decoder will show, not
-// what the file holds. Packets an edit list cuts away (MP4's start offsets:
-// marked for discarding, decoded only as references) are no pictures, and
-// pictures before the first one that can be decoded (the leading pictures
-// of an open GOP at the start, a clip cut before its first key frame) are
-// not numbered either: numbering starts at the first picture the decoder
-// puts out. B-frames need nothing special, since each picture is placed by
-// its own timestamp. After a seek, pictures before the key frame sought to
-// may be missing their references: they are dropped.
+// Numbering by presentation timestamp (MP4, MOV, MKV and the like), without
+// FFmpeg (tested on made-up packet tables): frame N is the N-th picture the
+// decoder shows. Packets an edit list cuts away are no pictures, and
+// numbering starts at the first picture the decoder puts out (not at the
+// leading pictures of an open GOP or a clip cut before its key frame). After
+// a seek, pictures before the key frame sought to are dropped.
 #pragma once
 
 #include <cstdint>

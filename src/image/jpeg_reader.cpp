@@ -5,8 +5,9 @@
 // A file cannot take the machine: the picture and, for progressive and
 // multi-scan files, the library's whole-image coefficient buffer must each fit
 // the picture budget, checked from the header before anything large is
-// allocated; the library's own memory is capped; and a progress monitor stops
-// a decode whose scans go past kJpegScanLimit.
+// allocated; the library's own memory is capped; and the work of the scans
+// (jpeg_work.h) is bounded: counted from the file's markers before decoding,
+// and by a progress monitor as the library reads them.
 #include "image/jpeg_reader.h"
 
 #include <csetjmp>
@@ -19,6 +20,7 @@
 
 #include "base/picture_budget.h"
 #include "base/regular_file.h"
+#include "image/jpeg_work.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;  // first: the library sees only this
     std::jmp_buf returnPoint;
     MessageSink* messages;
+    int countedScan = 0;  // the last scan whose work was counted
+    std::int64_t work = 0;
 };
 
 void ShowLibraryMessage(j_common_ptr cinfo) {
@@ -35,16 +39,45 @@ void ShowLibraryMessage(j_common_ptr cinfo) {
     manager->messages->ShowMessage(text, MessageIcon::None, kJpegWarningCaption);
 }
 
-// Stops a decode whose input goes past kJpegScanLimit scans: a progressive
-// file may hold thousands of scans, each a pass over the whole picture.
+// Stops a decode whose scans, as the library reads them, go past the work
+// bound: a progressive file may hold thousands of scans, each a pass over
+// the blocks of its components.
 void MonitorScans(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor)
         return;
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegScanLimit)
-        return;
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    if (d->input_scan_number == manager->countedScan)
+        return;
+    manager->countedScan = d->input_scan_number;
+    std::int64_t blocks = 0;
+    for (int i = 0; i < d->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+        const jpeg_component_info* c = d->cur_comp_info[i];
+        if (c != nullptr)
+            blocks += std::int64_t{c->width_in_blocks} * c->height_in_blocks;
+    }
+    manager->work += ScanWork(blocks);
+    if (manager->work <= kJpegWorkLimit)
+        return;
     manager->messages->ShowMessage(kJpegTooManyScans, MessageIcon::Stop, "");
     std::longjmp(manager->returnPoint, 1);
+}
+
+// The work of the file's scans, read from its markers; the file is put back
+// at its start. A picture beyond the budget is left to the budget's check,
+// which names its size.
+bool WithinWorkBound(std::FILE* file) {
+    JpegWorkCounter counter;
+    std::uint8_t chunk[1 << 16];
+    while (!counter.Done() && !counter.OverLimit()) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        if (n == 0)
+            break;
+        counter.Feed(chunk, n);
+    }
+    std::rewind(file);
+    return !counter.OverLimit() ||
+           !FitsPictureBudget(counter.Width(), counter.Height(), 3, 4);
 }
 
 // Bytes of the whole-image coefficient buffer the library keeps for a file
@@ -171,6 +204,12 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     if (file == nullptr) {
         // kJpegCantOpenFormat filled with the path.
         messages.ShowMessage("JPEG :\nCan't open " + path + "\n", MessageIcon::None, "");
+        return nullptr;
+    }
+    // A file whose scans would take too long is refused before decoding.
+    if (!WithinWorkBound(file)) {
+        messages.ShowMessage(kJpegTooManyScans, MessageIcon::Stop, "");
+        std::fclose(file);
         return nullptr;
     }
     auto d = std::make_unique<JpegDecode>();

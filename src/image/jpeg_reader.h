@@ -1,8 +1,8 @@
 // The JPEG reader on libjpeg(-turbo)'s classic API. Fatal library errors come
 // back to ReadJpeg by longjmp (JpegErrorExit) and show nothing; warnings are
 // shown once per decode in a "JPEG Error" box. Only regular files are opened;
-// a picture over the picture budget and a decode past kJpegScanLimit scans
-// are stopped with a message (stop icon).
+// a picture over the picture budget and a decode past the work bound of
+// jpeg_work.h (scans x picture area) are stopped with a message (stop icon).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,5 @@ inline constexpr const char* kJpegWarningCaption = "JPEG Error";
 // The reader's prefix of its own messages, and the two limits it enforces
 // (the picture budget's message is "JpegFile :\n" + PictureTooLargeMessage).
 inline constexpr const char* kJpegFilePrefix = "JpegFile :\n";
-inline constexpr int kJpegScanLimit = 300;
 inline constexpr const char* kJpegTooManyScans =
-    "JpegFile :\nMore than 300 scans: decoding stopped";
+    "JpegFile :\nDemasiados barridos para el tama\xC3\xB1o de la imagen: no se decodifica";

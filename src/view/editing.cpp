@@ -78,7 +78,12 @@ void CVorView::OnResetReferences() {
 }
 
 void CVorView::OnResetData() {
+    // The reset clears the figures: unsaved ones are offered for saving first.
+    if (!SaveModified())
+        return;
     ResetData();
+    // What was there is saved or given up: the cleared analysis is no work.
+    SetModifiedFlag(false);
     FullRedraw();
 }
 

@@ -29,6 +29,10 @@ void CVorView::OnTrayCubic() {
         ComputeFigureCg(*this, m_activeFigure);
 
     const FlightFit fit = ComputeFlightFit(*this, scale.scale);
+    const int leftOut = IncompleteVisibleFigures(*this);
+    if (leftOut > 0)
+        m_platform.SetPaneText(
+            0, FormatCLocale("%d figuras sin completar no entran en el ajuste", leftOut));
     if (fit.tooFewFigures) {
         m_platform.MessageBox(kNoUniqueSolution);
         return;

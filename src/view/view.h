@@ -188,8 +188,22 @@ public:
     // True when the extension of `path` names a film "Abrir Video" opens.
     static bool IsVideoPath(const std::string& path);
 
+    // ---- unsaved work (unsaved_work.cpp) ----
+    // True when the analysis holds work "Grabar" has not kept: it differs
+    // from the state of the last save or load (or start), or was marked so.
+    bool IsModified() const;
+    // false: the state now counts as saved; true: it counts as unsaved until
+    // the next save or load, whatever it holds.
+    void SetModifiedFlag(bool modified);
+    // Before work would be lost: asks "¿Desea guardar los cambios?" when
+    // there is unsaved work. True to go on: nothing to save, "No", or "Sí"
+    // and the save succeeded.
+    bool SaveModified();
+
     // ---- files (coordinates.cpp, export.cpp) ----
     void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)
+    // "Grabar" with its dialog: true when both files were written.
+    bool SaveCoordinatesAs();
     void OnLoadCoordinates();  // 104 "Recuperar"
     void OnSaveResults();      // 32781 "Grabar" (Trayectorias)
 
@@ -233,7 +247,7 @@ private:
     void RememberTrajectoryPicture(int trajectory, int slot);
     void PaintDoubtfulMarks(Canvas& canvas);
     void PaintFollowReport();
-    // Top-left corner of the still picture in the client area.
+    // How the picture shown is centred at 1:1 (still pictures and films differ).
     PictureKind ShownPictureKind() const;
     // The transform a picture of this size is fitted with now.
     void FitView();
@@ -242,6 +256,10 @@ private:
     void ZoomBy(double factor, double aboutX, double aboutY);
     int m_viewPictureWidth = 0;  // the picture size the transform was made for
     int m_viewPictureHeight = 0;
+    // The work fingerprint (unsaved_work.cpp) of the last save or load.
+    std::uint64_t WorkFingerprint() const;
+    std::uint64_t m_savedWork = 0;
+    bool m_markedModified = false;
     int m_followReport = -1;  // doubtful points to show in pane 2 at the next paint
     bool CaptureArmed() const { return m_idleDigitize21 == 0 || m_idleDigitize13 == 0; }
 };

@@ -8,15 +8,23 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "image/avi_source.h"
+#include "image/film_decoder.h"
+#include "image/film_log.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
 #include "support/canvases.h"
@@ -164,9 +172,11 @@ TEST(PhoneFilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
         ASSERT_TRUE(film.Open(FilmPath(name), FilmContainers::Any));
         ASSERT_TRUE(film.PrepareFirstStream());
         ASSERT_NE(film.Frame(10), nullptr);
+        film.WaitUntilIdle();
         int seeks = film.SeekCount();
         int decodes = film.DecodeCount();
         ASSERT_NE(film.Frame(70), nullptr);
+        film.WaitUntilIdle();
         EXPECT_GE(film.SeekCount(), seeks + 1);
         // One group of pictures, the leading pictures of its open start and
         // the decoder's reordering delay; never the 60 pictures from the start.
@@ -177,6 +187,7 @@ TEST(PhoneFilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
             ASSERT_NE(film.Frame(n), nullptr);
         for (int n = 79; n >= 60; --n)
             ASSERT_NE(film.Frame(n), nullptr);
+        film.WaitUntilIdle();
         EXPECT_EQ(film.SeekCount(), seeks);
     }
 }
@@ -238,6 +249,46 @@ TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
     EXPECT_TRUE(sink.shown.empty());
     AviClose(film);
     std::filesystem::remove_all(dir);
+}
+
+// FFmpeg's complaints about a film are kept in the film log, where the window
+// and tests read them; nothing silences FFmpeg for the whole process.
+TEST(PhoneFilmReaderTest, FfmpegsMessagesGoToTheFilmLog) {
+    const std::string path = testing::TempDir() + "kvx_no_moov.mp4";
+    {
+        // An MP4 with its type box and nothing else: no movie box to read.
+        std::ofstream out(path, std::ios::binary);
+        const char box[] = {0, 0, 0, 20, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
+                            0, 0, 2, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
+        out.write(box, sizeof box);
+    }
+    TakeFilmLog();
+    FilmSource film;
+    RecordingSink sink;
+    EXPECT_FALSE(AviOpenVideo(film, path, sink));
+    const std::vector<std::string> lines = TakeFilmLog();
+    EXPECT_TRUE(std::any_of(
+        lines.begin(), lines.end(),
+        [](const std::string& l) { return l.find("moov atom not found") != std::string::npos; }))
+        << lines.size() << " lines";
+    EXPECT_GE(av_log_get_level(), AV_LOG_WARNING);
+    std::remove(path.c_str());
+}
+
+// The decoder's one-thread-at-a-time rule holds in every build: a call from a
+// thread that was not handed the decoder stops the program.
+TEST(PhoneFilmReaderDeathTest, DecoderUsedOutOfTurnStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FilmDecoder decoder;
+    ASSERT_TRUE(decoder.Open(FilmPath("phone_h264_bf.mp4"), FilmContainers::Any));
+    ASSERT_TRUE(decoder.OpenFirstStream(1, 0, std::int64_t{64} << 20));
+    std::thread other([] {});
+    const std::thread::id otherId = other.get_id();
+    other.join();
+    decoder.HandTo(otherId);
+    EXPECT_DEATH(decoder.SeekToKey(0), "turn");
+    decoder.HandTo(std::this_thread::get_id());
+    EXPECT_TRUE(decoder.SeekToKey(0));
 }
 
 }  // namespace

@@ -160,18 +160,23 @@ struct FailedSave {
     const char* named;   // the file the message names
     bool diskFills;      // the disk fills during the write (else the folder is missing)
     int error;
+    const char* alsoNamed = nullptr;  // a second file that failed (same reason)
 };
 
 }  // namespace
 
-// A save that cannot be written says so once, naming the file and the
-// system's reason; the old file stays whole, the log keeps its entries and
+// A save that cannot be written says so once, naming each file that failed
+// and the system's reason; the old file stays whole, the log keeps its entries and
 // the scale in use stays as it was.
 TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
     const FailedSave cases[] = {
         {"coordinates_missing_folder", cmd::kSaveCoordinates, "absent/run.txt", "absent/run.###",
-         false, ENOENT},
-        {"coordinates_disk_full", cmd::kSaveCoordinates, "run.txt", "run.###", true, EFBIG},
+         false, ENOENT, "absent/run.txt"},
+        {"coordinates_disk_full", cmd::kSaveCoordinates, "run.txt", "run.###", true, EFBIG,
+         "run.txt"},
+        // The chosen name ends in "###": the one file is the loadable one.
+        {"coordinates_only_disk_full", cmd::kSaveCoordinates, "solo.###", "solo.###", true,
+         EFBIG},
         {"data_text_missing_folder", cmd::kSaveResults, "absent/datos.txt", "absent/datos.txt",
          false, ENOENT},
         {"data_text_disk_full", cmd::kSaveResults, "datos.txt", "datos.txt", true, EFBIG},
@@ -186,8 +191,11 @@ TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
         SCOPED_TRACE(c.name);
         m_platform.messages.clear();
         const std::string old = "the old contents\n";
-        if (c.diskFills)
+        if (c.diskFills) {
             WriteRawFile(m_folder / c.named, old);
+            if (c.alsoNamed != nullptr)
+                WriteRawFile(m_folder / c.alsoNamed, old);
+        }
         m_view.m_logCount = 0;
         for (int i = 0; i < 50; ++i)
             ASSERT_TRUE(m_view.AppendLogEntry("D   5.00 m."));
@@ -202,13 +210,24 @@ TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
             m_view.OnCommand(c.command);
 
         ASSERT_EQ(m_platform.messages.size(), 1u);
-        EXPECT_EQ(m_platform.messages[0], SaveFailureMessage(m_folder / c.named, c.error));
+        const std::string reason = std::strerror(c.error);
+        if (c.alsoNamed == nullptr) {
+            EXPECT_EQ(m_platform.messages[0], "No se ha podido grabar el fichero :\n" +
+                                                  (m_folder / c.named) + "\n" + reason);
+        } else {
+            EXPECT_EQ(m_platform.messages[0], "No se han podido grabar los ficheros :\n" +
+                                                  (m_folder / c.named) + "\n" + reason + "\n" +
+                                                  (m_folder / c.alsoNamed) + "\n" + reason);
+        }
         EXPECT_NE(m_platform.messages[0].find(std::strerror(c.error)), std::string::npos);
         EXPECT_EQ(m_view.m_logCount, 50);
         EXPECT_EQ(m_view.m_measureLengthX, 7.0);
         EXPECT_EQ(m_view.m_measureLengthY, 8.0);
         if (c.diskFills) {
             EXPECT_EQ(ReadFile(m_folder / c.named), old);
+            if (c.alsoNamed != nullptr) {
+                EXPECT_EQ(ReadFile(m_folder / c.alsoNamed), old);
+            }
         }
         for (const std::string& name : FolderEntries(m_folder.Path()))
             EXPECT_NE(name.rfind(".kinovex-", 0), 0u) << "temporary file left: " << name;

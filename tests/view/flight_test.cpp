@@ -4,6 +4,7 @@
 // falls on a whole pixel.
 #include <cmath>
 
+#include "support/sample_flight.h"
 #include "support/view_fixture.h"
 
 namespace {
@@ -21,6 +22,7 @@ protected:
             // x = 9.81 t m = 2000 t px; height = 19.62 t - 4.905 t^2 m = 4000 t - 1000 t^2 px.
             view->m_figureCg[t] = Point{100 + 2000 * t, 5000 - (4000 * t - 1000 * t * t)};
             view->m_figureVisible[t] = 1;
+            view->m_figures[t].fill(Point{7, 7});  // complete: every landmark captured
         }
     }
     void AnswerTimes(double first) {
@@ -85,6 +87,95 @@ TEST_F(FlightTest, HiddenFiguresDoNotTakePartAndTwoAreNotEnough) {
     EXPECT_EQ(view->m_fitInvalid, 1);
     EXPECT_EQ(view->m_flightPathCoef, (std::array<double, 4>{1, 2, 3, 4}));
     EXPECT_FALSE(platform.takeoff.exists);
+}
+
+TEST_F(FlightTest, IncompleteVisibleFiguresStayOutAndPaneZeroSaysHowMany) {
+    // An empty visible figure and one with a missing landmark would pull the
+    // fit towards pixel (0, 0): the fit is the same as without them.
+    view->m_figureVisible[5] = 1;
+    view->m_figureVisible[6] = 1;
+    view->m_figures[6].fill(Point{9, 9});
+    view->m_figures[6][kVertex] = Point{0, 9};
+    view->m_figureCg[6] = Point{9, 9};
+    AnswerTimes(0.0);
+    view->OnCommand(cmd::kTrayCubic);
+    EXPECT_NEAR(view->m_horizontalCoef[1], 9.81, 1e-9);
+    EXPECT_NEAR(view->m_verticalCoef[1], 19.62, 1e-9);
+    EXPECT_EQ(platform.panes[0], "2 figuras sin completar no entran en el ajuste");
+
+    // Two complete figures are not enough, whatever else is visible.
+    for (int t = 2; t <= 4; ++t)
+        view->m_figures[t][kRightToe] = Point{0, 0};
+    AnswerTimes(0.0);
+    platform.ExpectMessage("No existe solución Unica");
+    view->OnCommand(cmd::kTrayCubic);
+    EXPECT_EQ(view->m_fitInvalid, 1);
+    EXPECT_EQ(platform.panes[0], "5 figuras sin completar no entran en el ajuste");
+}
+
+// The sample's flight digitized in the window's way: the scale marked on the
+// sand's marks, the 12 figures clicked, all shown, the times typed.
+class SampleFlightTest : public ViewTest {
+protected:
+    void MarkScale(int command, Point first, Point second) {
+        platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
+        view->OnCommand(command);
+        Paint();
+        ClickAndPaint(first.x, first.y);
+        ClickAndPaint(second.x, second.y);
+    }
+    void DigitizeAndFit() {
+        view->OnCommand(cmd::kDigitize21);
+        Paint();
+        for (int f = 0; f < sample_flight::kPictures; ++f) {
+            for (const Point p : sample_flight::Landmarks(f))
+                ClickAndPaint(p.x, p.y);
+        }
+        // Capture hid the completed figures; show them all, and the empty
+        // active one with them.
+        platform.QueueAnswer<CFigureVisibilityDlg>([](CFigureVisibilityDlg& d) {
+            for (int f = 0; f <= sample_flight::kPictures; ++f)
+                d.m_showFigure[f] = 1;
+        });
+        view->OnCommand(cmd::kFigureVisibility);
+        Paint();
+        platform.QueueAnswer<CFlightTimesDlg>([](CFlightTimesDlg& d) {
+            for (int f = 0; f < sample_flight::kPictures; ++f)
+                d.m_timeText[f] = std::to_string(f / sample_flight::kFramesPerSecond);
+        });
+        view->OnCommand(cmd::kTrayCubic);
+    }
+};
+
+TEST_F(SampleFlightTest, TakeoffIsTheTruthWhicheverWayTheScaleWasMarked) {
+    using namespace sample_flight;
+    const Point low{460, 430};
+    const Point high{460, 280};  // one metre above `low`
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<int, Point, Point>> scales;
+    };
+    const Case cases[] = {
+        {"Escala x alone", {{cmd::kScaleX, kMarkLeft, kMarkRight}}},
+        {"Escala x alone, marked right to left", {{cmd::kScaleX, kMarkRight, kMarkLeft}}},
+        {"Escala y alone, bottom to top", {{cmd::kScaleY, low, high}}},
+        {"Escala x, then Escala y bottom to top",
+         {{cmd::kScaleX, kMarkLeft, kMarkRight}, {cmd::kScaleY, low, high}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = std::make_unique<CVorView>(platform);
+        for (const auto& [command, first, second] : c.scales)
+            MarkScale(command, first, second);
+        DigitizeAndFit();
+        ASSERT_EQ(view->m_fitInvalid, 0);
+        const double sign = std::get<1>(c.scales[0]).x > std::get<2>(c.scales[0]).x ? -1.0 : 1.0;
+        EXPECT_NEAR(view->m_horizontalCoef[1], sign * kVx, 0.01 * kVx);
+        EXPECT_NEAR(view->m_verticalCoef[1], kVy, 0.01 * kVy);
+        const double angle = std::atan2(view->m_verticalCoef[1], sign * view->m_horizontalCoef[1]);
+        EXPECT_NEAR(angle * 180.0 / M_PI, TrueAngle(), 0.5);
+        EXPECT_EQ(platform.panes[0], "1 figuras sin completar no entran en el ajuste");
+    }
 }
 
 TEST_F(FlightTest, CancelledTimesEndTheFitButInvalidateIt) {

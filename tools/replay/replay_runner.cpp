@@ -189,7 +189,7 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
     }
     if (action == "answer") {
         if (n < 3)
-            return Fail(error, "usage: answer DIALOG ok|cancel [MEMBER=VALUE ...]");
+            return Fail(error, "usage: answer DIALOG ok|cancel|no [MEMBER=VALUE ...]");
         DialogAnswer::Kind kind = DialogAnswer::Cancel;
         if (t[2] == "ok")
             kind = DialogAnswer::Ok;
@@ -197,8 +197,10 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
             kind = DialogAnswer::Cancel;
         else if (t[2] == "close")
             kind = DialogAnswer::Close;
+        else if (t[2] == "no")
+            kind = DialogAnswer::No;
         else
-            return Fail(error, "answer needs ok, cancel or close, not " + t[2]);
+            return Fail(error, "answer needs ok, cancel, close or no, not " + t[2]);
         std::vector<std::pair<std::string, std::string>> values;
         for (std::size_t i = 3; i < n; ++i) {
             const std::size_t eq = t[i].find('=');

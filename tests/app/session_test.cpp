@@ -1,0 +1,63 @@
+// The session in the real window: the unsaved-work question when the window
+// closes.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/app_fixture.h"
+#include "view/commands.h"
+
+namespace {
+
+// Once the question is open, records its texts and presses the button whose
+// text is `press`.
+void PressInQuestion(const QString& press, QString& text, QStringList& buttons) {
+    QTimer::singleShot(0, [&, press] {
+        QElapsedTimer waited;
+        waited.start();
+        QMessageBox* box = nullptr;
+        while (box == nullptr && waited.elapsed() < 5000) {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                QCoreApplication::processEvents();
+        }
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        for (QAbstractButton* b : box->buttons()) {
+            buttons << b->text();
+            if (b->text() == press)
+                b->click();
+        }
+    });
+}
+
+}  // namespace
+
+TEST_F(AppTest, ClosingWithUnsavedWorkAsksAndCancelarKeepsTheWindow) {
+    CMainFrame& frame = Start();
+    // Nothing to save: the window closes without a question.
+    EXPECT_TRUE(frame.close());
+    Stop();
+
+    CMainFrame& again = Start();
+    again.OnCommand(cmd::kDigitize21);
+    QTest::mouseClick(&Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 130));
+    ASSERT_EQ(View().m_figures[0][0], (Point{120, 130}));
+
+    QString text;
+    QStringList buttons;
+    PressInQuestion("Cancelar", text, buttons);
+    EXPECT_FALSE(again.close());
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(text, QString::fromUtf8("¿Desea guardar los cambios?"));
+    buttons.sort();  // the order on screen is the style's
+    EXPECT_EQ(buttons, QStringList({"Cancelar", "No", QString::fromUtf8("Sí")}));
+
+    buttons.clear();
+    PressInQuestion("No", text, buttons);
+    EXPECT_TRUE(again.close());
+    EXPECT_FALSE(again.isVisible());
+}
