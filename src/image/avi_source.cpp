@@ -79,6 +79,14 @@ bool FilmSource::PictureSize(int& width, int& height) const {
     return width > 0 && height > 0;
 }
 
+int FilmSource::FrameCount() const {
+    return m_reader && m_prepared ? m_reader->FrameTotal() : -1;
+}
+
+double FilmSource::FrameSeconds(int frame) const {
+    return m_reader && m_prepared ? m_reader->FrameSeconds(frame) : -1.0;
+}
+
 const DrawnFilmPicture* AviFrame(FilmSource& film, int frame) {
     if (film.m_streamCount != 1 || !film.m_reader || !film.m_prepared || frame < 0)
         return nullptr;

@@ -176,6 +176,23 @@ std::int64_t FilmDecoder::PictureLimit() const {
     return m_byPts ? m_timeline.Count() : m_index.PositionCount();
 }
 
+double FilmDecoder::PictureSeconds(int number) const {
+    if (m_format == nullptr || number < 0)
+        return -1.0;
+    const AVStream* stream = m_format->streams[m_stream];
+    if (m_byPts) {
+        if (number >= m_timeline.Count())
+            return -1.0;
+        return static_cast<double>(m_timeline.Timestamp(number) - m_timeline.Timestamp(0)) *
+               av_q2d(stream->time_base);
+    }
+    const AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        return -1.0;
+    return number * (static_cast<double>(rate.den) / rate.num);
+}
+
 int FilmDecoder::KeyAtOrBefore(int number) const {
     return m_byPts ? m_timeline.KeyAtOrBefore(number) : m_index.KeyAtOrBefore(number);
 }

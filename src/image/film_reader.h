@@ -110,6 +110,10 @@ public:
     int PictureCount() const {
         return NumbersByTimestamp() ? static_cast<int>(m_decoder.PictureLimit()) : -1;
     }
+    // The pictures of the film, whatever its numbering (-1 unknown), and the
+    // time of picture `number` from the first (-1 unknown).
+    int FrameTotal() const { return static_cast<int>(m_decoder.PictureLimit()); }
+    double FrameSeconds(int number) const { return m_decoder.PictureSeconds(number); }
     // How stored pictures are turned upright (from the display matrix).
     DisplayTurn Turn() const { return m_decoder.Turn(); }
     // The frame rate of a film numbered by timestamp (constant, rate 0 for

@@ -179,18 +179,8 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
 }
 
 void CVorView::PaintStatusTexts() {
-    if (m_sourceKind == SourceKind::Film) {
-        // A film of variable rate shows its own mean rate beside the frame.
-        const FrameRateInfo rate = m_film.FrameRate();
-        if (rate.variable) {
-            m_platform.SetPaneText(
-                5, FormatCLocale("...%s : %3d (%.2f fps)", LastChars(m_imagePath, 15).c_str(),
-                                 m_videoFrame, rate.meanRate));
-        } else {
-            m_platform.SetPaneText(
-                5, FormatCLocale("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
-        }
-    }
+    if (m_sourceKind == SourceKind::Film)
+        m_platform.SetPaneText(5, FramePaneText());
     if (m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) {
         m_platform.SetPaneText(5, FormatCLocale("...%s", LastChars(m_imagePath, 15).c_str()));
     }

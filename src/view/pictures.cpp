@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kLastReachableFrame = 500;
 // The film module's open-failure message, "Unable to open %s".
 constexpr const char* kFilmCantOpenPrefix = "Unable to open ";
 
@@ -94,6 +93,7 @@ void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         else
             m_platform.MessageBox(kFilmCantOpenPrefix + chosen, MessageIcon::Exclamation);
         m_sourceKind = SourceKind::Film;
+        m_filmByVideo = false;
         m_videoFrame = 0;
         m_pixels.reset();
         m_alignedPixels.Release();
@@ -128,8 +128,7 @@ void CVorView::OnCloseGraphic() {
 
 void CVorView::OnNextImage() {
     if (m_sourceKind == SourceKind::Film) {
-        if (m_videoFrame != kLastReachableFrame)
-            ++m_videoFrame;
+        StepFilmForward();
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, true);
         if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {

@@ -50,6 +50,7 @@ void CVorView::OpenVideoChosen(const std::string& chosen) {
     m_imagePath = LowerCasePath(chosen);
     if (AviOpenVideo(m_film, chosen, m_platform)) {
         m_sourceKind = SourceKind::Film;
+        m_filmByVideo = true;
         const FrameRateInfo rate = m_film.FrameRate();
         if (rate.variable) {
             m_platform.MessageBox(

@@ -175,6 +175,15 @@ void CVorView::OnCommand(int id) {
         case cmd::kFollow:
             OnFollow();
             break;
+        case cmd::kGoToFrame:
+            OnGoToFrame();
+            break;
+        case cmd::kFirstFrame:
+            OnFirstFrame();
+            break;
+        case cmd::kLastFrame:
+            OnLastFrame();
+            break;
         case cmd::kFitWindow:
             OnFitWindow();
             break;

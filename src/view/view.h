@@ -200,6 +200,23 @@ public:
     // and the save succeeded.
     bool SaveModified();
 
+    // ---- the film's timeline (timeline.cpp) ----
+    // The last frame the timeline reaches: a film of "Abrir Video" its own
+    // last one (-1 while not known), one of "Abrir Grafico" frame 500 or its
+    // last if that comes first; -1 when no film is open.
+    int LastFrame() const;
+    bool AtLastFrame() const;
+    // Goes to `frame`, held to the frames the film reaches, as the timeline
+    // does; nothing when no film is open.
+    void GoToFrame(int frame);
+    void OnFirstFrame();  // 32816 Home "Primer fotograma"
+    void OnLastFrame();   // 32817 End "Último fotograma"
+    void OnGoToFrame();   // 32812 Ctrl+J "Ir a fotograma"
+    // Pane 5 while a film is shown.
+    std::string FramePaneText() const;
+    // True for a film opened with "Abrir Video" (its own frame range).
+    bool m_filmByVideo = false;
+
     // ---- files (coordinates.cpp, export.cpp) ----
     void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)
     // "Grabar" with its dialog: true when both files were written.
@@ -237,6 +254,8 @@ private:
     // Tracking helpers (follow.cpp).
     void FollowFigure(bool reduced);
     void FollowTrajectory();
+    // "Avance" on a film (timeline.cpp).
+    void StepFilmForward();
     bool TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
                                const std::vector<TrackPoint>& starts,
                                std::vector<TrackedPoint>& tracked);

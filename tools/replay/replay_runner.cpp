@@ -261,6 +261,13 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         if (!needArgs(4, "mdrag X0 Y0 X1 Y1") || !point(from) || !point(to, 3))
             return false;
         View().PanView(static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y);
+    } else if (action == "frame") {
+        int frame = 0;
+        if (!needArgs(1, "frame N"))
+            return false;
+        if (!ParseInt(t[1], frame))
+            return Fail(error, "frame needs an integer frame number");
+        View().GoToFrame(frame);
     } else if (action == "resize") {
         int w = 0, h = 0;
         if (!needArgs(2, "resize W H"))
