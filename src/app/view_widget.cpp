@@ -28,6 +28,67 @@ CViewWidget::CViewWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
+    m_hBar = new QScrollBar(Qt::Horizontal, this);
+    m_vBar = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {m_hBar, m_vBar}) {
+        bar->setFocusPolicy(Qt::NoFocus);  // the keys stay with the view
+        bar->setCursor(Qt::ArrowCursor);
+        bar->hide();
+    }
+    m_barCorner = new QWidget(this);
+    m_barCorner->setAutoFillBackground(true);
+    m_barCorner->hide();
+    connect(m_hBar, &QScrollBar::valueChanged, this,
+            [this](int v) { ScrollBarMoved(Qt::Horizontal, v); });
+    connect(m_vBar, &QScrollBar::valueChanged, this,
+            [this](int v) { ScrollBarMoved(Qt::Vertical, v); });
+}
+
+void CViewWidget::PlaceScrollBars() {
+    const int h = m_hBar->sizeHint().height();
+    const int w = m_vBar->sizeHint().width();
+    const bool both = !m_hBar->isHidden() && !m_vBar->isHidden();
+    m_hBar->setGeometry(0, height() - h, width() - (both ? w : 0), h);
+    m_vBar->setGeometry(width() - w, 0, w, height() - (both ? h : 0));
+    m_barCorner->setGeometry(width() - w, height() - h, w, h);
+    m_barCorner->setVisible(both);
+}
+
+void CViewWidget::SyncScrollBars() {
+    int w = 0, h = 0;
+    const bool picture = m_view != nullptr && m_view->ShownPictureSize(w, h);
+    const ViewTransform t = m_view != nullptr ? m_view->m_viewTransform : ViewTransform{};
+    // The value is how far the picture's edge lies beyond the view's.
+    const int hRange = picture ? static_cast<int>(std::ceil(w * t.scale - width())) : 0;
+    const int vRange = picture ? static_cast<int>(std::ceil(h * t.scale - height())) : 0;
+    m_syncingBars = true;
+    m_hBar->setVisible(hRange > 0);
+    m_vBar->setVisible(vRange > 0);
+    if (hRange > 0) {
+        m_hBar->setRange(0, hRange);
+        m_hBar->setPageStep(std::max(1, width()));
+        m_hBar->setSingleStep(std::max(1, width() / 20));
+        m_hBar->setValue(static_cast<int>(std::lround(-t.x)));
+    }
+    if (vRange > 0) {
+        m_vBar->setRange(0, vRange);
+        m_vBar->setPageStep(std::max(1, height()));
+        m_vBar->setSingleStep(std::max(1, height() / 20));
+        m_vBar->setValue(static_cast<int>(std::lround(-t.y)));
+    }
+    m_syncingBars = false;
+    PlaceScrollBars();
+}
+
+void CViewWidget::ScrollBarMoved(Qt::Orientation orientation, int value) {
+    if (m_syncingBars || m_view == nullptr)
+        return;
+    const ViewTransform& t = m_view->m_viewTransform;
+    if (orientation == Qt::Horizontal)
+        m_view->PanView(-value - t.x, 0);
+    else
+        m_view->PanView(0, -value - t.y);
+    PaintPending();
 }
 
 void CViewWidget::Invalidate(const QRect& r) {
@@ -62,6 +123,7 @@ void CViewWidget::PaintPending() {
         }
     }
     m_painting = false;
+    SyncScrollBars();
 }
 
 void CViewWidget::paintEvent(QPaintEvent* event) {

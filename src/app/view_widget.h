@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QScrollBar>
 #include <QWidget>
 
 class CVorView;
@@ -28,6 +29,12 @@ public:
     void PaintPending();
 
     const QImage& Surface() const { return m_surface; }
+    // The scroll bars over the view's right and bottom edges, shown while the
+    // picture is larger than the view at its zoom; moving them pans.
+    QScrollBar* HorizontalBar() const { return m_hBar; }
+    QScrollBar* VerticalBar() const { return m_vBar; }
+    // Puts the scroll bars where the view transform is.
+    void SyncScrollBars();
     // Paints copied to the screen so far.
     int ScreenPaints() const { return m_screenPaints; }
 
@@ -63,4 +70,10 @@ private:
     bool m_panning = false;
     QPoint m_panFrom;
     int m_wheelRest = 0;  // wheel movement short of a notch (touchpads)
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
+    QWidget* m_barCorner = nullptr;  // the square where both bars meet
+    bool m_syncingBars = false;
+    void PlaceScrollBars();
+    void ScrollBarMoved(Qt::Orientation orientation, int value);
 };
