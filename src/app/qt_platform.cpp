@@ -165,22 +165,20 @@ void QtPlatform::SetCrossCursor() {
         w->setCursor(Qt::CrossCursor);
 }
 
-void QtPlatform::InvalidateRect(const Rect& r, bool /*erase*/) {
-    // The paint fills its area with the background first: erasing is implied.
+// The paint fills its area with the background first: erasing is implied.
+void QtPlatform::InvalidateRect(const Rect& r, bool erase) {
     if (CViewWidget* w = m_frame.ViewWidget())
-        w->Invalidate(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+        w->Repaint().Add(r, erase);
 }
 
-void QtPlatform::InvalidateAll(bool /*erase*/) {
+void QtPlatform::InvalidateAll(bool erase) {
     if (CViewWidget* w = m_frame.ViewWidget())
-        w->InvalidateAll();
+        w->Repaint().Add(w->ClientRect(), erase);
 }
 
 Rect QtPlatform::ClientRect() {
     CViewWidget* w = m_frame.ViewWidget();
-    if (w == nullptr)
-        return Rect{};
-    return Rect{0, 0, w->width(), w->height()};
+    return w == nullptr ? Rect{} : w->ClientRect();
 }
 
 bool QtPlatform::PanelExists(PanelId panel) {

@@ -16,6 +16,8 @@ void AviErrorBox(MessageSink& messages, const std::string& text) {
 
 FilmSource::FilmSource() = default;
 FilmSource::~FilmSource() = default;
+FilmSource::FilmSource(FilmSource&&) noexcept = default;
+FilmSource& FilmSource::operator=(FilmSource&&) noexcept = default;
 
 void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages) {
     if (film.m_reader)

@@ -36,8 +36,13 @@ public:
     ~FilmSource();
     FilmSource(const FilmSource&) = delete;
     FilmSource& operator=(const FilmSource&) = delete;
+    // A film opened aside takes the place of the one held (which is closed).
+    FilmSource(FilmSource&&) noexcept;
+    FilmSource& operator=(FilmSource&&) noexcept;
 
     bool IsOpen() const { return m_reader != nullptr; }
+    // The streams held (only a film of exactly one is drawn).
+    int StreamCount() const { return m_streamCount; }
     // The picture of the last AviPaint that drew one; null when none since
     // the film was opened.
     const DrawnFilmPicture* LastDrawn() const { return m_drawn.bits ? &m_drawn : nullptr; }

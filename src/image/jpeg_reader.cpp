@@ -1,4 +1,5 @@
-// JPEG decoding with setjmp/longjmp error return. The function that calls
+// JPEG decoding with setjmp/longjmp error return; the text of the fatal error
+// is kept for the caller. The function that calls
 // setjmp (RunDecode) keeps everything it changes in a context object owned by
 // its caller, so nothing it needs after a longjmp lives in its own locals.
 //
@@ -30,6 +31,8 @@ struct JpegErrorManager {
     MessageSink* messages;
     int countedScan = 0;  // the last scan whose work was counted
     std::int64_t work = 0;
+    // The text of the fatal error that ended the decode, "" when none did.
+    char fatalText[JMSG_LENGTH_MAX];
 };
 
 void ShowLibraryMessage(j_common_ptr cinfo) {
@@ -196,9 +199,11 @@ bool RunDecode(JpegDecode* d) {
 }
 
 PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink& messages,
-                  bool dibLayout, RecycledPixels* recycled) {
+                  bool dibLayout, RecycledPixels* recycled, std::string* libraryError) {
     width = 0;
     height = 0;
+    if (libraryError != nullptr)
+        libraryError->clear();
     // Only a regular file: a pipe or a device would block or never end.
     std::FILE* file = OpenRegularFile(path, "rb");
     if (file == nullptr) {
@@ -219,6 +224,7 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     d->error.pub.error_exit = JpegErrorExit;
     d->error.pub.output_message = ShowLibraryMessage;
     d->error.messages = &messages;
+    d->error.fatalText[0] = '\0';
     d->file = file;
     d->width = &width;
     d->height = &height;
@@ -226,8 +232,11 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     d->recycled = recycled;
     const bool ok = RunDecode(d.get());
     std::fclose(file);
-    if (!ok)
+    if (!ok) {
+        if (libraryError != nullptr)
+            *libraryError = d->error.fatalText;
         return nullptr;
+    }
     return std::move(d->block);
 }
 
@@ -235,6 +244,8 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
 
 void JpegErrorExit(jpeg_common_struct* cinfo) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    // Kept for the caller, never shown here.
+    (*cinfo->err->format_message)(cinfo, manager->fatalText);
     std::longjmp(manager->returnPoint, 1);
 }
 
@@ -255,10 +266,10 @@ void CopyGrayRowAsRgb(const std::uint8_t* row, int width, std::uint8_t* block, i
 }
 
 PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& messages) {
-    return Decode(path, width, height, messages, false, nullptr);
+    return Decode(path, width, height, messages, false, nullptr, nullptr);
 }
 
 PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages,
-                         RecycledPixels* recycled) {
-    return Decode(path, width, height, messages, true, recycled);
+                         RecycledPixels* recycled, std::string* libraryError) {
+    return Decode(path, width, height, messages, true, recycled, libraryError);
 }

@@ -20,9 +20,12 @@ PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& mess
 // The same decode, same messages and outcomes, giving the picture directly in
 // the view's layout (bottom-up blue, green, red): what ReadJpeg followed by
 // SwapRedBlue and FlipRows gives, decoded straight into place. A `recycled`
-// block of the picture's size is decoded into instead of a new one.
+// block of the picture's size is decoded into instead of a new one. When a
+// fatal library error stopped the decode (not a JPEG file, a corrupt one),
+// `libraryError` (when given) receives the library's text, for the caller to
+// say why; it is left empty on every other outcome.
 PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages,
-                         RecycledPixels* recycled = nullptr);
+                         RecycledPixels* recycled = nullptr, std::string* libraryError = nullptr);
 
 // The error manager's fatal-error routine: never returns to the library.
 [[noreturn]] void JpegErrorExit(jpeg_common_struct* cinfo);

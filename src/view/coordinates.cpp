@@ -3,8 +3,11 @@
 // commands end with a full redraw, also when the dialog was cancelled.
 #include "view/view.h"
 
+#include <cerrno>
+
 #include "files/coordinates_file.h"
 #include "files/safe_file_writer.h"
+#include "view/open_messages.h"
 
 void CVorView::OnSaveCoordinates() {
     SaveCoordinatesAs();
@@ -41,13 +44,14 @@ void CVorView::OnLoadCoordinates() {
     const std::string path =
         m_platform.FileDialog(FileDialogOptions{true, "###", "", "Coor. (*.###)|*.###||"});
     if (!path.empty()) {
-        // A file that cannot be opened loads nothing, without message.
-        // The origin is the file's from now on.
+        // A file that cannot be opened loads nothing, and says why.
         if (LoadCoordinatesFile(*this, path)) {
-            m_originChosen = true;
             SetModifiedFlag(false);
+            m_originChosen = true;  // the origin is the file's from now on
+            m_follow.ForgetPlaces();  // the figures were not marked on these pictures
+        } else {
+            m_platform.MessageBox(CoordinatesNotOpenedMessage(path, errno));
         }
-        m_follow.ForgetPlaces();  // the figures were not marked on these pictures
     }
     FullRedraw();
 }

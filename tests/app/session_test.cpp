@@ -1,21 +1,22 @@
 // The session in the real window: the unsaved-work question when the window
-// closes.
+// closes, and the messages of failed opens.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 #include "app/app_fixture.h"
 #include "view/commands.h"
 
 namespace {
 
-// Once the question is open, records its texts and presses the button whose
-// text is `press`.
-void PressInQuestion(const QString& press, QString& text, QStringList& buttons) {
-    QTimer::singleShot(0, [&, press] {
+// Runs `act` on the next message box once it is open; `act` must close it.
+void WhenMessageBoxOpens(std::function<void(QMessageBox*)> act) {
+    QTimer::singleShot(0, [act] {
         QElapsedTimer waited;
         waited.start();
         QMessageBox* box = nullptr;
@@ -25,6 +26,14 @@ void PressInQuestion(const QString& press, QString& text, QStringList& buttons) 
                 QCoreApplication::processEvents();
         }
         ASSERT_NE(box, nullptr);
+        act(box);
+    });
+}
+
+// Once the question is open, records its texts and presses the button whose
+// text is `press`.
+void PressInQuestion(const QString& press, QString& text, QStringList& buttons) {
+    WhenMessageBoxOpens([&, press](QMessageBox* box) {
         text = box->text();
         for (QAbstractButton* b : box->buttons()) {
             buttons << b->text();
@@ -60,4 +69,26 @@ TEST_F(AppTest, ClosingWithUnsavedWorkAsksAndCancelarKeepsTheWindow) {
     PressInQuestion("No", text, buttons);
     EXPECT_TRUE(again.close());
     EXPECT_FALSE(again.isVisible());
+}
+
+TEST_F(AppTest, AFailedOpenSaysWhyInABoxOwnedByTheWindow) {
+    CMainFrame& frame = Start();
+    const QString path = TempPath("texto.jpg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no es una imagen\n");
+    }
+    QWidget* owner = nullptr;
+    QString text;
+    WhenMessageBoxOpens([&](QMessageBox* box) {
+        owner = box->parentWidget();
+        text = box->text();
+        box->accept();
+    });
+    frame.OpenDroppedPath(path);
+    EXPECT_EQ(owner, &frame);
+    EXPECT_TRUE(
+        text.startsWith(QString::fromUtf8("No se ha podido leer la imagen JPEG :\n") + path))
+        << text.toStdString();
 }

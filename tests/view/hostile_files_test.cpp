@@ -94,8 +94,9 @@ Bytes MakeJpeg(int w, int h, bool progressive, bool fullChroma, bool flat = fals
     std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
     for (int y = 0; y < h; ++y) {
         for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = flat ? 128
-                          : static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(y) * 13) & 0xFF);
+            row[i] =
+                flat ? 128
+                     : static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(y) * 13) & 0xFF);
         JSAMPROW p = row.data();
         jpeg_write_scanlines(&cinfo, &p, 1);
     }
@@ -288,12 +289,16 @@ TEST_F(HostileFilesTest, ProgressiveFilesAreBoundedByScansTimesPictureArea) {
         {"64x64_5000_scans", 64, 5000, false},
     };
     const std::string path = TempPath("scans.jpg");
-    platform.onUnexpectedMessage = nullptr;  // the library's own warning may come
+    // A repeated scan is one the library warns about, before it decodes.
+    platform.AllowMessage("Inconsistent progression sequence for component 0 coefficient 1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform.messages.clear();
-        const Bytes jpeg = WithRepeatedLastScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
+        const Bytes jpeg =
+            WithRepeatedLastScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
         WriteBytes(path, jpeg);
+        if (c.refused)
+            platform.ExpectMessage(kJpegTooManyScans);
         Open(path);
         if (c.refused) {
             ASSERT_EQ(platform.messages.size(), 1u);
@@ -352,7 +357,7 @@ TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCop
     }
     EXPECT_TRUE(heldAtTheEnds) << "no landmark marker held at the ends of the int range";
 
-    platform.onUnexpectedMessage = nullptr;  // the fit may say it has no solution
+    platform.AllowMessage("No existe soluci\xC3\xB3n Unica");  // the fit may find none
     view->OnMouseMove(0, Point{100, 100});
     RecordingCanvas page;
     view->OnPrint(page, 203);
@@ -366,18 +371,20 @@ TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCop
     std::remove(path.c_str());
 }
 
-// A pipe named as a coordinates file loads nothing and says nothing, at once.
+// A pipe named as a coordinates file loads nothing and says so, at once.
 TEST_F(HostileFilesTest, CoordinatesFromAPipeLoadNothing) {
     const std::string path = TempPath("pipe.###");
     std::remove(path.c_str());
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     view->m_refLengthX = 3.5;
     view->m_figures[2][4] = Point{12, 34};
+    platform.QueueAnswer("SaveChanges", DialogAnswer{DialogAnswer::No, {}, {}});  // the figure
     platform.QueuePath("OpenFile", true, path);
+    platform.ExpectMessage("No se ha podido abrir el fichero de coordenadas :\n" + path +
+                           "\nNo es un fichero normal.");
     view->OnCommand(cmd::kLoadCoordinates);
     EXPECT_EQ(view->m_refLengthX, 3.5);
     EXPECT_EQ(view->m_figures[2][4], (Point{12, 34}));
-    EXPECT_TRUE(platform.messages.empty());
     std::remove(path.c_str());
 }
 

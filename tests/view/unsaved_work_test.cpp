@@ -2,15 +2,18 @@
 // "¿Desea guardar los cambios?" does before "Recuperar", "IniDat" and closing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "files/coordinates_file.h"
+#include "files/safe_file_writer.h"
 #include "headless/recording_canvas.h"
-#include "headless/scripted_platform.h"
 #include "support/temp_folder.h"
+#include "support/test_platform.h"
 #include "view/commands.h"
+#include "view/open_messages.h"
 #include "view/view.h"
 
 namespace {
@@ -21,9 +24,10 @@ using Strings = std::vector<std::string>;
 // the window paints after every handler.
 struct Session {
     void Paint() {
-        platform.TakeInvalidation();
-        RecordingCanvas canvas;
-        view.OnDraw(canvas);
+        EXPECT_TRUE(platform.repaint.PaintPending([&](const RepaintArea&) {
+            RecordingCanvas canvas;
+            view.OnDraw(canvas);
+        }));
     }
     void Command(int id) {
         view.OnCommand(id);
@@ -38,7 +42,7 @@ struct Session {
         platform.QueueAnswer("SaveChanges", DialogAnswer{kind, {}, {}});
     }
 
-    ScriptedPlatform platform;
+    TestPlatform platform;
     CVorView view{platform};
 };
 
@@ -108,7 +112,7 @@ TEST(UnsavedWork, OnlyChangesToTheWorkCount) {
 TEST(UnsavedWork, SavesAndLoadsThatSucceedClearIt) {
     TempFolder folder;
     Session t;
-    ScriptedPlatform& m_platform = t.platform;
+    TestPlatform& m_platform = t.platform;
     CVorView& m_view = t.view;
     auto Command = [&](int id) { t.Command(id); };
     auto AnswerSaveChanges = [&](DialogAnswer::Kind kind) { t.AnswerSaveChanges(kind); };
@@ -117,6 +121,8 @@ TEST(UnsavedWork, SavesAndLoadsThatSucceedClearIt) {
 
     // A save that cannot be written keeps the work unsaved.
     m_platform.QueuePath("SaveFile", true, folder / "missing/a.txt");
+    m_platform.ExpectMessage(SaveFailureMessage(
+        {{folder / "missing/a.###", ENOENT}, {folder / "missing/a.txt", ENOENT}}));
     Command(cmd::kSaveCoordinates);
     EXPECT_EQ(m_platform.messages.size(), 1u);
     EXPECT_TRUE(m_view.IsModified());
@@ -129,6 +135,7 @@ TEST(UnsavedWork, SavesAndLoadsThatSucceedClearIt) {
     m_view.m_figures[0][1] = Point{5, 5};
     AnswerSaveChanges(DialogAnswer::No);
     m_platform.QueuePath("OpenFile", true, folder / "none.###");
+    m_platform.ExpectMessage(CoordinatesNotOpenedMessage(folder / "none.###", ENOENT));
     Command(cmd::kLoadCoordinates);
     EXPECT_TRUE(m_view.IsModified());
 
@@ -205,21 +212,20 @@ TEST(UnsavedWork, TheQuestionDecidesWhetherTheCommandGoesOn) {
     };
     // The file "Recuperar" opens holds landmark 0 of figure 1 at (7, 8).
     {
-        ScriptedPlatform platform;
+        TestPlatform platform;
         CVorView source(platform);
         source.m_figures[0][0] = Point{7, 8};
         ASSERT_TRUE(WriteCoordinatesFile(source, folder / "load.###"));
     }
     for (const Case& c : cases) {
-        ScriptedPlatform platform;
+        TestPlatform platform;
         CVorView view(platform);
         view.m_figures[0][0] = Point{200, 500};
         platform.QueueAnswer("SaveChanges", DialogAnswer{c.answer, {}, {}});
-        if (c.saveSucceeds)
-            platform.QueuePath("SaveFile", true, folder / "saved.txt");
-        else
-            platform.QueuePath("SaveFile", false);
-        platform.QueuePath("OpenFile", true, folder / "load.###");
+        if (c.answer == DialogAnswer::Ok)  // "Sí" opens the save dialog
+            platform.QueuePath("SaveFile", c.saveSucceeds, folder / "saved.txt");
+        if (c.command == cmd::kLoadCoordinates && c.wentOn)
+            platform.QueuePath("OpenFile", true, folder / "load.###");
         view.OnCommand(c.command);
         EXPECT_EQ(platform.dialogs, c.dialogs) << c.name;
         const Point expected = !c.wentOn                            ? Point{200, 500}
@@ -236,18 +242,19 @@ TEST(UnsavedWork, TheQuestionDecidesWhetherTheCommandGoesOn) {
 
 TEST(UnsavedWork, NothingIsAskedWithoutUnsavedWork) {
     Session t;
-    ScriptedPlatform& m_platform = t.platform;
+    TestPlatform& m_platform = t.platform;
     CVorView& m_view = t.view;
-    // Unanswered, the question would end as "No" and show in the dialogs.
+    // A question asked would fail the test and show in the dialogs.
     m_platform.QueuePath("OpenFile", false);
     t.Command(cmd::kLoadCoordinates);
     t.Command(cmd::kResetData);
     EXPECT_TRUE(m_view.SaveModified());
     EXPECT_EQ(m_platform.dialogs, Strings({"OpenFile cancel"}));
 
-    // Unanswered with work: "No", and the command goes on. The analysis it
-    // cleared holds no work, so closing then asks nothing.
+    // With work: "No", and the command goes on. The analysis it cleared
+    // holds no work, so closing then asks nothing.
     m_view.m_figures[0][0] = Point{1, 1};
+    t.AnswerSaveChanges(DialogAnswer::No);
     t.Command(cmd::kResetData);
     EXPECT_EQ(m_view.m_figures[0][0], (Point{0, 0}));
     EXPECT_TRUE(m_view.SaveModified());
