@@ -46,8 +46,8 @@ void CVorView::OnLoadCoordinates() {
     if (!path.empty()) {
         // A file that cannot be opened loads nothing, and says why.
         if (LoadCoordinatesFile(*this, path)) {
-            SetModifiedFlag(false);
             m_originChosen = true;  // the origin is the file's from now on
+            SetModifiedFlag(false);
             m_follow.ForgetPlaces();  // the figures were not marked on these pictures
         } else {
             m_platform.MessageBox(CoordinatesNotOpenedMessage(path, errno));

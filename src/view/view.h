@@ -96,6 +96,9 @@ public:
     // After a picture was opened, stepped or closed: a new picture (or one of
     // another size) is fitted; the default origin follows the picture.
     void PictureChanged(bool opened);
+    // The origin until one is placed: the bottom-left corner of the picture
+    // shown, or of the screen when none is.
+    Point DefaultOrigin() const;
     // The client area changed size (the window was resized).
     void OnSize();
     void OnFitWindow();   // 32808 Ctrl+0 "Ajustar a la ventana"

@@ -29,6 +29,11 @@ PictureKind CVorView::ShownPictureKind() const {
     return m_sourceKind == SourceKind::Film ? PictureKind::Film : PictureKind::Still;
 }
 
+Point CVorView::DefaultOrigin() const {
+    int w = 0, h = 0;
+    return ShownPictureSize(w, h) ? Point{0, h} : Point{0, m_screenRect.bottom};
+}
+
 void CVorView::FitView() {
     int w = 0, h = 0;
     ShownPictureSize(w, h);
@@ -48,7 +53,7 @@ void CVorView::PictureChanged(bool opened) {
     m_viewPictureWidth = w;
     m_viewPictureHeight = h;
     if (!m_originChosen)
-        m_origin = Point{0, shown ? h : m_screenRect.bottom};
+        m_origin = DefaultOrigin();
     if (!shown)
         m_scaledPicture.Release();
 }

@@ -193,7 +193,7 @@ TEST_F(PaintTest, VisibleTrajectoryIsOnePolylineInItsPaletteColour) {
     // A next slot that holds a point (after "IniDat" slots 100.. keep theirs)
     // is marked.
     view->m_trajectories[2][3] = Point{70, 80};
-    EXPECT_TRUE(HasEllipse(Paint(), Box({70, 80}, 2), &kBlack1));
+    EXPECT_TRUE(HasEllipse(PaintWhole(), Box({70, 80}, 2), &kBlack1));
 }
 
 TEST_F(PaintTest, StillPictureOnlyAfterARedrawRequestCentredOrFitted) {

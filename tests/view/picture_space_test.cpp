@@ -62,9 +62,8 @@ protected:
     // redraw), or false when no picture covers it.
     bool Shown(Point c, Point& picture) {
         view->FullRedraw();
-        platform.TakeInvalidation();
         PictureCanvas canvas;
-        view->OnDraw(canvas);
+        platform.repaint.PaintPending([&](const RepaintArea&) { view->OnDraw(canvas); });
         for (const DrawnPicture& p : canvas.pictures) {
             if (c.x < p.x || c.y < p.y || c.x >= p.x + p.width || c.y >= p.y + p.height)
                 continue;
@@ -223,13 +222,14 @@ TEST_F(PictureSpaceTest, ACoordinatesFilePutsLandmarksOnTheSamePicturePixelsInAn
 }
 
 TEST_F(PictureSpaceTest, WithoutAPictureZoomAndPanDoNothing) {
+    Paint();  // the window's first paint
     const ViewTransform identity{};
     for (int id : {cmd::kZoomIn, cmd::kZoomOut, cmd::kFitWindow, cmd::kActualSize})
         view->OnCommand(id);
     view->OnMouseWheel(3, Point{100, 100});
     view->PanView(40, 40);
     EXPECT_EQ(view->m_viewTransform, identity);
-    EXPECT_FALSE(platform.TakeInvalidation());
+    EXPECT_FALSE(platform.repaint.Pending());
     // Clicks store client pixels as they are.
     view->OnCommand(cmd::kDigitize21);
     ClickAndPaint(17, 29);
