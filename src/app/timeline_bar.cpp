@@ -55,7 +55,8 @@ void CTimelineBar::Sync(const CVorView& view) {
     if (!film)
         return;
     m_syncing = true;
-    const int last = view.LastFrame();
+    // While a film's table is still read, the frames known so far.
+    const int last = view.LastFrame() >= 0 ? view.LastFrame() : view.m_film.FramesKnown() - 1;
     m_slider->setRange(0, std::max({last, view.m_videoFrame, 0}));
     m_slider->setValue(view.m_videoFrame);
     m_syncing = false;

@@ -85,6 +85,10 @@ int FilmSource::FrameCount() const {
     return m_reader && m_prepared ? m_reader->FrameTotal() : -1;
 }
 
+int FilmSource::FramesKnown() const {
+    return m_reader && m_prepared ? m_reader->FramesKnown() : -1;
+}
+
 double FilmSource::FrameSeconds(int frame) const {
     return m_reader && m_prepared ? m_reader->FrameSeconds(frame) : -1.0;
 }

@@ -51,9 +51,11 @@ public:
     // The size of the film's pictures, upright; false when the film gives no
     // picture to draw (nothing open, or not exactly one stream).
     bool PictureSize(int& width, int& height) const;
-    // The frames of the open film (-1 when not known or nothing is open),
-    // and the time of frame `frame` from the first, in seconds (-1 unknown).
+    // The frames of the open film (-1 while not known, or nothing is open),
+    // those known so far (a film's table may still be read), and the time of
+    // frame `frame` from the first, in seconds (-1 unknown).
     int FrameCount() const;
+    int FramesKnown() const;
     double FrameSeconds(int frame) const;
     // Waits until the film's read-ahead has nothing left to do (benchmarks
     // and tests that must not time or count what it does meanwhile).
