@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/canvases.h"
+#include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "tracking/flight_scene.h"
 
@@ -41,17 +42,10 @@ Point Decode(const std::uint8_t* bgr) {
 
 class PictureSpaceTest : public ViewTest {
 protected:
-    void TearDown() override {
-        ViewTest::TearDown();
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
-    }
     void UseClient(int w, int h) { platform.client = Rect{0, 0, w, h}; }
     // Writes a coded BMP of w x h and opens it as "Abrir Grafico" does.
     std::string OpenCodedPicture(int w, int h) {
-        if (folder.empty())
-            folder = MakeTempFolder("kvx-picture-space");
-        const std::string path = folder + "/coded" + std::to_string(w) + ".bmp";
+        const std::string path = folder / ("coded" + std::to_string(w) + ".bmp");
         EXPECT_TRUE(WriteBmp(path, w, h, CodedPicture(w, h)));
         platform.QueuePath("OpenGraphic", true, path);
         view->OnCommand(cmd::kOpenGraphic);
@@ -74,7 +68,7 @@ protected:
         }
         return false;
     }
-    std::string folder;
+    TempFolder folder;
 };
 
 TEST_F(PictureSpaceTest, PhoneFilmsOpenFittedAndWhole) {
@@ -188,7 +182,7 @@ TEST_F(PictureSpaceTest, ACoordinatesFilePutsLandmarksOnTheSamePicturePixelsInAn
             ClickAndPaint(click.x, click.y);
         }
         const Figure saved = view->m_figures[0];
-        const std::string file = folder + "/mono" + std::to_string(w);
+        const std::string file = folder / ("mono" + std::to_string(w));
         platform.QueuePath("SaveFile", true, file + ".txt");
         view->OnCommand(cmd::kSaveCoordinates);
         Paint();
