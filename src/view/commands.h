@@ -46,6 +46,9 @@ inline constexpr int kCloseGraphic = 32805;
 inline constexpr int kOpenVideo = 32806;  // "Abrir Video" (Gestor Grafico, after Cerrar Grafico)
 inline constexpr int kFollow = 32807;     // "Seguir", F2
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
+// "Recientes": the files opened lately, newest first (eight ids).
+inline constexpr int kRecentFirst = 57616;
+inline constexpr int kRecentLast = 57623;
 
 // Framework standard commands.
 inline constexpr int kFileNew = 57600;

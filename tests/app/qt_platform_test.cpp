@@ -84,24 +84,6 @@ TEST_F(AppTest, IniProfileReadsIntsAsTheirLeadingNumberAndMissingKeysAsDefaults)
 
 namespace {
 
-// Runs `check` on the modal dialog of type T once it is open, then lets
-// `finish` end it.
-template <typename T>
-void WhenOpen(std::function<void(T*)> check) {
-    QTimer::singleShot(0, [check] {
-        QElapsedTimer waited;
-        waited.start();
-        T* dialog = nullptr;
-        while (dialog == nullptr && waited.elapsed() < 5000) {
-            dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                QCoreApplication::processEvents();
-        }
-        ASSERT_NE(dialog, nullptr);
-        check(dialog);
-    });
-}
-
 QString PdfText(const QString& pdf) {
     QProcess p;
     p.start("pdftotext", {pdf, "-"});
