@@ -80,14 +80,13 @@ public:
     // seeks further back.
     bool Place(const FilmIndex& index, std::int64_t packetDts, std::int64_t bestEffort, int target,
                int& number);
-    // Numbering by presentation timestamp (film_timeline.h): a picture with
-    // timestamp `pts` is the one of `timeline` that has it. Dropped when it
-    // has none, is not one of the film's pictures or lies before `floor`
-    // (before the key frame sought to, its references may be missing); Past
-    // when it is the first after a seek and lies beyond `target`.
+    // Numbering by presentation timestamp (film_timeline.h): a picture is
+    // the one its timestamp gives, `current` (-1: none of the film's
+    // pictures, or one before the key frame sought to, whose references may
+    // be missing). Dropped then; Past when it is the first after a seek and
+    // lies beyond `target`.
     enum class Placement { Placed, Dropped, Past };
-    Placement PlaceByTimestamp(const PresentationIndex& timeline, std::int64_t pts,
-                               std::int64_t floor, int target, int& number);
+    Placement PlaceByTimestamp(int current, int target, int& number);
     // Number of the next picture out; -1 unknown (right after a seek).
     int Next() const { return m_next; }
     bool FromStart() const { return m_fromStart; }

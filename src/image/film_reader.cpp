@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -15,9 +16,6 @@ namespace {
 
 // Drawing-layout buffers for the shown picture and those read ahead.
 constexpr std::int64_t kBufferBudgetBytes = std::int64_t{96} << 20;
-// The decoder's threads each hold a picture or two of their own.
-constexpr std::int64_t kDecoderBudgetBytes = std::int64_t{128} << 20;
-constexpr int kAutoThreadsFrom = 17;  // FFmpeg's own choice is at most 16
 // Conversions in parallel bands check themselves once on two scratch buffers
 // of the picture's size: not for huge pictures.
 constexpr std::int64_t kParallelConversionBytes = std::int64_t{64} << 20;
@@ -29,8 +27,14 @@ constexpr int kCacheWindow = 32;
 
 }  // namespace
 
+int FilmReader::FfmpegAutoThreads() {
+    // FFmpeg's own choice for frame threads: the cores and one, at most 16.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return cores > 1 ? std::min(cores + 1, kMostAutoThreads) : 1;
+}
+
 bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan,
-                            bool turned, bool intraOnly) {
+                            bool turned, bool intraOnly, int autoThreads) {
     plan = MemoryPlan{};
     if (width <= 0 || height <= 0)
         return false;
@@ -39,28 +43,39 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
         return false;
     plan.pictureBytes = static_cast<std::int64_t>(stride) * height;
     plan.frameBytes = std::max<std::int64_t>(frameBytes, 1);
-    // Pictures ahead only when the buffers for them fit their share.
-    plan.ahead = static_cast<int>(
-        std::clamp<std::int64_t>(kBufferBudgetBytes / plan.pictureBytes - 1, 0, kMaxAhead));
-    plan.buffers = 1 + plan.ahead;
-    // A turned picture is converted first as stored, into a scratch buffer
-    // of each converter's own: the caller's, and the converting helper's
-    // when pictures are read ahead.
+    std::int64_t storedBytes = 0;  // a turned picture as stored
     if (turned) {
         const int storedStride = PictureBlock::StrideFor(std::min(height, INT_MAX / 4));
         if (height > INT_MAX / 4 || !FitsPictureBudget(storedStride, width, 1))
             return false;
-        const int converters = plan.ahead > 0 ? kConverters : 1;
-        plan.scratchBytes =
-            converters * std::max<std::int64_t>(plan.pictureBytes,
-                                                static_cast<std::int64_t>(storedStride) * width);
+        storedBytes = std::max<std::int64_t>(plan.pictureBytes,
+                                             static_cast<std::int64_t>(storedStride) * width);
     }
-    const std::int64_t threads = kDecoderBudgetBytes / (2 * plan.frameBytes);
+    // Pictures ahead only when the buffers for them fit their share; then
+    // the decoder's threads, as many as FFmpeg would take when they fit
+    // with one picture left for the cache (fewer pictures ahead before fewer
+    // threads); the cache gets the rest.
+    const int mostAhead = static_cast<int>(
+        std::clamp<std::int64_t>(kBufferBudgetBytes / plan.pictureBytes - 1, 0, kMaxAhead));
+    const int wanted = std::clamp(autoThreads, 1, kMostAutoThreads);
+    const std::int64_t perThread = kPicturesPerDecoderThread * plan.frameBytes;
+    std::int64_t threads = 1;
+    for (int ahead = mostAhead; ahead >= 0; --ahead) {
+        plan.ahead = ahead;
+        plan.buffers = 1 + ahead;
+        // A turned picture is converted first as stored, into a scratch
+        // buffer of each converter's own: the caller's, and the converting
+        // helper's when pictures are read ahead.
+        plan.scratchBytes = turned ? (ahead > 0 ? kConverters : 1) * storedBytes : 0;
+        const std::int64_t fixed = plan.buffers * plan.pictureBytes + plan.scratchBytes +
+                                   plan.ahead * plan.frameBytes + plan.frameBytes;
+        threads = std::clamp<std::int64_t>((kFilmBudgetBytes - fixed) / perThread, 1, wanted);
+        if (threads >= wanted || ahead <= std::min(mostAhead, 1))
+            break;
+    }
     plan.decoderThreads =
-        threads >= kAutoThreadsFrom ? 0 : static_cast<int>(std::max<std::int64_t>(threads, 1));
-    const std::int64_t decoderBytes =
-        (plan.decoderThreads == 0 ? kAutoThreadsFrom - 1 : plan.decoderThreads) * 2 *
-        plan.frameBytes;
+        threads >= wanted && wanted == autoThreads ? 0 : static_cast<int>(threads);
+    const std::int64_t decoderBytes = threads * perThread;
     const std::int64_t rest = kFilmBudgetBytes - plan.buffers * plan.pictureBytes -
                               plan.scratchBytes - plan.ahead * plan.frameBytes - decoderBytes;
     // A turned film gets no memory beyond the budget for its scratch: with

@@ -74,8 +74,15 @@ public:
     // `intraOnly` when every picture is a key frame; false when a picture
     // would not fit the picture budget (or, turned, the film would not fit
     // the film budget).
+    // `autoThreads`: the decoder threads FFmpeg's own choice would run.
     static bool PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan,
-                           bool turned = false, bool intraOnly = false);
+                           bool turned = false, bool intraOnly = false,
+                           int autoThreads = FfmpegAutoThreads());
+    static int FfmpegAutoThreads();
+    // The most threads FFmpeg chooses itself; each holds about two decoded
+    // pictures of its own (measured: some 25 MB a thread at 4K).
+    static constexpr int kMostAutoThreads = 16;
+    static constexpr int kPicturesPerDecoderThread = 2;
 
     FilmReader();
     ~FilmReader();
@@ -106,15 +113,23 @@ public:
     // True when pictures are numbered by presentation timestamp (films
     // opened as any container, other than AVI).
     bool NumbersByTimestamp() const { return m_decoder.NumbersByTimestamp(); }
-    // The pictures of a film numbered by timestamp (-1 otherwise).
-    int PictureCount() const {
+    // The pictures of a film numbered by timestamp (-1 otherwise, and while
+    // its table is still read); those numbered so far.
+    int PictureCount() const { return NumbersByTimestamp() ? m_decoder.FinalCount() : -1; }
+    int KnownPictureCount() const {
         return NumbersByTimestamp() ? static_cast<int>(m_decoder.PictureLimit()) : -1;
+    }
+    // The numbering came from the container's own index, with no scan.
+    bool NumberedFromIndex() const { return m_decoder.NumberedFromIndex(); }
+    // Told when a step waits long for the numbering, and when it is over.
+    void SetWaitNotice(std::function<void(bool)> notice) {
+        m_decoder.SetWaitNotice(std::move(notice));
     }
     // How stored pictures are turned upright (from the display matrix).
     DisplayTurn Turn() const { return m_decoder.Turn(); }
     // The frame rate of a film numbered by timestamp (constant, rate 0 for
     // other films).
-    const FrameRateInfo& FrameRate() const { return m_decoder.FrameRate(); }
+    FrameRateInfo FrameRate() const { return m_decoder.FrameRate(); }
 
     // Counters for tests and benchmarks, read as they stand (the read-ahead
     // goes on): seeks made, pictures decoded and pictures converted to the

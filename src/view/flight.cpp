@@ -24,6 +24,7 @@ void CVorView::OnTrayCubic() {
         return;
     for (int i = 0; i < kMaxFigures; ++i)
         m_figureTime[i] = CAtof(dlg.m_timeText[i]);
+    m_flightTimesConfirmed = true;
     m_cgSex = dlg.m_sexChoice == 0 ? 1 : 0;
     if (m_activeFigure >= 1)
         ComputeFigureCg(*this, m_activeFigure);

@@ -172,6 +172,9 @@ void CVorView::OnCommand(int id) {
         case cmd::kSaveResults:
             OnSaveResults();
             break;
+        case cmd::kExportCsv:
+            OnExportCsv();
+            break;
         case cmd::kFollow:
             OnFollow();
             break;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/kinematics.h"
 #include "analysis/measurements.h"
 #include "image/avi_source.h"
 #include "image/canvas.h"
@@ -179,7 +180,19 @@ public:
     // "Recuperar" after its dialog: true when `path` was loaded; a file that
     // cannot be opened is said so.
     bool LoadCoordinatesChosen(const std::string& path);
-    void OnSaveResults();  // 32781 "Grabar" (Trayectorias)
+    void OnSaveResults();      // 32781 "Grabar" (Trayectorias)
+    void OnExportCsv();        // 32814 "Exportar CSV"
+
+    // ---- kinematics (kinematics.cpp) ----
+    // True once the flight-times dialog was confirmed with OK in this
+    // analysis ("IniDat" starts a new one): its times are then the figures'.
+    bool m_flightTimesConfirmed = false;
+    // The time of each figure: the typed times once confirmed, else the
+    // presentation time of the film frame the figure was completed on, else
+    // the figure index over the "N Frames" rate.
+    FigureClock Clock() const;
+    // The kinematics of the analysis as it stands (plots, CSV).
+    Kinematics ComputeKinematicsNow() const;
 
     // ---- tracking (follow.cpp) ----
     void OnFollow();  // 32807 "Seguir", F2

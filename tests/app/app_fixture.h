@@ -1,42 +1,18 @@
 // A running application on a profile of its own (an INI file in a temporary
-// folder), with helpers to start, stop and start again, and to act on a
-// modal dialog once it is open.
+// folder), with helpers to start, stop and start again.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 #include <memory>
 
 #include "app/main_frame.h"
 #include "app/view_widget.h"
 #include "app/vor_app.h"
 #include "view/view.h"
-
-// Runs `check` on the modal dialog of type T once it is open; `check` must
-// end it.
-template <typename T>
-void WhenOpen(std::function<void(T*)> check) {
-    QTimer::singleShot(0, [check] {
-        QElapsedTimer waited;
-        waited.start();
-        T* dialog = nullptr;
-        while (dialog == nullptr && waited.elapsed() < 5000) {
-            dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                QCoreApplication::processEvents();
-        }
-        ASSERT_NE(dialog, nullptr);
-        check(dialog);
-    });
-}
 
 class AppTest : public ::testing::Test {
 protected:

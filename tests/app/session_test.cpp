@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/app_fixture.h"
+#include "support/modal_dialog.h"
 #include "view/commands.h"
 
 namespace {
@@ -16,9 +17,9 @@ namespace {
 // Once the question is open, records its texts and presses the button whose
 // text is `press`.
 void PressInQuestion(const QString& press, QString& text, QStringList& buttons) {
-    WhenOpen<QMessageBox>([&, press](QMessageBox* box) {
-        text = box->text();
-        for (QAbstractButton* b : box->buttons()) {
+    WhenModalOpens<QMessageBox>([&, press](QMessageBox& box) {
+        text = box.text();
+        for (QAbstractButton* b : box.buttons()) {
             buttons << b->text();
             if (b->text() == press)
                 b->click();
@@ -64,10 +65,10 @@ TEST_F(AppTest, AFailedOpenSaysWhyInABoxOwnedByTheWindow) {
     }
     QWidget* owner = nullptr;
     QString text;
-    WhenOpen<QMessageBox>([&](QMessageBox* box) {
-        owner = box->parentWidget();
-        text = box->text();
-        box->accept();
+    WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        owner = box.parentWidget();
+        text = box.text();
+        box.accept();
     });
     frame.OpenDroppedPath(path);
     EXPECT_EQ(owner, &frame);
@@ -123,9 +124,9 @@ TEST_F(AppTest, RecientesShowsTheFilesInBothMenusAcrossRunsAndReopensThem) {
     // The graphic dialog starts in the folder of the last picture chosen in it.
     View().m_platform.WriteProfileString("Folders", "Grafico", data.toStdString());
     QString directory;
-    WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
-        directory = dialog->directory().absolutePath();
-        dialog->reject();
+    WhenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
+        directory = dialog.directory().absolutePath();
+        dialog.reject();
     });
     frame.OnCommand(32804);
     EXPECT_EQ(directory, QDir(data).absolutePath());

@@ -25,10 +25,12 @@ extern "C" {
 #include "image/avi_source.h"
 #include "image/film_decoder.h"
 #include "image/film_log.h"
+#include "image/film_packet_scan.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
 #include "support/canvases.h"
 #include "support/message_recorder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -107,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Films, PhoneFilmTest,
                                            PhoneFilm{"phone_cut.mkv", 160, 120, 72, false},
                                            PhoneFilm{"phone_av1.mkv", 160, 120, 80, false},
                                            PhoneFilm{"phone_mpeg4.m4v", 160, 120, 80, false},
-                                           PhoneFilm{"phone_mjpeg.mov", 160, 120, 80, false}),
+                                           PhoneFilm{"phone_mjpeg.mov", 160, 120, 80, false},
+                                           PhoneFilm{"phone_h264_nobf.mp4", 160, 120, 80, false},
+                                           PhoneFilm{"phone_edit_nobf.mp4", 160, 120, 87, false}),
                          [](const ::testing::TestParamInfo<PhoneFilm>& info) {
                              std::string name = info.param.file;
                              for (char& c : name) {
@@ -193,7 +197,7 @@ TEST(PhoneFilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
 }
 
 TEST(PhoneFilmReaderTest, FilesThatAreNotOneFilmAreRefused) {
-    const std::string notFilm = testing::TempDir() + "kvx_not_a_video.mp4";
+    const std::string notFilm = ProcessTempPath("not_a_video.mp4");
     {
         std::ofstream out(notFilm, std::ios::binary);
         out << "not a film at all";
@@ -217,7 +221,7 @@ TEST(PhoneFilmReaderTest, FilesThatAreNotOneFilmAreRefused) {
 // Only a film held in a regular file is read: never a pipe (which would keep
 // the program waiting), a folder, a URL, or a list naming other files.
 TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
-    const std::string dir = testing::TempDir() + "kvx_phone_paths";
+    const std::string dir = ProcessTempPath("phone_paths");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/carpeta.mp4");
     const std::string fifo = dir + "/tubo.mp4";
@@ -251,17 +255,58 @@ TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
     std::filesystem::remove_all(dir);
 }
 
+// MP4 and MOV films whose pictures are shown in decoding order are numbered
+// from the container's index; B-frames, open groups of pictures and other
+// containers are scanned (the frame-exact test above holds for both).
+TEST(PhoneFilmReaderTest, NumberingComesFromTheIndexOnlyWhereItCanBeTrusted) {
+    for (auto [file, fromIndex] : {std::pair{"phone_h264_nobf.mp4", true},
+                                   {"phone_edit_nobf.mp4", true},
+                                   {"phone_mjpeg.mov", true},
+                                   {"phone_h264_bf.mp4", false},
+                                   {"phone_hevc.mov", false},
+                                   {"phone_edit.mp4", false},
+                                   {"phone_vp9.mkv", false},
+                                   {"phone_mpeg4.m4v", false}}) {
+        SCOPED_TRACE(file);
+        FilmReader reader;
+        ASSERT_TRUE(reader.Open(FilmPath(file), FilmContainers::Any));
+        ASSERT_TRUE(reader.PrepareFirstStream());
+        EXPECT_EQ(reader.NumberedFromIndex(), fromIndex);
+        if (fromIndex) {
+            EXPECT_GT(reader.PictureCount(), 0);  // known at once
+        }
+        ASSERT_NE(reader.Frame(reader.KnownPictureCount() - 1), nullptr);
+    }
+}
+
+// A scan stopped under way (the film closed) ends at once and keeps only
+// what it numbered; the numbers it gave are those of the whole table.
+TEST(PhoneFilmReaderTest, StoppedScanKeepsWhatItNumbered) {
+    std::vector<PacketStamp> packets;
+    ASSERT_TRUE(ScanPacketStamps(FilmPath("phone_hevc.mov"), 0, packets));
+    PresentationIndex whole;
+    ASSERT_TRUE(whole.Build(packets));
+    FilmScan scan;
+    ASSERT_TRUE(scan.Start(FilmPath("phone_hevc.mov"), 0));
+    ASSERT_TRUE(scan.WaitForPicture(3));
+    scan.Stop();
+    EXPECT_TRUE(scan.Complete());
+    ASSERT_LE(scan.Count(), whole.Count());
+    for (int n = 0; n < scan.Count(); ++n)
+        EXPECT_EQ(scan.Timestamp(n), whole.Timestamp(n)) << n;
+    EXPECT_FALSE(scan.WaitForPicture(scan.Count()));
+}
+
 // FFmpeg's complaints about a film are kept in the film log, where the window
 // and tests read them; nothing silences FFmpeg for the whole process.
 TEST(PhoneFilmReaderTest, FfmpegsMessagesGoToTheFilmLog) {
-    const std::string path = testing::TempDir() + "kvx_no_moov.mp4";
-    {
-        // An MP4 with its type box and nothing else: no movie box to read.
-        std::ofstream out(path, std::ios::binary);
-        const char box[] = {0, 0, 0, 20, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
-                            0, 0, 2, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
-        out.write(box, sizeof box);
-    }
+    // An MP4 with its type box and nothing else: no movie box to read.
+    const TempFolder folder;
+    const std::string path = folder / "sin_moov.mp4";
+    WriteRawFile(path, std::string("\0\0\0\x14"
+                                   "ftypisom\0\0\x02\0"
+                                   "isommp41",
+                                   20));
     TakeFilmLog();
     FilmSource film;
     RecordingSink sink;
@@ -272,7 +317,6 @@ TEST(PhoneFilmReaderTest, FfmpegsMessagesGoToTheFilmLog) {
         [](const std::string& l) { return l.find("moov atom not found") != std::string::npos; }))
         << lines.size() << " lines";
     EXPECT_GE(av_log_get_level(), AV_LOG_WARNING);
-    std::remove(path.c_str());
 }
 
 // The decoder's one-thread-at-a-time rule holds in every build: a call from a

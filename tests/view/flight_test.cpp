@@ -2,9 +2,13 @@
 // vy = 19.62 m/s (angle atan 2), sampled at t = 0..4 s on a 4.905 m per
 // 1000 pixel scale with height growing upwards, so every centre of gravity
 // falls on a whole pixel.
+#include <cerrno>
 #include <cmath>
 
+#include "files/kinematics_csv.h"
+#include "files/safe_file_writer.h"
 #include "support/sample_flight.h"
+#include "support/temp_folder.h"
 #include "support/view_fixture.h"
 
 namespace {
@@ -176,6 +180,38 @@ TEST_F(SampleFlightTest, TakeoffIsTheTruthWhicheverWayTheScaleWasMarked) {
         EXPECT_NEAR(angle * 180.0 / M_PI, TrueAngle(), 0.5);
         EXPECT_EQ(platform.panes[0], "1 figuras sin completar no entran en el ajuste");
     }
+}
+
+TEST_F(SampleFlightTest, ExportCsvTakesTheTypedTimesOnceConfirmedAndTheRateBefore) {
+    MarkScale(cmd::kScaleX, sample_flight::kMarkLeft, sample_flight::kMarkRight);
+    view->m_framesPerSecond = 50;
+    EXPECT_EQ(view->ComputeKinematicsNow().timeBase, TimeBase::FrameRate);
+    DigitizeAndFit();  // times typed at 25 a second
+    TempFolder folder;
+    platform.QueuePath("SaveFile", true, folder / "salto.csv");
+    view->OnCommand(cmd::kExportCsv);
+    ASSERT_EQ(platform.fileDialogs.size(), 1u);
+    EXPECT_FALSE(platform.fileDialogs[0].open);
+    EXPECT_EQ(platform.fileDialogs[0].defaultExt, "csv");
+    const Kinematics k = view->ComputeKinematicsNow();
+    EXPECT_EQ(k.timeBase, TimeBase::FlightTimes);
+    EXPECT_EQ(ReadFile(folder / "salto.csv"), FormatKinematicsCsv(k));
+    EXPECT_TRUE(FileExists(folder / "salto_trayectorias.csv"));
+    ASSERT_EQ(k.figures.size(), 12u);
+    EXPECT_DOUBLE_EQ(k.figures[11].time, 11 / 25.0);
+    EXPECT_TRUE(k.fit.valid);
+    // The fit's curve passes through the centres of gravity it was made of.
+    EXPECT_NEAR(k.fit.Y(k.figures[4].time), k.figures[4].cg.y, 0.02);
+
+    // A new analysis forgets the typed times.
+    platform.QueueAnswer("SaveChanges", DialogAnswer{DialogAnswer::No, {}, {}});
+    view->OnCommand(cmd::kResetData);
+    EXPECT_EQ(view->ComputeKinematicsNow().timeBase, TimeBase::FrameRate);
+
+    // A file that cannot be written is told, with its name.
+    platform.QueuePath("SaveFile", true, folder / "no/such/folder.csv");
+    platform.ExpectMessage(SaveFailureMessage(folder / "no/such/folder.csv", ENOENT));
+    view->OnCommand(cmd::kExportCsv);
 }
 
 TEST_F(FlightTest, CancelledTimesEndTheFitButInvalidateIt) {
