@@ -86,7 +86,7 @@ TEST(RecentFiles, SuccessfulOpensEnterTheListNewestFirstOnceAndAtMostEight) {
     EXPECT_TRUE(view.IsCommandEnabled(cmd::kRecentLast));
 
     // The profile keeps it for the next run, and a damaged entry is left out.
-    platform.profile[{kRecentSection, "Kind3"}] = "Nada";
+    platform.WriteProfileString(kRecentSection, "Kind3", "Nada");
     CVorView next(platform);
     Strings expected = Paths(view);
     expected.erase(expected.begin() + 2);
