@@ -55,6 +55,9 @@ inline constexpr int kExportCsv = 32814;   // "Exportar CSV" (Trayectorias, afte
 inline constexpr int kFirstFrame = 32816;  // "Primer fotograma", Home
 inline constexpr int kLastFrame = 32817;   // "Último fotograma", End
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
+// "Recientes": the files opened lately, newest first (eight ids).
+inline constexpr int kRecentFirst = 57616;
+inline constexpr int kRecentLast = 57623;
 
 // Framework standard commands.
 inline constexpr int kFileNew = 57600;
