@@ -15,6 +15,7 @@
 #include "app/persistent_frame.h"
 
 class CKinematicsWindow;
+class CTimelineBar;
 class CViewWidget;
 class CVorView;
 class QtPlatform;
@@ -46,6 +47,7 @@ public:
     QString PaneText(int pane) const;
 
     CViewWidget* ViewWidget() const { return m_viewWidget; }
+    CTimelineBar* Timeline() const { return m_timeline; }
     CVorView* View() const { return m_view.get(); }
     QtPlatform* Platform() const { return m_platform.get(); }
     PrintService& Printing() { return *m_printing; }
@@ -84,6 +86,8 @@ private:
     void BuildStatusBar();
     void BuildAccelerators();
     void UpdateMenu(QMenu* menu);
+    // The "Recientes" items: the files of the view's list.
+    void UpdateRecentFiles();
     void AfterHandler();
     // "Cinemática": the plots window docked beside the view, shown and raised.
     void OnKinematics();
@@ -96,6 +100,7 @@ private:
     StatusPane* m_panes[6] = {};
     CViewWidget* m_viewWidget = nullptr;
     CKinematicsWindow* m_kinematics = nullptr;
+    CTimelineBar* m_timeline = nullptr;
     QMap<int, QAction*> m_actions;
     bool m_closeAsked = false;  // a close went past the question: never ask again
     // Destroyed before the widgets: the view closes its panels and writes

@@ -33,10 +33,12 @@ std::string CVorView::TimeBaseText(TimeBase base, int framesPerSecond) {
 }
 
 void CVorView::OnExportCsv() {
-    const std::string path =
-        m_platform.FileDialog(FileDialogOptions{false, "csv", "", "CSV (*.csv)|*.csv||"});
+    const std::string path = m_platform.FileDialog(
+        FileDialogOptions{false, "csv", "", "CSV (*.csv)|*.csv||",
+                          LastDialogFolder(m_platform, DialogFolder::Results)});
     if (path.empty())
         return;
+    RememberDialogFolder(m_platform, DialogFolder::Results, path);
     const CsvExportResult result = WriteKinematicsCsv(ComputeKinematicsNow(), path);
     if (!result.written)
         m_platform.MessageBox(SaveFailureMessage(result.failedPath, result.error));
