@@ -218,26 +218,22 @@ void ScriptedPlatform::ShowMessage(const std::string& text, MessageIcon, const s
 
 int ScriptedPlatform::GetProfileInt(const std::string& section, const std::string& key,
                                     int defaultValue) {
-    auto it = profile.find({section, key});
-    if (it == profile.end())
-        return defaultValue;
-    return std::atoi(it->second.c_str());
+    return profile.GetProfileInt(section, key, defaultValue);
 }
 
 void ScriptedPlatform::WriteProfileInt(const std::string& section, const std::string& key,
                                        int value) {
-    profile[{section, key}] = std::to_string(value);
+    profile.WriteProfileInt(section, key, value);
 }
 
 std::string ScriptedPlatform::GetProfileString(const std::string& section, const std::string& key,
                                                const std::string& defaultValue) {
-    auto it = profile.find({section, key});
-    return it == profile.end() ? defaultValue : it->second;
+    return profile.GetProfileString(section, key, defaultValue);
 }
 
 void ScriptedPlatform::WriteProfileString(const std::string& section, const std::string& key,
                                           const std::string& value) {
-    profile[{section, key}] = value;
+    profile.WriteProfileString(section, key, value);
 }
 
 void ScriptedPlatform::SetPaneText(int pane, const std::string& text) {

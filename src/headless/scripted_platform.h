@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "headless/memory_profile.h"
 #include "view/dialogs.h"
 #include "view/platform.h"
 #include "view/repaint_queue.h"
@@ -123,8 +124,8 @@ public:
     // Dialogs shown, as "NAME ok|cancel" ("SaveChanges no" too).
     std::vector<std::string> dialogs;
 
-    // Profile ("Window size" and any other section): values held as text.
-    std::map<std::pair<std::string, std::string>, std::string> profile;
+    // Profile ("Window size" and any other section).
+    MemoryProfile profile;
 
     Rect desktop{0, 0, 1024, 768};
     Rect client{0, 0, 1024, 768};

@@ -1,41 +1,21 @@
 // The session in the real window: the unsaved-work question when the window
 // closes, and the messages of failed opens.
-#include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
-#include <functional>
 
 #include "app/app_fixture.h"
+#include "support/modal_dialog.h"
 #include "view/commands.h"
 
 namespace {
 
-// Runs `act` on the next message box once it is open; `act` must close it.
-void WhenMessageBoxOpens(std::function<void(QMessageBox*)> act) {
-    QTimer::singleShot(0, [act] {
-        QElapsedTimer waited;
-        waited.start();
-        QMessageBox* box = nullptr;
-        while (box == nullptr && waited.elapsed() < 5000) {
-            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                QCoreApplication::processEvents();
-        }
-        ASSERT_NE(box, nullptr);
-        act(box);
-    });
-}
-
 // Once the question is open, records its texts and presses the button whose
 // text is `press`.
 void PressInQuestion(const QString& press, QString& text, QStringList& buttons) {
-    WhenMessageBoxOpens([&, press](QMessageBox* box) {
-        text = box->text();
-        for (QAbstractButton* b : box->buttons()) {
+    WhenModalOpens<QMessageBox>([&, press](QMessageBox& box) {
+        text = box.text();
+        for (QAbstractButton* b : box.buttons()) {
             buttons << b->text();
             if (b->text() == press)
                 b->click();
@@ -81,10 +61,10 @@ TEST_F(AppTest, AFailedOpenSaysWhyInABoxOwnedByTheWindow) {
     }
     QWidget* owner = nullptr;
     QString text;
-    WhenMessageBoxOpens([&](QMessageBox* box) {
-        owner = box->parentWidget();
-        text = box->text();
-        box->accept();
+    WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        owner = box.parentWidget();
+        text = box.text();
+        box.accept();
     });
     frame.OpenDroppedPath(path);
     EXPECT_EQ(owner, &frame);
