@@ -8,6 +8,18 @@ namespace {
 
 using E = MenuEntry;
 
+// "Recientes": one submenu of the eight recent-file commands, in two menus;
+// the window gives the items their texts (the files) when a menu opens.
+// clang-format off
+#define KVX_RECENT_FILES_POPUP                                                     \
+    {E::Popup, 0, "Recientes"},                                                    \
+    {E::Item, cmd::kRecentFirst, ""},     {E::Item, cmd::kRecentFirst + 1, ""},    \
+    {E::Item, cmd::kRecentFirst + 2, ""}, {E::Item, cmd::kRecentFirst + 3, ""},    \
+    {E::Item, cmd::kRecentFirst + 4, ""}, {E::Item, cmd::kRecentFirst + 5, ""},    \
+    {E::Item, cmd::kRecentFirst + 6, ""}, {E::Item, cmd::kRecentLast, ""},         \
+    {E::End, 0, nullptr}
+// clang-format on
+
 constexpr MenuEntry kMainMenu[] = {
     {E::Popup, 0, "Opciones"},
     {E::Item, cmd::kSettings, "Configuracion"},
@@ -46,6 +58,7 @@ constexpr MenuEntry kMainMenu[] = {
     {E::Separator, 0, nullptr},
     {E::Item, cmd::kSaveCoordinates, "Grabar"},
     {E::Item, cmd::kLoadCoordinates, "Recuperar"},
+    KVX_RECENT_FILES_POPUP,
     {E::End, 0, nullptr},
 
     {E::Popup, 0, "Trayectorias"},
@@ -71,11 +84,22 @@ constexpr MenuEntry kMainMenu[] = {
     {E::Popup, 0, "Images"},
     {E::Item, cmd::kNextImage, "Avance"},
     {E::Item, cmd::kPreviousImage, "Retroceso"},
+    {E::Separator, 0, nullptr},
+    {E::Item, cmd::kZoomIn, "Ampliar\tCtrl++"},
+    {E::Item, cmd::kZoomOut, "Reducir\tCtrl+-"},
+    {E::Item, cmd::kFitWindow, "Ajustar a la ventana\tCtrl+0"},
+    {E::Item, cmd::kActualSize, "Tamaño real\tCtrl+1"},
+    {E::Separator, 0, nullptr},
+    {E::Item, cmd::kGoToFrame, "Ir a fotograma\tCtrl+J"},
+    {E::Item, cmd::kFirstFrame, "Primer fotograma\tInicio"},
+    {E::Item, cmd::kLastFrame, "Último fotograma\tFin"},
+    {E::Separator, 0, nullptr},
     {E::Popup, 0, "Gestor Grafico"},
     {E::Item, cmd::kOpenGraphic, "Abrir Grafico"},
     {E::Item, cmd::kCloseGraphic, "Cerrar Grafico"},
     {E::Item, cmd::kOpenVideo, "Abrir Video"},
     {E::End, 0, nullptr},
+    KVX_RECENT_FILES_POPUP,
     {E::End, 0, nullptr},
 
     {E::Popup, 0, "Ayuda"},
@@ -122,6 +146,13 @@ constexpr CommandStringEntry kStrings[] = {
     {32805, "Cierra el Grafico\nCerrar Graf."},
     {32806, "Abrir Fichero de Video\nAbrir Video"},
     {32807, "Propone los puntos siguiendo la imagen anterior\nSeguir"},
+    {32808, "Muestra la imagen entera en la ventana\nAjustar a la ventana"},
+    {32809, "Muestra la imagen a su tamaño real, un pixel de la imagen por pixel de pantalla\nTamaño real"},
+    {32810, "Amplia la imagen desde el centro de la ventana; la rueda del raton amplia desde el puntero\nAmpliar"},
+    {32811, "Reduce la imagen desde el centro de la ventana\nReducir"},
+    {32812, "Va al fotograma de numero dado\nIr a fotograma"},
+    {32816, "Va al primer fotograma de la pelicula\nPrimer fotograma"},
+    {32817, "Va al ultimo fotograma de la pelicula\nUltimo fotograma"},
     {32813,
      "Muestra las gr\xC3\xA1"
      "ficas del CG, los \xC3\xA1ngulos y las trayectorias\nCinem\xC3\xA1tica"},
@@ -135,6 +166,14 @@ constexpr CommandStringEntry kStrings[] = {
     {57602, "Close the active document"},
     {57603, "Save the active document"},
     {57604, "Save the active document with a new name"},
+    {57616, "Open this document"},
+    {57617, "Open this document"},
+    {57618, "Open this document"},
+    {57619, "Open this document"},
+    {57620, "Open this document"},
+    {57621, "Open this document"},
+    {57622, "Open this document"},
+    {57623, "Open this document"},
     {57665, "Quit the application; prompts to save documents"},
     {57680, "Switch to the next window pane"},
     {57681, "Switch back to the previous window pane"},
@@ -145,9 +184,9 @@ constexpr CommandStringEntry kStrings[] = {
 }  // namespace
 
 const int kToolbarButtons[kToolbarEntryCount] = {
-    0,     32769, 32770, 32771, 0,     32777, 32778, 32779, 0, 0,     32772, 32773, 32774,
-    0,     0,     32776, 32775, 32768, 117,   32788, 0,     0, 32780, 32781, 0,     0,
-    32782, 32793, 0,     0,     32790, 32791, 0,     57664, 0, 32800, 32799, 0,
+    0,     32769, 32770, 32771, 0,     32777, 32778, 32779, 0,     0,     32772, 32773, 32774,
+    0,     0,     32776, 32775, 32768, 117,   32788, 0,     0,     32780, 32781, 0,     0,
+    32782, 32813, 32793, 0,     0,     32790, 32791, 0,     57664, 0,     32800, 32799, 0,
 };
 
 std::span<const MenuEntry> MainMenuTable() {

@@ -1,20 +1,25 @@
 #include "app/main_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QShortcut>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <vector>
 
 #include "app/command_tables.h"
+#include "app/kinematics_window.h"
 #include "app/print_service.h"
 #include "app/qt_platform.h"
 #include "app/status_pane.h"
+#include "app/timeline_bar.h"
 #include "app/toolbar_images.h"
 #include "app/view_widget.h"
 #include "view/commands.h"
@@ -47,15 +52,31 @@ int CMainFrame::OnCreate() {
     BuildToolBar();
     BuildStatusBar();
 
-    m_viewWidget = new CViewWidget(this);
-    setCentralWidget(m_viewWidget);
+    // The view, and the film's timeline under it.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_viewWidget = new CViewWidget(central);
+    m_timeline = new CTimelineBar(central);
+    column->addWidget(m_viewWidget, 1);
+    column->addWidget(m_timeline);
+    setCentralWidget(central);
     m_printing = std::make_unique<PrintService>(*this);
     m_platform = std::make_unique<QtPlatform>(*this, m_profile);
     m_view = std::make_unique<CVorView>(*m_platform);
     m_viewWidget->SetView(m_view.get());
     connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::UpdateCommandUi);
+    connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::RefreshKinematics);
+    connect(m_timeline, &CTimelineBar::FrameChosen, this, [this](int frame) {
+        if (!m_view)
+            return;
+        m_view->GoToFrame(frame);
+        AfterHandler();
+    });
 
     BuildAccelerators();
+    UpdateRecentFiles();
     UpdateCommandUi();
     m_viewWidget->setFocus();
     return 0;
@@ -169,7 +190,10 @@ void CMainFrame::BuildStatusBar() {
 
 void CMainFrame::BuildAccelerators() {
     for (const Accelerator& a : kAccelerators) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.key)), this);
+        // The table names the keys "+" and "-" as "Plus" and "Minus".
+        QString key = QString::fromLatin1(a.key);
+        key.replace("Plus", "+").replace("Minus", "-");
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(true);
         const int id = a.command;
@@ -193,11 +217,43 @@ QString CMainFrame::PaneText(int pane) const {
     return p ? p->text() : QString();
 }
 
+void CMainFrame::UpdateRecentFiles() {
+    const std::vector<RecentFile> none;
+    const std::vector<RecentFile>& entries = m_view ? m_view->m_recentFiles.Entries() : none;
+    for (int i = 0; i <= cmd::kRecentLast - cmd::kRecentFirst; ++i) {
+        QAction* a = m_actions.value(cmd::kRecentFirst + i, nullptr);
+        if (a == nullptr)
+            continue;
+        if (i >= static_cast<int>(entries.size())) {
+            // An empty list shows one disabled line, so the submenu is not blank.
+            a->setVisible(i == 0);
+            a->setText(QString::fromUtf8("(ninguno)"));
+            a->setToolTip(QString());
+            continue;
+        }
+        // "&1 salto.mp4  (/home/ana/videos)": the name, then the folder elided.
+        const QString path = QString::fromStdString(entries[static_cast<std::size_t>(i)].path);
+        const qsizetype slash = path.lastIndexOf('/');
+        QString name = slash < 0 ? path : path.mid(slash + 1);
+        QString text = QString("&%1 ").arg(i + 1) + name.replace('&', "&&");
+        if (slash > 0) {
+            QString folder = QFontMetrics(QApplication::font("QMenu"))
+                                 .elidedText(path.left(slash), Qt::ElideMiddle, 320);
+            text += "  (" + folder.replace('&', "&&") + ")";
+        }
+        a->setText(text);
+        a->setToolTip(path);
+        a->setVisible(true);
+    }
+}
+
 void CMainFrame::UpdateMenu(QMenu* menu) {
     for (QAction* a : menu->actions()) {
         if (a->isSeparator() || a->menu() != nullptr)
             continue;
         const int id = a->data().toInt();
+        if (id == cmd::kRecentFirst)
+            UpdateRecentFiles();
         if (id == cmd::kViewStatusBar)
             a->setChecked(OnUpdateViewStatusBar(a->isChecked()));
         else if (id == cmd::kViewToolbar)
@@ -210,6 +266,8 @@ void CMainFrame::UpdateMenu(QMenu* menu) {
 void CMainFrame::UpdateCommandUi() {
     if (!m_view)
         return;
+    if (m_timeline)
+        m_timeline->Sync(*m_view);
     for (int id : kToolbarButtons) {
         if (id == 0)
             continue;
@@ -272,6 +330,24 @@ void CMainFrame::AfterHandler() {
     if (m_viewWidget)
         m_viewWidget->PaintPending();
     UpdateCommandUi();
+    RefreshKinematics();
+}
+
+void CMainFrame::OnKinematics() {
+    if (!m_view)
+        return;
+    if (m_kinematics == nullptr) {
+        m_kinematics = new CKinematicsWindow(*m_view, this);
+        addDockWidget(Qt::RightDockWidgetArea, m_kinematics);
+    }
+    m_kinematics->show();
+    m_kinematics->raise();
+    m_kinematics->Refresh();
+}
+
+void CMainFrame::RefreshKinematics() {
+    if (m_kinematics != nullptr && m_kinematics->isVisible())
+        m_kinematics->RefreshIfChanged();
 }
 
 void CMainFrame::OnCommand(int id) {
@@ -291,6 +367,9 @@ void CMainFrame::OnCommand(int id) {
             break;
         case cmd::kFilePrintSetup:
             m_printing->OnFilePrintSetup();
+            break;
+        case cmd::kKinematics:
+            OnKinematics();
             break;
         case cmd::kAppExit:
             close();

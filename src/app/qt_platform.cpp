@@ -85,7 +85,7 @@ QStringList QtPlatform::VideoNameFilters() {
 }
 
 std::string QtPlatform::FileDialog(const FileDialogOptions& options) {
-    QFileDialog dialog(&m_frame);
+    QFileDialog dialog(&m_frame, QString(), QString::fromStdString(options.folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(options.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -102,8 +102,9 @@ std::string QtPlatform::FileDialog(const FileDialogOptions& options) {
     return dialog.selectedFiles().first().toStdString();
 }
 
-bool QtPlatform::OpenGraphicDialog(std::string& path) {
-    QFileDialog dialog(&m_frame, QString::fromUtf8(kGraphicDialogTitle));
+bool QtPlatform::OpenGraphicDialog(std::string& path, const std::string& folder) {
+    QFileDialog dialog(&m_frame, QString::fromUtf8(kGraphicDialogTitle),
+                       QString::fromStdString(folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -115,8 +116,9 @@ bool QtPlatform::OpenGraphicDialog(std::string& path) {
     return true;
 }
 
-bool QtPlatform::OpenVideoDialog(std::string& path) {
-    QFileDialog dialog(&m_frame, QString::fromUtf8(kOpenVideoTitle));
+bool QtPlatform::OpenVideoDialog(std::string& path, const std::string& folder) {
+    QFileDialog dialog(&m_frame, QString::fromUtf8(kOpenVideoTitle),
+                       QString::fromStdString(folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -157,6 +159,19 @@ bool QtPlatform::ChooseColor(ColorRef initial, ColorRef& chosen) {
 
 void QtPlatform::SetPaneText(int pane, const std::string& text) {
     m_frame.SetPaneText(pane, text);
+}
+
+void QtPlatform::ShowWaitNotice(const std::string& text) {
+    QStatusBar* bar = m_frame.StatusBar();
+    if (bar == nullptr)
+        return;
+    // Over pane 0 (the status bar's one stretching pane), painted now: the
+    // window's thread is waiting.
+    if (text.empty())
+        bar->clearMessage();
+    else
+        bar->showMessage(QString::fromStdString(text));
+    bar->repaint();
 }
 
 void QtPlatform::SetCrossCursor() {

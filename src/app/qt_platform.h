@@ -29,12 +29,13 @@ public:
 
     DialogResult RunDialog(DialogData& dlg) override;
     std::string FileDialog(const FileDialogOptions& options) override;
-    bool OpenGraphicDialog(std::string& path) override;
-    bool OpenVideoDialog(std::string& path) override;
+    bool OpenGraphicDialog(std::string& path, const std::string& folder) override;
+    bool OpenVideoDialog(std::string& path, const std::string& folder) override;
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
     SaveChangesAnswer AskSaveChanges() override;
 
     void SetPaneText(int pane, const std::string& text) override;
+    void ShowWaitNotice(const std::string& text) override;
     void SetCrossCursor() override;
 
     void InvalidateRect(const Rect& r, bool erase) override;

@@ -220,8 +220,18 @@ void FilmScan::SetWaitNotice(std::function<void(bool)> notice) {
 bool FilmScan::WaitForPicture(int number) const {
     if (number < 0)
         return false;
+    Wait([&] { return m_complete || m_table.Count() > number; });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table.Count() > number;
+}
+
+int FilmScan::WaitForFinalCount() const {
+    Wait([&] { return m_complete; });
+    return FinalCount();
+}
+
+void FilmScan::Wait(const std::function<bool()>& ready) const {
     std::unique_lock<std::mutex> lock(m_mutex);
-    auto ready = [&] { return m_complete || m_table.Count() > number; };
     if (!m_grown.wait_for(lock, std::chrono::milliseconds(kNoticeAfterMs), ready)) {
         const std::function<void(bool)> notice = m_notice;
         if (notice) {
@@ -233,10 +243,8 @@ bool FilmScan::WaitForPicture(int number) const {
         if (notice) {
             lock.unlock();
             notice(false);
-            lock.lock();
         }
     }
-    return m_table.Count() > number;
 }
 
 int FilmScan::NumberOf(std::int64_t pts) const {

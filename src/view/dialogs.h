@@ -73,6 +73,16 @@ public:
     void Exchange(DataExchange& dx) override { dx.Text("m_fpsText", m_fpsText); }
 };
 
+// "Ir a fotograma": the number of the frame to go to; opened with the frame
+// shown.
+class CGoToFrameDlg : public DialogData {
+public:
+    std::string m_frameText = "0";
+
+    const char* Name() const override { return "CGoToFrameDlg"; }
+    void Exchange(DataExchange& dx) override { dx.Text("m_frameText", m_frameText); }
+};
+
 // "Configuración": print header, print results, log, sex.
 class CSettingsDlg : public DialogData {
 public:
@@ -80,6 +90,8 @@ public:
     int m_printResults = 0;
     int m_activateLog = 0;
     int m_sexChoice = -1;  // 0 = "Hombre", 1 = "Mujer", -1 = none
+    // "Imprimir gráficas": a second printed page with the plots.
+    int m_printPlots = 0;
 
     // Runs after the members were copied into the controls: m_sexChoice
     // takes the profile value of "CG" as it stands (the controls keep what
@@ -95,6 +107,7 @@ public:
         dx.Check("m_printResults", m_printResults);
         dx.Check("m_activateLog", m_activateLog);
         dx.Radio("m_sexChoice", m_sexChoice, 2);
+        dx.Check("m_printPlots", m_printPlots);
     }
 };
 

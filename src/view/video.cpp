@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* kVideoExtensions[] = {".mp4", ".mov", ".m4v", ".mkv", ".avi"};
+// In pane 0 while a step waits for a long film to be read that far.
+constexpr const char* kFilmReadingNotice = " Leyendo el video...";
 
 }  // namespace
 
@@ -37,25 +39,30 @@ bool CVorView::IsVideoPath(const std::string& path) {
 
 void CVorView::OnOpenVideo() {
     std::string chosen;
-    if (!m_platform.OpenVideoDialog(chosen))
+    if (!m_platform.OpenVideoDialog(chosen, LastDialogFolder(m_platform, DialogFolder::Video)))
         return;
-    OpenVideoChosen(chosen);
+    RememberDialogFolder(m_platform, DialogFolder::Video, chosen);
+    if (OpenVideoChosen(chosen))
+        m_recentFiles.Add(RecentKind::Video, chosen);
 }
 
-void CVorView::OpenVideoChosen(const std::string& chosen) {
+bool CVorView::OpenVideoChosen(const std::string& chosen) {
     // The film is opened aside first: one that cannot be opened leaves the
     // picture or film shown, its name and its frame as they were.
     FilmSource film;
     if (!AviOpenVideo(film, chosen, m_platform))
-        return;  // the module has said why
+        return false;  // the module has said why
     AviClose(m_film);
     m_film = std::move(film);
+    m_film.SetWaitNotice(
+        [this](bool waiting) { m_platform.ShowWaitNotice(waiting ? kFilmReadingNotice : ""); });
     m_pixels.reset();
     m_alignedPixels.Release();
     m_videoFrame = 0;
     m_imageOpenPath = chosen;
     m_imagePath = LowerCasePath(chosen);
     m_sourceKind = SourceKind::Film;
+    m_filmByVideo = true;
     const FrameRateInfo rate = m_film.FrameRate();
     if (rate.variable) {
         m_platform.MessageBox(
@@ -64,15 +71,50 @@ void CVorView::OpenVideoChosen(const std::string& chosen) {
                           "los fotogramas por segundo de \"N Frames\".",
                           rate.meanRate));
     }
+    ++m_pictureVersion;
+    PictureChanged(true);
     m_platform.InvalidateRect(m_screenRect, true);
+    return true;
 }
 
 void CVorView::OpenPath(const std::string& path) {
     if (IsVideoPath(path)) {
-        OpenVideoChosen(path);
+        if (OpenVideoChosen(path))
+            m_recentFiles.Add(RecentKind::Video, path);
         return;
     }
     AviClose(m_film);
     m_sourceKind = SourceKind::None;
-    OpenGraphicChosen(true, path);
+    if (OpenGraphicChosen(true, path))
+        m_recentFiles.Add(RecentKind::Graphic, path);
+}
+
+void CVorView::OnOpenRecent(int index) {
+    if (index < 0 || index >= static_cast<int>(m_recentFiles.Entries().size()))
+        return;
+    // A copy: opening changes the list.
+    const RecentFile entry = m_recentFiles.Entries()[static_cast<std::size_t>(index)];
+    bool opened = false;
+    switch (entry.kind) {
+        case RecentKind::Graphic:
+            // As "Abrir Grafico" does before its dialog.
+            AviClose(m_film);
+            m_sourceKind = SourceKind::None;
+            opened = OpenGraphicChosen(true, entry.path);
+            break;
+        case RecentKind::Video:
+            opened = OpenVideoChosen(entry.path);
+            break;
+        case RecentKind::Coordinates:
+            if (!SaveModified())
+                return;
+            opened = LoadCoordinatesChosen(entry.path);
+            FullRedraw();
+            break;
+    }
+    // The file was said to fail by its reader; it leaves the list.
+    if (opened)
+        m_recentFiles.Add(entry.kind, entry.path);
+    else
+        m_recentFiles.Remove(entry);
 }

@@ -22,7 +22,8 @@ CVorView::CVorView(Platform& platform)
     : AnalysisState(platform.DesktopRect()),
       m_resultsPanel(this),
       m_takeoffPanel(this),
-      m_platform(platform) {
+      m_platform(platform),
+      m_recentFiles(platform) {
     m_cgSex = SanitizeSex(m_platform.GetProfileInt(kProfileSection, kProfileKeyCg, 0));
     SetModifiedFlag(false);  // a fresh analysis holds nothing to save
 }
@@ -42,7 +43,8 @@ void CVorView::FullRedraw(bool erase) {
 }
 
 void CVorView::PointRepaint(Point p) {
-    m_platform.InvalidateRect(BoxAround(p, 2), true);
+    // The square around the stored point where it is drawn.
+    m_platform.InvalidateRect(BoxAround(ToClient(p), 2), true);
 }
 
 void CVorView::OnUpdate() {
@@ -177,7 +179,30 @@ void CVorView::OnCommand(int id) {
         case cmd::kFollow:
             OnFollow();
             break;
+        case cmd::kGoToFrame:
+            OnGoToFrame();
+            break;
+        case cmd::kFirstFrame:
+            OnFirstFrame();
+            break;
+        case cmd::kLastFrame:
+            OnLastFrame();
+            break;
+        case cmd::kFitWindow:
+            OnFitWindow();
+            break;
+        case cmd::kActualSize:
+            OnActualSize();
+            break;
+        case cmd::kZoomIn:
+            OnZoomIn();
+            break;
+        case cmd::kZoomOut:
+            OnZoomOut();
+            break;
         default:
+            if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
+                OnOpenRecent(id - cmd::kRecentFirst);
             break;  // framework commands: nothing the view does
     }
 }
@@ -209,6 +234,8 @@ bool CVorView::IsCommandEnabled(int id) const {
         case cmd::kMarkTrajectory:
             return m_idleTrajectory == 1;
         default:
+            if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
+                return id - cmd::kRecentFirst < static_cast<int>(m_recentFiles.Entries().size());
             return true;
     }
 }

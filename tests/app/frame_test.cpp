@@ -20,9 +20,12 @@ int CountSeparators(QToolBar* bar) {
     return n;
 }
 
-// The menu as "Title{...}" with items "ID text" and "-" for separators.
+// The menu as "Title{...}" with items "ID text" and "-" for separators;
+// hidden items are left out.
 void DescribeMenu(QMenu* menu, QStringList& out, const QString& indent) {
     for (QAction* a : menu->actions()) {
+        if (!a->isVisible())
+            continue;
         if (a->isSeparator()) {
             out << indent + "-";
         } else if (a->menu() != nullptr) {
@@ -143,6 +146,8 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         "  -",
         "  103 Grabar",
         "  104 Recuperar",
+        "  [Recientes]",
+        "    57616 (ninguno)",
         "[Trayectorias]",
         "  32780 Marcar",
         "  32807 Seguir\tF2",
@@ -160,10 +165,22 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         "[Images]",
         "  32799 Avance",
         "  32800 Retroceso",
+        "  -",
+        "  32810 Ampliar\tCtrl++",
+        "  32811 Reducir\tCtrl+-",
+        "  32808 Ajustar a la ventana\tCtrl+0",
+        "  32809 Tamaño real\tCtrl+1",
+        "  -",
+        "  32812 Ir a fotograma\tCtrl+J",
+        "  32816 Primer fotograma\tInicio",
+        "  32817 Último fotograma\tFin",
+        "  -",
         "  [Gestor Grafico]",
         "    32804 Abrir Grafico",
         "    32805 Cerrar Grafico",
         "    32806 Abrir Video",
+        "  [Recientes]",
+        "    57616 (ninguno)",
         "[Ayuda]",
         "  57664 &informacion",
         "  59393 Barra de estado",
@@ -182,7 +199,7 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
 TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
     CMainFrame& frame = Start();
     QToolBar* bar = frame.ToolBar();
-    EXPECT_EQ(bar->actions().size(), 38);
+    EXPECT_EQ(bar->actions().size(), 39);
     EXPECT_EQ(CountSeparators(bar), 15);
     EXPECT_EQ(bar->windowTitle(), "Barra de Herramientas");
     EXPECT_EQ(bar->iconSize(), QSize(16, 16));
@@ -214,6 +231,7 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
                        0,
                        0,
                        cmd::kTrayCubic,
+                       cmd::kKinematics,
                        cmd::kOrigin,
                        0,
                        0,
@@ -225,7 +243,7 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
                        cmd::kPreviousImage,
                        cmd::kNextImage,
                        0};
-    for (int i = 0; i < 38; ++i) {
+    for (int i = 0; i < 39; ++i) {
         QAction* a = bar->actions().at(i);
         EXPECT_EQ(a->isSeparator() ? 0 : a->data().toInt(), ids[i]) << "entry " << i;
         if (!a->isSeparator()) {
@@ -244,6 +262,7 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
         {32777, "Ref X1", "Calcula la escala en la dir. X parala la referencia 1"},
         {117, "Seleccionar objetos visibles", "Configuración de los Monos Visibles"},
         {32799, "Avance frames", "Avanzar fotogramas"},
+        {32813, "Cinemática", "Muestra las gráficas del CG, los ángulos y las trayectorias"},
         {57664, "Opciones especiales",
          "Informacion sobre el programa, version, opciones especiales"},
     };
