@@ -154,6 +154,7 @@ struct Candidate {
 struct Follow {
     std::size_t landmark = 0;
     cv::Point2f start, guess;
+    bool predicted = false;  // the guess comes from motion, not the start alone
     const GreyPicture* lookPicture = nullptr;  // where the user placed it by hand
     cv::Point2f lookAt;
     bool startCovered = false;  // the start lies on something that covered the marker
@@ -231,8 +232,10 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
                 const cv::Point2f g(
                     static_cast<float>(f.start.x + (f.start.x - in.beforePoints[i].x) * in.stepRatio),
                     static_cast<float>(f.start.y + (f.start.y - in.beforePoints[i].y) * in.stepRatio));
-                if (Inside(*in.now, g.x, g.y))
+                if (Inside(*in.now, g.x, g.y)) {
                     f.guess = g;
+                    f.predicted = true;
+                }
             }
             // The newest hand-placed look that agrees with the one before it:
             // a point placed on a covered marker looks like what covered it.
@@ -374,6 +377,8 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
             const Candidate* best = top;
             const bool topOk = top->back <= kBackTolerance;
             for (const Candidate& c : f.candidates) {
+                if (!f.predicted)
+                    break;
                 if (c.valid && (c.back <= kBackTolerance) == topOk &&
                     c.likeness >= top->likeness - kNearGuess &&
                     Distance(c.at, f.guess) < Distance(best->at, f.guess))
@@ -394,9 +399,11 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
             const double before = Likeness(lastPicture, f.start, nowPicture, best->at, sz.patch);
             g.doubtful = best->back > kBackTolerance || !(ref >= kMinLikeness) ||
                          (!f.startCovered && !(before >= kMinLikenessBefore));
+            double dbgSight = -1, dbgBlob = -1;
             // A marker seen much less than where the user placed it is covered.
             if (f.polarity != 0) {
                 const Blob blob = MarkerAt(*in.now, best->at.x, best->at.y, sz.marker, f.polarity);
+                dbgBlob = blob.found ? std::hypot(blob.x - best->at.x, blob.y - best->at.y) : 99;
                 if (!blob.found ||
                     std::hypot(blob.x - best->at.x, blob.y - best->at.y) > kFlowAgainstMarker) {
                     g.doubtful = true;
@@ -404,12 +411,13 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
                     g.at = cv::Point2f(static_cast<float>(blob.x + f.offset.x),
                                        static_cast<float>(blob.y + f.offset.y));
                     const double inSight = f.lookBlob.mass > 0 ? blob.mass / f.lookBlob.mass : 0.0;
+                    dbgSight = inSight;
                     if (!(inSight >= kMinInSight))
                         g.doubtful = true;
                 }
             }
             if (std::getenv("KVX_TRACE")) {
-                std::fprintf(stderr, "  L%zu start (%.1f %.1f) guess (%.1f %.1f) -> (%.1f %.1f) doubt %d rival %d like %.2f\n", f.landmark, f.start.x, f.start.y, f.guess.x, f.guess.y, g.at.x, g.at.y, g.doubtful ? 1 : 0, g.rival ? 1 : 0, g.likeness);
+                std::fprintf(stderr, "  L%zu start (%.1f %.1f) guess (%.1f %.1f) -> (%.1f %.1f) doubt %d rival %d like %.2f ref %.2f before %.2f back %.2f blob %.2f sight %.2f pol %d cov %d\n", f.landmark, f.start.x, f.start.y, f.guess.x, f.guess.y, g.at.x, g.at.y, g.doubtful ? 1 : 0, g.rival ? 1 : 0, g.likeness, ref, before, best->back, dbgBlob, dbgSight, f.polarity, f.startCovered ? 1 : 0);
                 for (const Candidate& c : f.candidates)
                     std::fprintf(stderr, "     c (%.1f %.1f) v%d back %.2f like %.3f\n", c.at.x, c.at.y, c.valid ? 1 : 0, c.back, c.likeness);
             }
@@ -434,7 +442,7 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
             addCandidates(all, starts, sz.wide, sz.levels);
             // The tape marker nearest the guess.
             for (Follow& f : follows) {
-                if (f.polarity == 0)
+                if (f.polarity == 0 || !f.predicted)
                     continue;
                 const Blob b = MarkerAt(*in.now, f.guess.x, f.guess.y, sz.marker, f.polarity);
                 Candidate c;
@@ -497,6 +505,19 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
         // ---- the figure: segments keep their length from one figure to the
         // next, two markers do not run together, and every proposal is held
         // to the figure by a segment to a point that is not doubtful.
+        // Whether a segment of kept length ties `i` to a point that is not
+        // doubtful, other than `besides`.
+        auto heldBy = [&](int i, int besides, const std::vector<bool>& doubt) {
+            for (const auto& [a, b] : in.segments) {
+                if (a != i && b != i)
+                    continue;
+                const int other = a == i ? b : a;
+                if (other != i && other != besides && known(other) && !doubt[other] &&
+                    keepsLength(a, b))
+                    return true;
+            }
+            return false;
+        };
         auto figureDoubts = [&] {
             std::vector<bool> doubt(n, false);
             for (std::size_t i = 0; i < n; ++i)
@@ -529,8 +550,11 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
                         continue;
                     if (Distance(point(ia), point(ib)) < sz.near &&
                         Distance(lastPoint(ia), lastPoint(ib)) >= 2 * sz.near) {
-                        doubt[a] = doubt[a] || proposed(ia);
-                        doubt[b] = doubt[b] || proposed(ib);
+                        // Run together on one marker: the one the rest of the
+                        // figure holds in place is on its own.
+                        const bool heldA = heldBy(ia, ib, doubt), heldB = heldBy(ib, ia, doubt);
+                        doubt[a] = doubt[a] || (proposed(ia) && (!heldA || heldB));
+                        doubt[b] = doubt[b] || (proposed(ib) && (!heldB || heldA));
                     }
                 }
             }
@@ -542,17 +566,12 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
                     const int ii = static_cast<int>(i);
                     if (!proposed(ii) || doubt[i])
                         continue;
-                    bool linked = false, held = false;
+                    bool linked = false;
                     for (const auto& [a, b] : in.segments) {
-                        if (a != ii && b != ii)
-                            continue;
-                        const int other = a == ii ? b : a;
-                        if (other == ii || !known(other))
-                            continue;
-                        linked = true;
-                        held = held || (!doubt[other] && keepsLength(a, b));
+                        const int other = a == ii ? b : (b == ii ? a : -1);
+                        linked = linked || (other >= 0 && other != ii && known(other));
                     }
-                    if (linked && !held) {
+                    if (linked && !heldBy(ii, -1, doubt)) {
                         doubt[i] = true;
                         changed = true;
                     }
@@ -600,6 +619,7 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
                 for (auto& [j, m] : mean) {
                     Follow& f = follows[j];
                     f.guess = m.first * (1.0f / static_cast<float>(m.second));
+                    f.predicted = true;
                     if (f.polarity != 0) {
                         const Blob b = MarkerAt(*in.now, f.guess.x, f.guess.y, sz.marker, f.polarity);
                         Candidate c;
@@ -622,6 +642,8 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
             t.x = f.at.x;
             t.y = f.at.y;
             t.doubtful = doubt[f.landmark];
+            if (std::getenv("KVX_TRACE"))
+                std::fprintf(stderr, "  FINAL L%zu (%.1f %.1f) own %d fig %d\n", f.landmark, t.x, t.y, f.doubtful ? 1 : 0, doubt[f.landmark] ? 1 : 0);
         }
     } catch (const cv::Exception&) {
         reset();

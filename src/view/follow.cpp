@@ -10,7 +10,9 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/measurements.h"
 #include "base/c_locale.h"
+#include "tracking/figure_tracker.h"
 #include "tracking/point_tracker.h"
 #include "view/view.h"
 
@@ -70,6 +72,7 @@ bool CVorView::ShownFollowPicture(FollowPlace& place) {
             return false;  // the frame shown is not the one asked for
         key = FollowPictureKey{-1, m_imagePath, m_videoFrame};
         place.offset = Point{drawn->left, drawn->top};
+        place.frame = m_videoFrame;
         bits = drawn->bits;
         width = drawn->width;
         height = drawn->height;
@@ -121,17 +124,16 @@ void CVorView::OnFollow() {
     }
 }
 
-// Tracks `starts` (client pixels, stored on `from`) onto the picture shown
-// now. False, with the reason in pane 0, when there is nothing to track on.
-bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
-                                     const std::vector<TrackPoint>& starts,
-                                     std::vector<TrackedPoint>& tracked) {
-    FollowPlace shown;
+// The grey pictures to track between: the one `from` was stored on and the
+// one shown now. False, with the reason in pane 0, when there is nothing to
+// track on.
+bool CVorView::FollowPictures(const FollowPlace& from, const char* noFromText, FollowPlace& shown,
+                              const GreyPicture*& before, const GreyPicture*& now) {
     if (!ShownFollowPicture(shown)) {
         m_platform.SetPaneText(0, kFollowNoPicture);
         return false;
     }
-    const GreyPicture* before = m_follow.pictures.Get(from.picture);
+    before = m_follow.pictures.Get(from.picture);
     if (before == nullptr) {
         m_platform.SetPaneText(0, noFromText);
         return false;
@@ -140,11 +142,24 @@ bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFrom
         m_platform.SetPaneText(0, kFollowSamePicture);
         return false;
     }
-    const GreyPicture* now = m_follow.pictures.Get(shown.picture);
+    now = m_follow.pictures.Get(shown.picture);
     if (now == nullptr || now->width != before->width || now->height != before->height) {
         m_platform.SetPaneText(0, kFollowOtherSize);
         return false;
     }
+    return true;
+}
+
+// Tracks `starts` (client pixels, stored on `from`) onto the picture shown
+// now. False, with the reason in pane 0, when there is nothing to track on.
+bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
+                                     const std::vector<TrackPoint>& starts,
+                                     std::vector<TrackedPoint>& tracked) {
+    FollowPlace shown;
+    const GreyPicture* before = nullptr;
+    const GreyPicture* now = nullptr;
+    if (!FollowPictures(from, noFromText, shown, before, now))
+        return false;
     std::vector<TrackPoint> inPicture(starts.size());
     for (std::size_t i = 0; i < starts.size(); ++i)
         inPicture[i] = TrackPoint{starts[i].x - from.offset.x, starts[i].y - from.offset.y};
@@ -164,48 +179,102 @@ void CVorView::FollowFigure(bool reduced) {
     }
     const std::vector<int> order = LandmarksToComplete(m_nextLandmark, reduced);
     const Figure& previous = m_figures[a - 1];
-    std::vector<TrackPoint> starts;
-    for (int i : order) {
+    for (int i = 0; i < kLandmarkCount; ++i) {
         if (previous[i].x == 0) {
             m_platform.SetPaneText(0, kFollowNoFigure);
             return;
         }
-        TrackPoint s;
-        FollowMemory::StartOf(m_follow.LandmarkNote(a - 1, i), previous[i], s.x, s.y);
-        starts.push_back(s);
     }
     if (order.empty()) {
         m_platform.SetPaneText(0, kFollowNoFigure);
         return;
     }
-    std::vector<TrackedPoint> tracked;
-    if (!TrackOntoShownPicture(m_follow.FigurePlace(a - 1), kFollowNoFigurePicture, starts,
-                               tracked)) {
+    const FollowPlace& lastPlace = m_follow.FigurePlace(a - 1);
+    FollowPlace shown;
+    const GreyPicture* last = nullptr;
+    const GreyPicture* now = nullptr;
+    if (!FollowPictures(lastPlace, kFollowNoFigurePicture, shown, last, now))
         return;
+
+    // Everything tracking needs in picture pixels: the whole figure before
+    // (and the one before it, for the motion), where the user placed each
+    // landmark by hand, and the landmarks of this figure placed by hand.
+    auto inPicture = [](const FollowNote& note, Point p, const FollowPlace& place) {
+        TrackPoint t;
+        FollowMemory::StartOf(note, p, t.x, t.y);
+        return TrackPoint{t.x - place.offset.x, t.y - place.offset.y};
+    };
+    FigureFollowInput in;
+    in.now = now;
+    in.last = last;
+    for (int i = 0; i < kLandmarkCount; ++i)
+        in.lastPoints.push_back(inPicture(m_follow.LandmarkNote(a - 1, i), previous[i], lastPlace));
+    if (a >= 2) {
+        const FollowPlace& beforePlace = m_follow.FigurePlace(a - 2);
+        const GreyPicture* before = m_follow.pictures.Get(beforePlace.picture);
+        const Figure& older = m_figures[a - 2];
+        const bool complete = std::all_of(older.begin(), older.begin() + kLandmarkCount,
+                                          [](Point p) { return p.x != 0; });
+        if (before != nullptr && before != last && complete) {
+            in.before = before;
+            for (int i = 0; i < kLandmarkCount; ++i)
+                in.beforePoints.push_back(
+                    inPicture(m_follow.LandmarkNote(a - 2, i), older[i], beforePlace));
+            // Film frames stepped unevenly scale the motion.
+            const int f0 = beforePlace.frame, f1 = lastPlace.frame, f2 = shown.frame;
+            if (f0 >= 0 && f1 > f0 && f2 > f1)
+                in.stepRatio = static_cast<double>(f2 - f1) / (f1 - f0);
+        }
     }
+    in.looks.resize(kLandmarkCount);
+    for (int i = 0; i < kLandmarkCount; ++i) {
+        for (int k = a - 1; k >= 0 && in.looks[i].size() < 3; --k) {
+            const Point p = m_figures[k][i];
+            if (p.x == 0 || FollowMemory::Proposed(m_follow.LandmarkNote(k, i), p))
+                continue;
+            const FollowPlace& place = m_follow.FigurePlace(k);
+            const GreyPicture* picture = m_follow.pictures.Get(place.picture);
+            if (picture != nullptr)
+                in.looks[i].push_back(LandmarkLook{picture, inPicture(FollowNote{}, p, place)});
+        }
+    }
+    in.placed.assign(kLandmarkCount, false);
+    in.placedPoints.assign(kLandmarkCount, TrackPoint{});
+    for (int i = 0; i < m_nextLandmark && i < kLandmarkCount; ++i) {
+        const Point p = m_figures[a][i];
+        if (p.x != 0 && !FollowMemory::Proposed(m_follow.LandmarkNote(a, i), p)) {
+            in.placed[i] = true;
+            in.placedPoints[i] = TrackPoint{static_cast<double>(p.x - shown.offset.x),
+                                            static_cast<double>(p.y - shown.offset.y)};
+        }
+    }
+    for (const SegmentPair& s : kFigureSegments)
+        in.segments.emplace_back(s.a, s.b);
+    std::vector<TrackedPoint> tracked = m_follow.figureTracker.Propose(in);
+    for (TrackedPoint& t : tracked) {
+        t.x += shown.offset.x;
+        t.y += shown.offset.y;
+    }
+
     // Stored through the capture's own steps, which complete the figure (and
     // clear its doubts); then what tracking says of the points it stored,
     // copied to the left side where the reduced capture copied the right.
     std::vector<Point> stored(order.size());
     for (std::size_t j = 0; j < order.size(); ++j) {
-        stored[j] = RoundToPixel(tracked[j].x, tracked[j].y);
+        stored[j] = RoundToPixel(tracked[order[j]].x, tracked[order[j]].y);
         CaptureFigureClick(stored[j], reduced);
     }
+    int doubtful = 0;
     for (std::size_t j = 0; j < order.size(); ++j) {
-        m_follow.LandmarkNote(a, order[j]) =
-            FollowNote{true, tracked[j].doubtful, stored[j], tracked[j].x, tracked[j].y};
+        const TrackedPoint& t = tracked[order[j]];
+        m_follow.LandmarkNote(a, order[j]) = FollowNote{true, t.doubtful, stored[j], t.x, t.y};
+        doubtful += t.doubtful ? 1 : 0;
     }
     if (reduced && std::find(order.begin(), order.end(), kRightHand) != order.end()) {
         for (int i = 0; i <= kRightHand; ++i)
             m_follow.LandmarkNote(a, kLeftToe + i) = m_follow.LandmarkNote(a, i);
     }
-    int doubtful = 0;
-    for (int i = 0; i < kLandmarkCount; ++i) {
-        if (reduced && i >= kLeftToe && i <= kLeftHand)
-            continue;  // copies of the right side
-        if (FollowMemory::Doubtful(m_follow.LandmarkNote(a, i), m_figures[a][i]))
-            ++doubtful;
-    }
+    m_follow.lastProposed = a;
     m_followReport = doubtful;
     FullRedraw();
 }

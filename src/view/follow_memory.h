@@ -19,6 +19,7 @@
 #include "analysis/analysis_state.h"
 #include "base/geometry.h"
 #include "base/picture_budget.h"
+#include "tracking/figure_tracker.h"
 #include "tracking/grey_picture.h"
 #include "tracking/point_tracker.h"
 
@@ -36,6 +37,7 @@ struct FollowPictureKey {
 struct FollowPlace {
     std::uint32_t picture = 0;
     Point offset{};
+    int frame = -1;  // the film frame, -1 for a still picture
 };
 
 // A stored point as tracking left it: its exact client position and whether
@@ -81,6 +83,9 @@ public:
 
     FollowPictureCache pictures;
     PointTracker tracker;  // keeps its working buffers between presses
+    FigureTracker figureTracker;
+    // The figure the last press of "Seguir" proposed, -1 for none.
+    int lastProposed = -1;
 
     FollowPlace& FigurePlace(int figure) { return m_figurePlaces[Clamp(figure, kMaxFigures)]; }
     FollowNote& LandmarkNote(int figure, int landmark) {
@@ -103,6 +108,11 @@ public:
     // True when `note` was taken for `current` and says doubtful.
     static bool Doubtful(const FollowNote& note, Point current) {
         return note.set && note.doubtful && note.stored == current;
+    }
+    // True when `current` is a point tracking proposed (not one placed by
+    // hand or loaded).
+    static bool Proposed(const FollowNote& note, Point current) {
+        return note.set && note.stored == current;
     }
     // Where tracking starts from for a point that holds `current`: the exact
     // position of the note taken for it, else the point itself.

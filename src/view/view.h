@@ -188,6 +188,8 @@ private:
     // Tracking helpers (follow.cpp).
     void FollowFigure(bool reduced);
     void FollowTrajectory();
+    bool FollowPictures(const FollowPlace& from, const char* noFromText, FollowPlace& shown,
+                        const GreyPicture*& before, const GreyPicture*& now);
     bool TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
                                const std::vector<TrackPoint>& starts,
                                std::vector<TrackedPoint>& tracked);

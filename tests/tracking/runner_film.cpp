@@ -138,7 +138,7 @@ const std::vector<RunnerFilmSpec>& RunnerFilms() {
         v[1].bitrate = "16M";
         v[1].phase = 4.269;
         v[1].farX = -0.126;
-        v[1].farY = -0.026;
+        v[1].farY = -0.012;
         v[1].shoulderX = 0.039;
         v[1].shoulderY = -0.049;
         v[1].armSwing = 0.763;
@@ -380,10 +380,12 @@ std::vector<std::uint8_t> RunnerFilm::RenderBgr(int frame) const {
 std::string RunnerFilm::EncodedPath(const std::string& cacheFolder) const {
     namespace fs = std::filesystem;
     const RunnerFilmSpec& k = m_spec;
-    char tag[256];
-    std::snprintf(tag, sizeof tag, "%s-v%d-%g-%d-%g-%g-%g-%g-%g-%g-%g-%s-%g-%u", k.name.c_str(),
-                  kDrawingVersion, k.fps, k.frames, k.pixelsPerMetre, k.speed, k.cadence, k.markerDiameter,
-                  k.noise, k.light, k.shade, k.bitrate.c_str(), k.phase, k.seed);
+    char tag[512];
+    std::snprintf(tag, sizeof tag,
+                  "%s-v%d-%g-%d-%g-%g-%g-%g-%g-%g-%g-%s-%g-%g-%g-%g-%g-%g-%g-%u", k.name.c_str(),
+                  kDrawingVersion, k.fps, k.frames, k.pixelsPerMetre, k.speed, k.cadence,
+                  k.markerDiameter, k.noise, k.light, k.shade, k.bitrate.c_str(), k.phase, k.farX,
+                  k.farY, k.shoulderX, k.shoulderY, k.armSwing, k.elbowBend, k.seed);
     const std::string path =
         cacheFolder + "/" + k.name + "-" + std::to_string(std::hash<std::string>{}(tag)) + ".mp4";
     std::error_code ec;
