@@ -251,6 +251,7 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
                 FullRedraw();
             note = FollowNote{};
         }
+        m_follow.shownProposal = -1;  // the user captures on
         CaptureFigureClick(p, m_idleDigitize21 != 0);
     }
 }

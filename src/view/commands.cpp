@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-const Accelerator kAccelerators[23] = {
+const Accelerator kAccelerators[24] = {
     {"Ctrl+C", cmd::kEditCopy},
     {"Ctrl+N", cmd::kFileNew},
     {"Ctrl+O", cmd::kFileOpen},
@@ -27,6 +27,7 @@ const Accelerator kAccelerators[23] = {
     {"Ctrl+X", cmd::kEditCut},
     {"Ctrl+Z", cmd::kEditUndo},
     {"F2", cmd::kFollow},
+    {"Tab", cmd::kNextDoubtful},
 };
 
 namespace {

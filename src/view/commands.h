@@ -45,6 +45,7 @@ inline constexpr int kOpenGraphic = 32804;
 inline constexpr int kCloseGraphic = 32805;
 inline constexpr int kOpenVideo = 32806;  // "Abrir Video" (Gestor Grafico, after Cerrar Grafico)
 inline constexpr int kFollow = 32807;     // "Seguir", F2
+inline constexpr int kNextDoubtful = 32815;  // "Siguiente dudoso", Tab
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
 
 // Framework standard commands.
@@ -73,7 +74,7 @@ struct Accelerator {
 };
 
 // The accelerator table, in table order.
-extern const Accelerator kAccelerators[23];
+extern const Accelerator kAccelerators[24];
 
 // The command a key sends, or 0 when the key has no accelerator. Key names
 // are matched as written in kAccelerators, modifiers in the order

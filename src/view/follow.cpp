@@ -26,6 +26,9 @@ constexpr const char* kFollowNoPicture = " Seguir: no hay imagen";
 constexpr const char* kFollowNoFigurePicture = " Seguir: falta la imagen del cuerpo anterior";
 constexpr const char* kFollowNoPointPicture = " Seguir: falta la imagen del punto anterior";
 constexpr const char* kFollowSamePicture = " Seguir: es la misma imagen";
+constexpr const char* kNextDoubtfulNoMode = " Siguiente dudoso: elige Cg 21 o Cg 13";
+constexpr const char* kNextDoubtfulNoFigure = " Siguiente dudoso: no hay cuerpo propuesto";
+constexpr const char* kNextDoubtfulNone = " Siguiente dudoso: no quedan puntos dudosos";
 constexpr const char* kFollowOtherSize = " Seguir: las imagenes no son del mismo tama\xC3\xB1o";
 
 const Pen kDoubtfulPen{2, MakeRgb(255, 128, 0)};
@@ -61,16 +64,30 @@ void DoubtfulBox(Canvas& canvas, Point p) {
 
 }  // namespace
 
+FollowPictureKey CVorView::ShownPictureKey() const {
+    if (m_sourceKind == SourceKind::Film)
+        return FollowPictureKey{-1, m_imagePath, m_videoFrame};
+    if ((m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) && m_pixels)
+        return FollowPictureKey{static_cast<int>(m_sourceKind), m_imagePath, -1};
+    return FollowPictureKey{};
+}
+
+bool CVorView::FigureDrawn(int k) const {
+    if (k < 0 || k >= kMaxFigures)
+        return false;
+    return m_figureVisible[k] != 0 ||
+           (k == m_follow.shownProposal && m_follow.shownOn == ShownPictureKey());
+}
+
 bool CVorView::ShownFollowPicture(FollowPlace& place) {
     place = FollowPlace{};
-    FollowPictureKey key;
+    FollowPictureKey key = ShownPictureKey();
     const std::uint8_t* bits = nullptr;
     int width = 0, height = 0, stride = 0;
     if (m_sourceKind == SourceKind::Film) {
         const DrawnFilmPicture* drawn = m_film.LastDrawn();
         if (drawn == nullptr || drawn->frame != m_videoFrame)
             return false;  // the frame shown is not the one asked for
-        key = FollowPictureKey{-1, m_imagePath, m_videoFrame};
         place.offset = Point{drawn->left, drawn->top};
         place.frame = m_videoFrame;
         bits = drawn->bits;
@@ -78,7 +95,6 @@ bool CVorView::ShownFollowPicture(FollowPlace& place) {
         height = drawn->height;
         stride = drawn->stride;
     } else if ((m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) && m_pixels) {
-        key = FollowPictureKey{static_cast<int>(m_sourceKind), m_imagePath, -1};
         place.offset = StillPictureOrigin();
         bits = m_pixels.get();
         width = m_imageWidth;
@@ -275,6 +291,9 @@ void CVorView::FollowFigure(bool reduced) {
             m_follow.LandmarkNote(a, kLeftToe + i) = m_follow.LandmarkNote(a, i);
     }
     m_follow.lastProposed = a;
+    // Still drawn with its doubts after the next figure became active.
+    m_follow.shownProposal = a;
+    m_follow.shownOn = ShownPictureKey();
     m_followReport = doubtful;
     FullRedraw();
 }
@@ -307,6 +326,40 @@ void CVorView::FollowTrajectory() {
     FullRedraw();
 }
 
+void CVorView::OnNextDoubtful() {
+    if (!CaptureArmed()) {
+        m_platform.SetPaneText(0, kNextDoubtfulNoMode);
+        return;
+    }
+    const int a = m_follow.lastProposed;
+    if (a < 0 || a >= kMaxFigures) {
+        m_platform.SetPaneText(0, kNextDoubtfulNoFigure);
+        return;
+    }
+    const bool reduced = m_idleDigitize13 == 0;
+    auto doubtful = [&](int n) {
+        if (reduced && n >= kLeftToe && n <= kLeftHand)
+            return false;  // copies of the right side
+        return FollowMemory::Doubtful(m_follow.LandmarkNote(a, n), m_figures[a][n]);
+    };
+    // From the landmark the next click places, past it when it is itself
+    // doubtful (Tab again moves on); round to the first.
+    int from = 0;
+    if (m_activeFigure == a && m_nextLandmark >= 0 && m_nextLandmark < kLandmarkCount)
+        from = doubtful(m_nextLandmark) ? m_nextLandmark + 1 : m_nextLandmark;
+    for (int k = 0; k < kLandmarkCount; ++k) {
+        const int n = (from + k) % kLandmarkCount;
+        if (doubtful(n)) {
+            m_activeFigure = a;
+            m_nextLandmark = n;
+            m_figureVisible[a] = 1;
+            FullRedraw();
+            return;
+        }
+    }
+    m_platform.SetPaneText(0, kNextDoubtfulNone);
+}
+
 void CVorView::PaintDoubtfulMarks(Canvas& canvas) {
     bool any = false;
     auto box = [&](Point p) {
@@ -316,7 +369,7 @@ void CVorView::PaintDoubtfulMarks(Canvas& canvas) {
         DoubtfulBox(canvas, p);
     };
     for (int k = 0; k < kMaxFigures; ++k) {
-        if (m_figureVisible[k] == 0)
+        if (!FigureDrawn(k))
             continue;
         for (int i = 0; i < kLandmarkCount; ++i) {
             const Point p = m_figures[k][i];

@@ -86,9 +86,17 @@ public:
     FigureTracker figureTracker;
     // The figure the last press of "Seguir" proposed, -1 for none.
     int lastProposed = -1;
+    // The figure drawn as proposed until the user steps or captures on, and
+    // the picture it was proposed on; -1 for none.
+    int shownProposal = -1;
+    FollowPictureKey shownOn;
 
     FollowPlace& FigurePlace(int figure) { return m_figurePlaces[Clamp(figure, kMaxFigures)]; }
     FollowNote& LandmarkNote(int figure, int landmark) {
+        return m_landmarkNotes[Clamp(figure, kMaxFigures) * kLandmarkCount +
+                               Clamp(landmark, kLandmarkCount)];
+    }
+    const FollowNote& LandmarkNote(int figure, int landmark) const {
         return m_landmarkNotes[Clamp(figure, kMaxFigures) * kLandmarkCount +
                                Clamp(landmark, kLandmarkCount)];
     }

@@ -123,6 +123,7 @@ void CVorView::OnCloseGraphic() {
 }
 
 void CVorView::OnNextImage() {
+    m_follow.shownProposal = -1;  // the user steps on
     if (m_sourceKind == SourceKind::Film) {
         if (m_videoFrame != kLastReachableFrame)
             ++m_videoFrame;
@@ -137,6 +138,7 @@ void CVorView::OnNextImage() {
 }
 
 void CVorView::OnPreviousImage() {
+    m_follow.shownProposal = -1;  // the user steps on
     if (m_sourceKind == SourceKind::Film) {
         if (m_videoFrame != 0)
             --m_videoFrame;

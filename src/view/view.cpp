@@ -173,6 +173,9 @@ void CVorView::OnCommand(int id) {
         case cmd::kFollow:
             OnFollow();
             break;
+        case cmd::kNextDoubtful:
+            OnNextDoubtful();
+            break;
         default:
             break;  // framework commands: nothing the view does
     }

@@ -180,6 +180,19 @@ const std::vector<std::pair<std::string, Printer>>& Fields() {
              o.push_back(
                  FormatCLocale("m_filmFrame = %d x %d fnv1a64 %016llx", p->width, p->height, h));
          }},
+        // Which landmarks of each figure "Seguir" marked doubtful: character
+        // n is 1 for landmark n.
+        {"m_followDoubt",
+         [](const CVorView& v, Lines& o) {
+             for (int a = 0; a < kMaxFigures; ++a) {
+                 std::string marks(kLandmarkCount, '0');
+                 for (int n = 0; n < kLandmarkCount; ++n) {
+                     if (FollowMemory::Doubtful(v.m_follow.LandmarkNote(a, n), v.m_figures[a][n]))
+                         marks[n] = '1';
+                 }
+                 o.push_back("m_followDoubt[" + std::to_string(a) + "] = " + Str(marks));
+             }
+         }},
     };
     return fields;
 }
