@@ -1,21 +1,16 @@
 // Stepping through a 1920 x 1080 MPEG-4 AVI (key frame every 12 pictures)
-// with the film module, against FFmpeg's bare decode of the same film:
+// with the film module, against FFmpeg's bare decode of the same film
+// (bare_decoder.h):
 // a forward step against decoding one picture, a step back within the last
 // 30 pictures (absolute), a jump of 200 pictures against one seek plus the
 // decode of one key-frame interval. And a step back within the last 30 of an
 // MJPEG AVI (every picture a key frame) against the decode of one picture.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
+#include "bare_decoder.h"
 #include "bench_files.h"
 #include "image/avi_source.h"
 #include "support/canvases.h"
@@ -67,58 +62,12 @@ public:
 
 const Rect kClient{0, 0, 1920, 1080};
 
-// FFmpeg alone: the demuxer and decoder, nothing else.
-struct BareDecoder {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-
-    explicit BareDecoder(const std::string& path) {
-        avformat_open_input(&format, path.c_str(), nullptr, nullptr);
-        avformat_find_stream_info(format, nullptr);
-        const AVCodec* decoder = avcodec_find_decoder(format->streams[0]->codecpar->codec_id);
-        codec = avcodec_alloc_context3(decoder);
-        avcodec_parameters_to_context(codec, format->streams[0]->codecpar);
-        avcodec_open2(codec, decoder, nullptr);
-    }
-    ~BareDecoder() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-    }
-    // The next picture; false at the end of the film.
-    bool Next() {
-        for (;;) {
-            int rc = avcodec_receive_frame(codec, frame);
-            if (rc == 0) {
-                av_frame_unref(frame);
-                return true;
-            }
-            if (rc != AVERROR(EAGAIN))
-                return false;
-            if (av_read_frame(format, packet) < 0) {
-                avcodec_send_packet(codec, nullptr);
-                continue;
-            }
-            if (packet->stream_index == 0)
-                avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
-        }
-    }
-    void Seek(std::int64_t timestamp) {
-        av_seek_frame(format, 0, timestamp, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(codec);
-    }
-};
-
 void BareDecodeOnePicture(benchmark::State& state, const std::string& path) {
     BareDecoder bare(path);
     for (auto _ : state) {
         if (!bare.Next()) {
             state.PauseTiming();
-            bare.Seek(0);
+            bare.Seek(INT64_MIN);
             state.ResumeTiming();
             bare.Next();
         }
@@ -233,7 +182,7 @@ void BM_JumpOf200(benchmark::State& state) {
         const int from = forward ? offset : 260 + offset;
         state.PauseTiming();
         AviPaint(film, canvas, kClient, from);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the read-ahead ends
+        film.WaitForReadAhead();  // what it started is done before the clock runs
         state.ResumeTiming();
         AviPaint(film, canvas, kClient, forward ? from + 200 : from - 200);
     }

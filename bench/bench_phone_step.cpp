@@ -1,20 +1,15 @@
 // Stepping through films as phones make them, 1920 x 1080: MP4 with H.264
 // and three B-frames, MOV with HEVC (open groups of pictures), a key frame
 // every 30 pictures; opened as "Abrir Video" opens them. Against FFmpeg's
-// bare decode of the same film, threaded as FFmpeg chooses and on one
-// thread: a forward step against decoding one picture, a step back within
-// the last 30 pictures against an uncached step back (a seek and the decode
-// of up to a group of pictures).
+// bare decode of the same film (bare_decoder.h): a forward step against
+// decoding one picture, a step back within the last 30 pictures against an
+// uncached step back (a seek and the decode of up to a group of pictures).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
+#include "bare_decoder.h"
 #include "bench_files.h"
 #include "image/avi_source.h"
 #include "image/display_rotation.h"
@@ -70,78 +65,23 @@ public:
 
 const Rect kClient{0, 0, 1920, 1080};
 
-// FFmpeg alone: demuxer and decoder of the video stream, `threads` decoder
-// threads (0: FFmpeg's choice, frame and slice threads).
-struct BareDecoder {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    int stream = 0;
-
-    BareDecoder(const std::string& path, int threads) {
-        avformat_open_input(&format, path.c_str(), nullptr, nullptr);
-        avformat_find_stream_info(format, nullptr);
-        stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        const AVCodec* decoder = avcodec_find_decoder(format->streams[stream]->codecpar->codec_id);
-        codec = avcodec_alloc_context3(decoder);
-        avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
-        codec->thread_count = threads;
-        avcodec_open2(codec, decoder, nullptr);
-    }
-    ~BareDecoder() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-    }
-    bool Next() {
-        for (;;) {
-            int rc = avcodec_receive_frame(codec, frame);
-            if (rc == 0) {
-                av_frame_unref(frame);
-                return true;
-            }
-            if (rc != AVERROR(EAGAIN))
-                return false;
-            if (av_read_frame(format, packet) < 0) {
-                avcodec_send_packet(codec, nullptr);
-                continue;
-            }
-            if (packet->stream_index == stream)
-                avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
-        }
-    }
-    void Rewind() {
-        av_seek_frame(format, stream, INT64_MIN, AVSEEK_FLAG_BACKWARD);
-        avformat_seek_file(format, stream, INT64_MIN, INT64_MIN, INT64_MIN, 0);
-        avcodec_flush_buffers(codec);
-    }
-};
-
 void BM_BareDecodeOnePicture(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
-    BareDecoder bare(Film(kind), static_cast<int>(state.range(1)));
-    state.SetLabel(std::string(FilmName(kind)) + (state.range(1) == 0 ? " threaded" : " 1 thread"));
+    BareDecoder bare(Film(kind));
+    state.SetLabel(FilmName(kind));
     for (int n = 0; n < 20; ++n)
         bare.Next();
     for (auto _ : state) {
         if (!bare.Next()) {
             state.PauseTiming();
-            bare.Rewind();
+            bare.Seek(INT64_MIN);
             for (int n = 0; n < 20; ++n)
                 bare.Next();
             state.ResumeTiming();
         }
     }
 }
-BENCHMARK(BM_BareDecodeOnePicture)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDecodeOnePicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ForwardStep(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));

@@ -98,7 +98,7 @@ struct ViewOnSequence {
         }
     }
     void Paint() {
-        platform.TakeInvalidation();
+        platform.repaint.Take();
         RecordingCanvas canvas;
         view->OnDraw(canvas);
     }

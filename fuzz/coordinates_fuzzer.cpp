@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input.ok())
         return 0;
     ScriptedPlatform platform;
+    platform.strict = false;  // the flight times dialog opens unanswered
     CVorView view(platform);
     for (int k = 0; k < kMaxFigures; ++k)
         view.m_figureVisible[k] = 1;

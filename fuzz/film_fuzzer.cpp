@@ -1,17 +1,8 @@
 // The film module on any file written as .avi: open, step forward and back,
 // jump ahead and back, close, as the picture commands drive it; then the
 // same file opened as "Abrir Video" opens films, in any container.
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include "fuzz_support.h"
 #include "image/avi_source.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    av_log_set_level(AV_LOG_QUIET);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TemporaryInput input(data, size, ".avi");

@@ -31,6 +31,12 @@ FlightScale FlightFitScale(const AnalysisState& state) {
         dx = dy;
         sx = sy = state.m_refLengthY;
     }
+    // The copy of the entered axis runs in the picture's direction, which
+    // would make real y grow downwards: height is up.
+    if (state.m_scaleSetX != 0 && state.m_scaleSetY == 0)
+        dy = -(dx < 0 ? -dx : dx);
+    else if (state.m_scaleSetY != 0 && state.m_scaleSetX == 0)
+        dx = dy < 0 ? -dy : dy;
     FlightScale result;
     if (dx == 0 || dy == 0 || sx == 0.0 || sy == 0.0) {
         result.fallback = true;
@@ -39,6 +45,25 @@ FlightScale FlightFitScale(const AnalysisState& state) {
     }
     result.scale = AxisScale{sx, dx, sy, dy};
     return result;
+}
+
+bool FigureComplete(const AnalysisState& state, int index) {
+    if (index < 0 || index >= kMaxFigures)
+        return false;
+    for (int k = 0; k < kLandmarkCount; ++k) {
+        if (state.m_figures[index][k].x == 0)
+            return false;
+    }
+    return true;
+}
+
+int IncompleteVisibleFigures(const AnalysisState& state) {
+    int n = 0;
+    for (int i = 0; i < kMaxFigures; ++i) {
+        if (state.m_figureVisible[i] != 0 && !FigureComplete(state, i))
+            ++n;
+    }
+    return n;
 }
 
 TakeoffValues ComputeTakeoff(const AnalysisState& state) {
@@ -56,7 +81,7 @@ FlightFit ComputeFlightFit(const AnalysisState& state, const AxisScale& scale) {
     double times[kMaxFigures];
     int n = 0;
     for (int i = 0; i < kMaxFigures; ++i) {
-        if (state.m_figureVisible[i] == 0)
+        if (state.m_figureVisible[i] == 0 || !FigureComplete(state, i))
             continue;
         const RealPoint real = ToRealUnits(state.m_figureCg[i], state.m_origin, scale);
         realX[n] = real.x;

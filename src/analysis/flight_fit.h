@@ -11,9 +11,13 @@
 #include "analysis/measurements.h"
 
 // The scale of the fit: reference 0, where an axis whose length is below
-// 0.0001 borrows the other axis. `fallback` when the scale is still unusable
-// (a zero pixel or real length): the fit then runs 1:1 and the user is told
-// so ("La escala seleccionada no es correcta").
+// 0.0001 borrows the other axis. When only one axis of set 0 had its length
+// entered, the other axis (a copy made for the same scale both ways) is read
+// with real y growing upwards: only X entered gives the Y pixel length
+// -|dX|, only Y entered gives the X pixel length |dY|; the gravity term of
+// the fit needs height. `fallback` when the scale is still unusable (a zero
+// pixel or real length): the fit then runs 1:1 and the user is told so ("La
+// escala seleccionada no es correcta").
 struct FlightScale {
     AxisScale scale;
     bool fallback = false;
@@ -47,6 +51,12 @@ struct FlightFit {
     // From the coefficients above and m_figureTime[0].
     TakeoffValues takeoff;
 };
-// The fit of the visible figures, in figure order, with m_figureCg,
-// m_figureTime and m_origin as they stand.
+// True when all 21 landmarks of figure `index` (from 0) are captured (x not
+// 0). Only complete figures are fitted, plotted and exported.
+bool FigureComplete(const AnalysisState& state, int index);
+// Visible figures that are not complete: left out of the fit.
+int IncompleteVisibleFigures(const AnalysisState& state);
+
+// The fit of the visible complete figures, in figure order, with
+// m_figureCg, m_figureTime and m_origin as they stand.
 FlightFit ComputeFlightFit(const AnalysisState& state, const AxisScale& scale);

@@ -53,11 +53,13 @@ constexpr MenuEntry kMainMenu[] = {
     {E::Item, cmd::kMarkTrajectory, "Marcar"},
     {E::Item, cmd::kFollow, "Seguir\tF2"},
     {E::Item, cmd::kSaveResults, "Grabar"},
+    {E::Item, cmd::kExportCsv, "Exportar CSV"},
     {E::Item, cmd::kFrameRate, "N Frames"},
     {E::End, 0, nullptr},
 
     {E::Popup, 0, "Calculos"},
     {E::Item, cmd::kTrayCubic, "Tray Cubic"},
+    {E::Item, cmd::kKinematics, "Cinem\xC3\xA1tica"},
     {E::Item, cmd::kOrigin, "Origen"},
     {E::End, 0, nullptr},
 
@@ -121,6 +123,10 @@ constexpr CommandStringEntry kStrings[] = {
     {32805, "Cierra el Grafico\nCerrar Graf."},
     {32806, "Abrir Fichero de Video\nAbrir Video"},
     {32807, "Propone los puntos siguiendo la imagen anterior\nSeguir"},
+    {32813,
+     "Muestra las gr\xC3\xA1"
+     "ficas del CG, los \xC3\xA1ngulos y las trayectorias\nCinem\xC3\xA1tica"},
+    {32814, "Exporta la cinem\xC3\xA1tica a CSV para hojas de c\xC3\xA1lculo\nExportar CSV"},
     {32815, "Va al siguiente punto dudoso del cuerpo propuesto\nSiguiente dudoso"},
     {57607, "Para Imprimir"},
     {57609, "jh g jg kjgkj"},

@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeySequence>
@@ -228,6 +229,24 @@ QString DroppedLocalFile(const QMimeData* data) {
 }
 
 }  // namespace
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_closeAsked && m_view) {
+        const bool goOn = m_view->SaveModified();
+        AfterHandler();  // "Sí" ran "Grabar", which asked for a repaint
+        if (!goOn) {
+            event->ignore();
+            return;
+        }
+    }
+    m_closeAsked = true;
+    CPersistentFrame::closeEvent(event);
+}
+
+void CMainFrame::CloseWithoutAsking() {
+    m_closeAsked = true;
+    close();
+}
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
     if (!DroppedLocalFile(event->mimeData()).isEmpty())

@@ -59,11 +59,18 @@ public:
     // "Abrir Grafico".
     void OpenDroppedPath(const QString& path);
 
+    // The program ends without the unsaved-work question (the application
+    // closing after its event loop, or a test tearing down).
+    void CloseWithoutAsking();
+
 signals:
     // Every command id issued, before it runs (menu, toolbar, accelerator).
     void CommandIssued(int id);
 
 protected:
+    // Closing asks about unsaved work first; "Cancelar" or a failed save
+    // keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -82,6 +89,7 @@ private:
     StatusPane* m_panes[6] = {};
     CViewWidget* m_viewWidget = nullptr;
     QMap<int, QAction*> m_actions;
+    bool m_closeAsked = false;  // a close went past the question: never ask again
     // Destroyed before the widgets: the view closes its panels and writes
     // the profile through the platform.
     std::unique_ptr<PrintService> m_printing;

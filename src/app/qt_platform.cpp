@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <ctime>
 
@@ -127,6 +128,23 @@ bool QtPlatform::OpenVideoDialog(std::string& path) {
     return true;
 }
 
+SaveChangesAnswer QtPlatform::AskSaveChanges() {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kAppTitle),
+                    QString::fromUtf8(kSaveChangesQuestion), QMessageBox::NoButton, &m_frame);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QString::fromUtf8("Sí"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QString::fromUtf8("No"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8("Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return SaveChangesAnswer::Yes;
+    if (box.clickedButton() == no)
+        return SaveChangesAnswer::No;
+    return SaveChangesAnswer::Cancel;
+}
+
 bool QtPlatform::ChooseColor(ColorRef initial, ColorRef& chosen) {
     const QColor c =
         QColorDialog::getColor(QColor(RedOf(initial), GreenOf(initial), BlueOf(initial)), &m_frame,
@@ -147,22 +165,20 @@ void QtPlatform::SetCrossCursor() {
         w->setCursor(Qt::CrossCursor);
 }
 
-void QtPlatform::InvalidateRect(const Rect& r, bool /*erase*/) {
-    // The paint fills its area with the background first: erasing is implied.
+// The paint fills its area with the background first: erasing is implied.
+void QtPlatform::InvalidateRect(const Rect& r, bool erase) {
     if (CViewWidget* w = m_frame.ViewWidget())
-        w->Invalidate(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+        w->Repaint().Add(r, erase);
 }
 
-void QtPlatform::InvalidateAll(bool /*erase*/) {
+void QtPlatform::InvalidateAll(bool erase) {
     if (CViewWidget* w = m_frame.ViewWidget())
-        w->InvalidateAll();
+        w->Repaint().Add(w->ClientRect(), erase);
 }
 
 Rect QtPlatform::ClientRect() {
     CViewWidget* w = m_frame.ViewWidget();
-    if (w == nullptr)
-        return Rect{};
-    return Rect{0, 0, w->width(), w->height()};
+    return w == nullptr ? Rect{} : w->ClientRect();
 }
 
 bool QtPlatform::PanelExists(PanelId panel) {

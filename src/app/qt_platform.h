@@ -32,6 +32,7 @@ public:
     bool OpenGraphicDialog(std::string& path) override;
     bool OpenVideoDialog(std::string& path) override;
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
+    SaveChangesAnswer AskSaveChanges() override;
 
     void SetPaneText(int pane, const std::string& text) override;
     void SetCrossCursor() override;

@@ -29,38 +29,39 @@ CViewWidget::CViewWidget(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
 }
 
-void CViewWidget::Invalidate(const QRect& r) {
-    m_dirty += r.normalized() & QRect(QPoint(0, 0), m_surface.size());
-}
-
-void CViewWidget::InvalidateAll() {
-    m_dirty = QRegion(QRect(QPoint(0, 0), m_surface.size()));
-}
-
 void CViewWidget::PaintPending() {
     if (m_view == nullptr || m_painting || m_surface.isNull())
         return;
     m_painting = true;
-    // A paint does not request another one; the guard keeps a loop finite.
-    for (int guard = 0; guard < 4 && !m_dirty.isEmpty(); ++guard) {
-        const QRegion area = m_dirty;
-        m_dirty = QRegion();
-        {
+    const bool settled = m_repaint.PaintPending([this](const RepaintArea& area) {
+        // Rectangles include their right and bottom edges.
+        QRegion region;
+        for (const Rect& r : area.rects) {
+            region += QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized() &
+                      m_surface.rect();
+        }
+        if (!region.isEmpty()) {
             QPainter painter(&m_surface);
-            painter.setClipRegion(area);
+            painter.setClipRegion(region);
             QtCanvas canvas = QtCanvas::Screen(painter);
             m_view->OnDraw(canvas);
         }
-        update(area);
+        update(region);
         if (m_resizePending) {
             // The window changed size while a message box of the paint was open.
             m_resizePending = false;
             ResizeSurface(size());
             m_view->FullRedraw(true);
-            InvalidateAll();
+            m_repaint.Add(ClientRect(), true);
         }
-    }
+    });
     m_painting = false;
+    if (!settled)
+        qWarning("the view's paint kept asking for another paint");
+}
+
+Rect CViewWidget::ClientRect() const {
+    return Rect{0, 0, width(), height()};
 }
 
 void CViewWidget::paintEvent(QPaintEvent* event) {
@@ -132,7 +133,7 @@ void CViewWidget::resizeEvent(QResizeEvent* event) {
         return;
     // The surface is new: everything, the picture included, is drawn again.
     m_view->FullRedraw(true);
-    InvalidateAll();
+    m_repaint.Add(ClientRect(), true);
     PaintPending();
 }
 

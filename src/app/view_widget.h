@@ -7,8 +7,9 @@
 #pragma once
 
 #include <QImage>
-#include <QRegion>
 #include <QWidget>
+
+#include "view/repaint_queue.h"
 
 class CVorView;
 
@@ -19,15 +20,16 @@ public:
 
     void SetView(CVorView* view) { m_view = view; }
 
-    // Invalidation, in client pixels; the rectangle includes its right and
-    // bottom edge (the 5 x 5 square of a point repaint).
-    void Invalidate(const QRect& r);
-    void InvalidateAll();
+    // What the view invalidated, in client pixels.
+    RepaintQueue& Repaint() { return m_repaint; }
     // Runs OnDraw on the surface for what is invalid, then schedules the
-    // copy to the screen. Called after every handler.
+    // copy to the screen. Called after every handler. A paint that keeps
+    // asking for another is reported as a warning and left pending.
     void PaintPending();
 
     const QImage& Surface() const { return m_surface; }
+    // The client rectangle (left and top 0).
+    Rect ClientRect() const;
     // Paints copied to the screen so far.
     int ScreenPaints() const { return m_screenPaints; }
 
@@ -51,7 +53,7 @@ private:
 
     CVorView* m_view = nullptr;
     QImage m_surface;
-    QRegion m_dirty;
+    RepaintQueue m_repaint;
     bool m_painting = false;
     bool m_resizePending = false;
     int m_screenPaints = 0;

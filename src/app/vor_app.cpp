@@ -49,7 +49,7 @@ bool CVorApp::InitInstance(const QStringList& arguments) {
 
 int CVorApp::ExitInstance() {
     if (m_frame) {
-        m_frame->close();
+        m_frame->CloseWithoutAsking();
         m_frame->OnDestroy();
         m_frame.reset();
     }

@@ -1,6 +1,8 @@
 #include "files/safe_file_writer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -19,6 +21,61 @@ std::string FolderOf(const std::string& path) {
         return "/";
     }
     return path.substr(0, slash);
+}
+
+// Temporary files are ".kinovex-" and six characters of mkstemp's. Each is
+// locked (flock) by its writer for as long as it exists under that name, so
+// one that can be locked was left by a writer that is gone: killed, or cut
+// off by a power loss, before it could remove it.
+constexpr char kTempPrefix[] = ".kinovex-";
+constexpr std::size_t kTempPrefixLength = sizeof kTempPrefix - 1;
+
+bool IsTempName(const char* name) {
+    if (std::strncmp(name, kTempPrefix, kTempPrefixLength) != 0)
+        return false;
+    const char* tail = name + kTempPrefixLength;
+    for (int i = 0; i < 6; ++i) {
+        const char c = tail[i];
+        const bool alnum =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum)
+            return false;
+    }
+    return tail[6] == '\0';
+}
+
+// Removes the temporary files of writers that are gone from `folder`. A
+// temporary file of a writer still at work (this process's or another's)
+// is locked and stays.
+void RemoveStaleTempFiles(const std::string& folder) {
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = fdopendir(dirFd);
+    if (dir == nullptr) {
+        close(dirFd);
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsTempName(entry->d_name))
+            continue;
+        const int fd = openat(dirFd, entry->d_name,
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        // Only a regular file no writer holds, and still the one of that
+        // name when it is removed.
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            unlinkat(dirFd, entry->d_name, 0);
+        }
+        close(fd);
+    }
+    closedir(dir);
 }
 
 mode_t CurrentUmask() {
@@ -74,6 +131,14 @@ void SafeFileWriter::Discard() {
         unlink(m_tempPath.c_str());
         m_tempPath.clear();
     }
+    ReleaseLock();
+}
+
+void SafeFileWriter::ReleaseLock() {
+    if (m_lockFd >= 0) {
+        close(m_lockFd);
+        m_lockFd = -1;
+    }
 }
 
 bool SafeFileWriter::Open(const std::string& target) {
@@ -120,12 +185,45 @@ bool SafeFileWriter::Open(const std::string& target) {
         return Fail();
     }
 
-    std::string pattern = FolderOf(m_target) + "/.kinovex-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        return Fail();
+    const std::string folder = FolderOf(m_target);
+    RemoveStaleTempFiles(folder);
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        std::string pattern = folder + "/" + kTempPrefix + "XXXXXX";
+        fd = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return Fail();
+        }
+        // Locked for as long as it exists under its name. A cleaner that
+        // took it for stale in the moment before the lock has removed it:
+        // then make another.
+        struct stat locked {};
+        if (flock(fd, LOCK_EX) != 0 || fstat(fd, &locked) != 0) {
+            Fail();
+            close(fd);
+            unlink(pattern.c_str());
+            return false;
+        }
+        if (locked.st_nlink == 0) {
+            close(fd);
+            fd = -1;
+            if (attempt == 8) {
+                errno = EAGAIN;
+                return Fail();
+            }
+            continue;
+        }
+        m_tempPath = pattern;
     }
-    m_tempPath = pattern;
+    // The lock outlives the stream: it is let go only once the file is
+    // renamed or removed.
+    m_lockFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (m_lockFd < 0) {
+        Fail();
+        close(fd);
+        Discard();
+        return false;
+    }
     const mode_t mode = exists ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
     fchmod(fd, mode);
     if (exists && geteuid() == 0) {
@@ -180,6 +278,7 @@ bool SafeFileWriter::Commit() {
         return false;
     }
     m_tempPath.clear();
+    ReleaseLock();
     return true;
 }
 
@@ -191,9 +290,27 @@ bool WriteFileSafely(const std::string& target, const std::string& text, int* er
     return written;
 }
 
-std::string SaveFailureMessage(const std::string& path, int error) {
+namespace {
+
+std::string FailureLines(const SaveFailure& failure) {
     char buffer[256];
     // The GNU strerror_r: the text may or may not be put in the buffer.
-    const char* reason = strerror_r(error != 0 ? error : EIO, buffer, sizeof buffer);
-    return "No se ha podido grabar el fichero :\n" + path + "\n" + reason;
+    const char* reason =
+        strerror_r(failure.error != 0 ? failure.error : EIO, buffer, sizeof buffer);
+    return failure.path + "\n" + reason;
+}
+
+}  // namespace
+
+std::string SaveFailureMessage(const std::string& path, int error) {
+    return "No se ha podido grabar el fichero :\n" + FailureLines(SaveFailure{path, error});
+}
+
+std::string SaveFailureMessage(const std::vector<SaveFailure>& failures) {
+    if (failures.size() == 1)
+        return SaveFailureMessage(failures[0].path, failures[0].error);
+    std::string text = "No se han podido grabar los ficheros :";
+    for (const SaveFailure& failure : failures)
+        text += "\n" + FailureLines(failure);
+    return text;
 }

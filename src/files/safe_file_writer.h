@@ -4,6 +4,9 @@
 // sync and the close succeeded. Lines are written exactly as given (bare
 // "\n").
 //
+// No temporary file outlives a failed write, and one left by a writer that
+// was killed is removed by the next write into that folder.
+//
 // Existing targets keep their permission bits. A target that exists and is
 // not a regular file (a device, a pipe) is written in place, as a plain open
 // would. A symbolic link is followed: its destination is replaced.
@@ -11,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class SafeFileWriter {
 public:
@@ -35,10 +39,12 @@ public:
 private:
     void Discard();
     bool Fail();  // records errno as the reason, once; false
+    void ReleaseLock();
 
     FILE* m_file = nullptr;
     std::string m_target;    // the file that is finally replaced or written
     std::string m_tempPath;  // empty when writing in place
+    int m_lockFd = -1;       // holds the temporary file's lock
     bool m_failed = false;
     int m_error = 0;
 };
@@ -56,3 +62,11 @@ bool WriteFileSafely(const std::string& target, const std::string& text, int* er
 // and the system's reason (strerror of `error`), one per line after
 // "No se ha podido grabar el fichero :".
 std::string SaveFailureMessage(const std::string& path, int error);
+
+// The same for a save of several files, naming each that failed with its
+// reason ("No se han podido grabar los ficheros :" before two or more).
+struct SaveFailure {
+    std::string path;
+    int error = 0;
+};
+std::string SaveFailureMessage(const std::vector<SaveFailure>& failures);

@@ -1,6 +1,7 @@
 #include "files/stream_scanner.h"
 
 #include <charconv>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -18,11 +19,17 @@ int Lower(int c) {
     return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
 }
 
+// Significant digits a number keeps (see ReadDouble).
+constexpr std::size_t kKeptDigits = 800;
+// Exponents stop growing here: far beyond any double, far from overflowing.
+constexpr std::int64_t kExponentCap = std::int64_t{1} << 40;
+
 }  // namespace
 
 int StreamScanner::Peek() {
     if (m_pending == -2) {
-        m_pending = std::getc(m_file);
+        // The stream is this reader's alone while it reads.
+        m_pending = getc_unlocked(m_file);
     }
     return m_pending;
 }
@@ -106,47 +113,84 @@ bool StreamScanner::ReadDouble(double& value) {
         return true;
     }
 
-    std::string text;
+    // The number is kept as at most kKeptDigits significant digits, a power
+    // of ten and whether a non-zero digit was dropped beyond them: memory
+    // and time stay flat however long the text, and the value is still the
+    // correctly rounded one (a tie between two doubles never needs more
+    // than 767 significant digits, so a dropped non-zero tail only has to
+    // break it, which one extra digit 1 does).
+    std::string kept;
+    std::int64_t scale = 0;  // value = kept x 10^scale (before the exponent)
+    bool dropped = false;
     bool digits = false;
     while (IsDigit(Peek())) {
-        text.push_back(static_cast<char>(Next()));
+        const char c = static_cast<char>(Next());
         digits = true;
+        if (kept.size() < kKeptDigits) {
+            if (!kept.empty() || c != '0')
+                kept.push_back(c);
+        } else {
+            ++scale;
+            dropped = dropped || c != '0';
+        }
     }
     if (Peek() == '.') {
-        text.push_back(static_cast<char>(Next()));
+        Next();
         while (IsDigit(Peek())) {
-            text.push_back(static_cast<char>(Next()));
+            const char c = static_cast<char>(Next());
             digits = true;
+            if (kept.size() < kKeptDigits) {
+                if (!kept.empty() || c != '0')
+                    kept.push_back(c);
+                --scale;
+            } else {
+                dropped = dropped || c != '0';
+            }
         }
     }
     if (!digits) {
         return false;
     }
+    std::int64_t exponent = 0;
     if (Lower(Peek()) == 'e') {
-        const size_t mantissaEnd = text.size();
-        text.push_back(static_cast<char>(Next()));
+        Next();
+        bool negativeExponent = false;
         if (Peek() == '+' || Peek() == '-') {
-            text.push_back(static_cast<char>(Next()));
+            negativeExponent = Next() == '-';
         }
-        bool exponentDigits = false;
+        // An exponent's digits are consumed whatever their number; beyond
+        // any double's range its size no longer matters.
         while (IsDigit(Peek())) {
-            text.push_back(static_cast<char>(Next()));
-            exponentDigits = true;
+            const int digit = Next() - '0';
+            if (exponent < kExponentCap)
+                exponent = exponent * 10 + digit;
         }
-        if (!exponentDigits) {
-            // glibc takes "6e" as 6: the letter is consumed, the value stands.
-            text.resize(mantissaEnd);
-        }
+        // glibc takes "6e" as 6: the letter is consumed, the value stands
+        // (an exponent without digits is 0 here).
+        if (negativeExponent)
+            exponent = -exponent;
     }
     double parsed = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Like strtod: overflow gives infinity, underflow zero.
-        const bool tiny = text.find_first_of("123456789") == std::string::npos ||
-                          text.find("e-") != std::string::npos;
-        parsed = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    } else if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-        return false;
+    if (!kept.empty()) {
+        if (dropped) {
+            kept.push_back('1');
+            --scale;
+        }
+        const std::int64_t power = scale + exponent;
+        // Decimal place of the leading digit: the value lies in
+        // [10^(lead-1), 10^lead).
+        const std::int64_t lead = power + static_cast<std::int64_t>(kept.size());
+        if (lead > 400) {
+            parsed = std::numeric_limits<double>::infinity();
+        } else if (lead >= -400) {
+            kept += 'e';
+            kept += std::to_string(power);
+            const auto result = std::from_chars(kept.data(), kept.data() + kept.size(), parsed);
+            if (result.ec == std::errc::result_out_of_range) {
+                // Like strtod: overflow gives infinity, underflow zero.
+                parsed = lead > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+            }
+        }
     }
     value = negative ? -parsed : parsed;
     return true;

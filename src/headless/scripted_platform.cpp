@@ -1,5 +1,6 @@
 #include "headless/scripted_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,32 @@ ScriptedPlatform::ScriptedPlatform() {
     now.tm_mday = 1;
     now.tm_hour = 12;
     now.tm_isdst = -1;
+}
+
+ScriptedPlatform::~ScriptedPlatform() {
+    CheckScriptUsed();
+}
+
+void ScriptedPlatform::Fault(const std::string& what) {
+    if (!strict)
+        return;
+    if (onFault) {
+        onFault(what);
+        return;
+    }
+    std::fprintf(stderr, "scripted platform: %s\n", what.c_str());
+    std::abort();
+}
+
+void ScriptedPlatform::CheckScriptUsed() {
+    for (auto& [dialog, answers] : m_answers) {
+        if (!answers.empty())
+            Fault(std::to_string(answers.size()) + " answer(s) for " + dialog + " never asked for");
+        answers.clear();
+    }
+    for (const std::string& text : m_expectedMessages)
+        Fault("expected message never shown: " + text);
+    m_expectedMessages.clear();
 }
 
 void ScriptedPlatform::QueueAnswer(const std::string& dialog, DialogAnswer answer) {
@@ -53,11 +80,21 @@ void ScriptedPlatform::Emit(ShownEvent event) {
 
 DialogAnswer ScriptedPlatform::NextAnswer(const std::string& dialog) {
     auto it = m_answers.find(dialog);
-    if (it == m_answers.end() || it->second.empty())
+    if (it == m_answers.end() || it->second.empty()) {
+        Fault(dialog + " opened with no answer queued");
         return DialogAnswer{};
+    }
     DialogAnswer a = it->second.front();
     it->second.pop_front();
     return a;
+}
+
+void ScriptedPlatform::CheckOnly(const std::string& dialog, const DialogAnswer& answer,
+                                 const char* control) {
+    for (const ControlField& value : answer.values) {
+        if (value.name != control)
+            Fault("the answer for " + dialog + " names no control " + value.name);
+    }
 }
 
 DialogResult ScriptedPlatform::Finish(const std::string& dialog, bool ok) {
@@ -87,6 +124,8 @@ DialogResult ScriptedPlatform::RunDialog(DialogData& dlg) {
     for (const ControlField& value : answer.values) {
         if (ControlField* control = FindControl(controls, value.name))
             control->value = value.value;
+        else
+            Fault("the answer for " + name + " names no control " + value.name);
     }
     if (answer.edit)
         answer.edit(controls);
@@ -98,6 +137,7 @@ std::string ScriptedPlatform::FileDialog(const FileDialogOptions& options) {
     fileDialogs.push_back(options);
     const char* name = options.open ? "OpenFile" : "SaveFile";
     const DialogAnswer answer = NextAnswer(name);
+    CheckOnly(name, answer, "path");
     const bool ok = answer.kind == DialogAnswer::Ok;
     Finish(name, ok);
     return ok ? PathOf(answer) : std::string();
@@ -105,6 +145,7 @@ std::string ScriptedPlatform::FileDialog(const FileDialogOptions& options) {
 
 bool ScriptedPlatform::OpenGraphicDialog(std::string& path) {
     const DialogAnswer answer = NextAnswer("OpenGraphic");
+    CheckOnly("OpenGraphic", answer, "path");
     const bool ok = answer.kind == DialogAnswer::Ok;
     Finish("OpenGraphic", ok);
     if (ok)
@@ -114,6 +155,7 @@ bool ScriptedPlatform::OpenGraphicDialog(std::string& path) {
 
 bool ScriptedPlatform::OpenVideoDialog(std::string& path) {
     const DialogAnswer answer = NextAnswer("OpenVideo");
+    CheckOnly("OpenVideo", answer, "path");
     const bool ok = answer.kind == DialogAnswer::Ok;
     Finish("OpenVideo", ok);
     if (ok)
@@ -121,8 +163,33 @@ bool ScriptedPlatform::OpenVideoDialog(std::string& path) {
     return ok;
 }
 
+SaveChangesAnswer ScriptedPlatform::AskSaveChanges() {
+    const char* name = "SaveChanges";
+    auto it = m_answers.find(name);
+    DialogAnswer answer{DialogAnswer::No, {}, {}};
+    if (it != m_answers.end() && !it->second.empty()) {
+        answer = it->second.front();
+        it->second.pop_front();
+    } else {
+        Fault(std::string(name) + " asked with no answer queued");
+    }
+    if (answer.kind == DialogAnswer::No) {
+        dialogs.push_back(std::string(name) + " no");
+        ShownEvent event;
+        event.kind = ShownEvent::Dialog;
+        event.text = name;
+        event.no = true;
+        Emit(std::move(event));
+        return SaveChangesAnswer::No;
+    }
+    const bool ok = answer.kind == DialogAnswer::Ok;
+    Finish(name, ok);
+    return ok ? SaveChangesAnswer::Yes : SaveChangesAnswer::Cancel;
+}
+
 bool ScriptedPlatform::ChooseColor(ColorRef initial, ColorRef& chosen) {
     const DialogAnswer answer = NextAnswer("Color");
+    CheckOnly("Color", answer, "rgb");
     const bool ok = answer.kind == DialogAnswer::Ok;
     Finish("Color", ok);
     if (!ok)
@@ -143,8 +210,9 @@ void ScriptedPlatform::ShowMessage(const std::string& text, MessageIcon, const s
     Emit(std::move(event));
     if (!m_expectedMessages.empty() && m_expectedMessages.front() == text) {
         m_expectedMessages.pop_front();
-    } else if (onUnexpectedMessage) {
-        onUnexpectedMessage(text);
+    } else if (std::find(m_allowedMessages.begin(), m_allowedMessages.end(), text) ==
+               m_allowedMessages.end()) {
+        Fault("unexpected message box: " + text);
     }
 }
 
@@ -186,31 +254,11 @@ void ScriptedPlatform::SetPaneText(int pane, const std::string& text) {
 }
 
 void ScriptedPlatform::InvalidateRect(const Rect& r, bool erase) {
-    if (!invalidationPending) {
-        invalidRect = r;
-        invalidErase = erase;
-    } else {
-        if (r.left < invalidRect.left)
-            invalidRect.left = r.left;
-        if (r.top < invalidRect.top)
-            invalidRect.top = r.top;
-        if (r.right > invalidRect.right)
-            invalidRect.right = r.right;
-        if (r.bottom > invalidRect.bottom)
-            invalidRect.bottom = r.bottom;
-        invalidErase = invalidErase || erase;
-    }
-    invalidationPending = true;
+    repaint.Add(r, erase);
 }
 
 void ScriptedPlatform::InvalidateAll(bool erase) {
-    InvalidateRect(client, erase);
-}
-
-bool ScriptedPlatform::TakeInvalidation() {
-    const bool was = invalidationPending;
-    invalidationPending = false;
-    return was;
+    repaint.Add(client, erase);
 }
 
 // ---- panels ----

@@ -1,16 +1,20 @@
 // The scripted Platform of the tests and the replay runner: no window. It
-// plays queued dialog answers (a dialog with no answer queued ends with
-// Cancel), keeps the profile in a map, accumulates invalidation, and records
-// what the user would have seen, in order (ShownEvent): message boxes, how
-// dialogs ended, pane texts (on change only) and the take-off panel. The
-// replay runner writes them as lines of its text format.
+// plays queued dialog answers, keeps the profile in a map, keeps the repaint
+// queue, and records what the user would have seen, in order (ShownEvent):
+// message boxes, how dialogs ended, pane texts (on change only) and the
+// take-off panel. The replay runner writes them as lines of its text format.
+//
+// It is strict unless told otherwise: whatever the script did not foresee is
+// a fault (see `strict`). The replay runner is not strict: there a dialog with
+// no answer queued ends with Cancel and messages are only written out.
 //
 // Dialog answers: ok, cancel, or close (the close box: the dialog's OnClose
-// runs, then it ends as Cancel). An ok answer changes the controls the
-// dialog opened with: by a typed edit of the dialog's data class (tests), or
-// by values found by name through the dialog's Exchange list (the replay
-// runner); file dialogs take a text "path", the colour picker an int "rgb"
-// (0xRRGGBB).
+// runs, then it ends as Cancel); the unsaved-work question ("SaveChanges")
+// also takes no, and ends as no when nothing is queued for it. An ok answer
+// changes the controls the dialog opened with: by a typed edit of the
+// dialog's data class (tests), or by values found by name through the
+// dialog's Exchange list (the replay runner); file dialogs take a text
+// "path", the colour picker an int "rgb" (0xRRGGBB).
 #pragma once
 
 #include <array>
@@ -23,9 +27,10 @@
 
 #include "view/dialogs.h"
 #include "view/platform.h"
+#include "view/repaint_queue.h"
 
 struct DialogAnswer {
-    enum Kind { Ok, Cancel, Close };
+    enum Kind { Ok, Cancel, Close, No };
     Kind kind = Cancel;
     // Controls set by name (members not named keep their opening values).
     ControlValues values;
@@ -39,6 +44,7 @@ struct ShownEvent {
     Kind kind = Message;
     std::string text;  // Message: its text; Dialog: the dialog's name; Pane: the new text
     bool ok = false;   // Dialog: ended with Ok
+    bool no = false;   // Dialog: the unsaved-work question ended with "No"
     int pane = 0;      // Pane
     // TakeoffPanel: shown or hidden, or its fields copied to its controls;
     // with what the controls then show (Vx, Vy, Angulo).
@@ -49,6 +55,24 @@ struct ShownEvent {
 class ScriptedPlatform : public Platform {
 public:
     ScriptedPlatform();
+    // A strict platform reports the answers and expected messages left over.
+    ~ScriptedPlatform() override;
+    ScriptedPlatform(const ScriptedPlatform&) = delete;
+    ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
+
+    // ---- strictness ----
+    // When strict, each of these is a fault: a message box that is neither
+    // the next one announced with ExpectMessage nor allowed with
+    // AllowMessage; a dialog opened with no answer queued (it then ends with
+    // Cancel); an answer naming a control its dialog does not have; and, at
+    // CheckScriptUsed or when the platform goes, an answer never asked for or
+    // an announced message never shown. Faults go to onFault; with none set
+    // they are written to stderr and the process aborts, so none passes
+    // unseen.
+    bool strict = true;
+    std::function<void(const std::string&)> onFault;
+    // Reports what was queued or announced and not used, and forgets it.
+    void CheckScriptUsed();
 
     // ---- script side ----
     // The next showing of `dialog` ("CScaleDlg", "OpenFile", "SaveFile",
@@ -89,13 +113,14 @@ public:
 
     // Message boxes: every text shown, in order.
     std::vector<std::string> messages;
-    // Strict mode for tests: a message that is not the next expected one
-    // calls onUnexpectedMessage.
-    std::function<void(const std::string&)> onUnexpectedMessage;
+    // The next message box shows `text` (announced ones come in order).
     void ExpectMessage(const std::string& text) { m_expectedMessages.push_back(text); }
+    // Message boxes showing `text` may come at any point, any number of
+    // times (a case whose data may or may not produce it).
+    void AllowMessage(const std::string& text) { m_allowedMessages.push_back(text); }
     std::size_t PendingExpectedMessages() const { return m_expectedMessages.size(); }
 
-    // Dialogs shown, as "NAME ok|cancel".
+    // Dialogs shown, as "NAME ok|cancel" ("SaveChanges no" too).
     std::vector<std::string> dialogs;
 
     // Profile ("Window size" and any other section): values held as text.
@@ -109,12 +134,8 @@ public:
     std::array<std::string, 6> panes{};
     int crossCursorCount = 0;
 
-    // Invalidation accumulated since the last TakeInvalidation.
-    bool invalidationPending = false;
-    Rect invalidRect{};
-    bool invalidErase = false;
-    // Returns true when something was pending, and clears it.
-    bool TakeInvalidation();
+    // What the handlers invalidated and no paint has taken yet.
+    RepaintQueue repaint;
 
     struct PanelState {
         bool exists = false;
@@ -144,7 +165,8 @@ public:
     bool OpenGraphicDialog(std::string& path) override;
     bool OpenVideoDialog(std::string& path) override;  // "OpenVideo"
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
-    std::vector<FileDialogOptions> fileDialogs;  // every file dialog opened, as asked
+    SaveChangesAnswer AskSaveChanges() override;  // "SaveChanges"
+    std::vector<FileDialogOptions> fileDialogs;   // every file dialog opened, as asked
 
     void SetPaneText(int pane, const std::string& text) override;
     void SetCrossCursor() override { ++crossCursorCount; }
@@ -164,13 +186,17 @@ public:
 
 private:
     void Emit(ShownEvent event);
+    void Fault(const std::string& what);
     // The next answer for `dialog`, Cancel when none is queued.
     DialogAnswer NextAnswer(const std::string& dialog);
     DialogResult Finish(const std::string& dialog, bool ok);
+    // A fault for every value of `answer` but the one control `control`.
+    void CheckOnly(const std::string& dialog, const DialogAnswer& answer, const char* control);
     void EmitTakeoffPanel();
     PanelState& State(PanelId panel) { return panel == PanelId::TakeoffData ? takeoff : results; }
     static void SetControls(PanelState& state, ControlValues fields);
 
     std::map<std::string, std::deque<DialogAnswer>> m_answers;
     std::deque<std::string> m_expectedMessages;
+    std::vector<std::string> m_allowedMessages;
 };

@@ -16,6 +16,8 @@ void AviErrorBox(MessageSink& messages, const std::string& text) {
 
 FilmSource::FilmSource() = default;
 FilmSource::~FilmSource() = default;
+FilmSource::FilmSource(FilmSource&&) noexcept = default;
+FilmSource& FilmSource::operator=(FilmSource&&) noexcept = default;
 
 void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages) {
     if (film.m_reader)
@@ -56,6 +58,11 @@ bool AviOpenVideo(FilmSource& film, const std::string& path, MessageSink& messag
 
 FrameRateInfo FilmSource::FrameRate() const {
     return m_reader ? m_reader->FrameRate() : FrameRateInfo{};
+}
+
+void FilmSource::WaitForReadAhead() {
+    if (m_reader)
+        m_reader->WaitUntilIdle();
 }
 
 void AviClose(FilmSource& film) {

@@ -36,13 +36,21 @@ public:
     ~FilmSource();
     FilmSource(const FilmSource&) = delete;
     FilmSource& operator=(const FilmSource&) = delete;
+    // A film opened aside takes the place of the one held (which is closed).
+    FilmSource(FilmSource&&) noexcept;
+    FilmSource& operator=(FilmSource&&) noexcept;
 
     bool IsOpen() const { return m_reader != nullptr; }
+    // The streams held (only a film of exactly one is drawn).
+    int StreamCount() const { return m_streamCount; }
     // The picture of the last AviPaint that drew one; null when none since
     // the film was opened.
     const DrawnFilmPicture* LastDrawn() const { return m_drawn.bits ? &m_drawn : nullptr; }
     // The frame rate of the open film (constant, 0 when it is not known).
     FrameRateInfo FrameRate() const;
+    // Waits until the film's read-ahead has nothing left to do (benchmarks
+    // and tests that must not time or count what it does meanwhile).
+    void WaitForReadAhead();
 
 private:
     friend void AviOpen(FilmSource&, const std::string&, MessageSink&);

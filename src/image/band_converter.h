@@ -9,9 +9,9 @@
 // the whole-picture conversion unless swscale filters across rows (packed
 // 4:2:2 to RGB does). For every new format and size a picture of
 // pseudo-random content is converted both ways and compared; a format for
-// which the two differ is converted whole from then on. While the film's
-// decoder works on another thread the bands only compete with it for memory:
-// the caller then asks for a whole conversion.
+// which the two differ is converted whole from then on. Whether bands are
+// used at all is the caller's choice (the reader's memory plan turns them
+// off for huge pictures).
 #pragma once
 
 #include <condition_variable>

@@ -1,12 +1,7 @@
-// Films from phones are stored sideways and carry a display matrix that says
-// how to turn them upright. The film module turns each picture once, right
-// after its conversion to the drawing layout, so that everything downstream
-// (painting, clicks, landmarks) works in the upright picture's pixels.
-//
-// The one thing to know: the orientation is read the way the ffmpeg tool
-// reads it when it turns pictures itself, so a film shows what that tool's
-// own decode shows (a matrix that rotates by 90 degrees counter-clockwise
-// turns the picture counter-clockwise; mirrored matrices flip it as well).
+// The upright turn of films stored sideways, read from the stream's display
+// matrix as the ffmpeg tool reads it, and applied once per picture right
+// after its conversion, so that painting, clicks and landmarks all work in
+// the upright picture's pixels.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,9 @@
 // the decoder's own threads, numbering by film_index.h or film_timeline.h.
 #include "image/film_decoder.h"
 
-#include <cassert>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@ extern "C" {
 }
 
 #include "base/picture_budget.h"
+#include "image/film_log.h"
 #include "image/film_packet_scan.h"
 #include "image/frame_pool.h"
 
@@ -58,15 +60,18 @@ void FilmDecoder::HandTo(std::thread::id user) {
 }
 
 void FilmDecoder::CheckTurn() const {
-#ifndef NDEBUG
-    const std::thread::id user = m_user.load();
-    assert(user == std::thread::id() || user == std::this_thread::get_id());
-#endif
+    // Checked in every build: a decoder used by two threads at once corrupts
+    // FFmpeg's state without a sign, so a call out of turn stops the program.
+    const std::thread::id user = m_user.load(std::memory_order_relaxed);
+    if (user != std::thread::id() && user != std::this_thread::get_id()) {
+        std::fputs("film decoder used by a thread whose turn it is not\n", stderr);
+        std::abort();
+    }
 }
 
 bool FilmDecoder::Open(const std::string& path, FilmContainers containers) {
     CheckTurn();
-    av_log_set_level(AV_LOG_QUIET);
+    InstallFilmLog();
     if (containers == FilmContainers::Any) {
         // Files only, through demuxers of one-file films.
         if (!OpenAnyFilmInput(&m_format, path))
@@ -87,8 +92,14 @@ bool FilmDecoder::Open(const std::string& path, FilmContainers containers) {
         av_dict_set_int(&o, "max_pixels", kMaxPixels, 0);
         av_dict_set(&o, "threads", "1", 0);
     }
-    if (avformat_find_stream_info(m_format, options.empty() ? nullptr : options.data()) < 0) {
-        // Streams are still known from the header; decoding may yet work.
+    const int probed =
+        avformat_find_stream_info(m_format, options.empty() ? nullptr : options.data());
+    if (probed < 0) {
+        // Streams are still known from the header and decoding may yet work;
+        // if it does not, this says why.
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(probed, reason, sizeof reason);
+        FilmLogNote(path + ": the streams could not be probed (" + reason + ")");
     }
     for (AVDictionary*& o : options)
         av_dict_free(&o);
@@ -158,19 +169,30 @@ bool FilmDecoder::IntraOnly() const {
 int FilmDecoder::PictureShownAt(int position) const {
     if (!m_byPts)
         return m_index.PictureShownAt(position);
-    return position >= 0 && position < m_timeline.Count() ? position : -1;
+    return m_scan.WaitForPicture(position) ? position : -1;
 }
 
 std::int64_t FilmDecoder::PictureLimit() const {
-    return m_byPts ? m_timeline.Count() : m_index.PositionCount();
+    return m_byPts ? m_scan.Count() : m_index.PositionCount();
+}
+
+int FilmDecoder::FinalCount() const {
+    return m_byPts ? m_scan.FinalCount() : static_cast<int>(m_index.PositionCount());
+}
+
+FrameRateInfo FilmDecoder::FrameRate() const {
+    if (!m_byPts || !m_timelineStarted.load() || m_format == nullptr)
+        return FrameRateInfo{};
+    const AVRational tb = m_format->streams[m_stream]->time_base;
+    return m_scan.Rate(tb.num, tb.den);
 }
 
 int FilmDecoder::KeyAtOrBefore(int number) const {
-    return m_byPts ? m_timeline.KeyAtOrBefore(number) : m_index.KeyAtOrBefore(number);
+    return m_byPts ? m_scan.KeyAtOrBefore(number) : m_index.KeyAtOrBefore(number);
 }
 
 bool FilmDecoder::DecodeForward(int target) const {
-    return m_byPts ? m_timeline.DecodeForward(target, m_clock.Next(), m_atEnd)
+    return m_byPts ? m_scan.DecodeForward(target, m_clock.Next(), m_atEnd)
                    : m_index.DecodeForward(target, m_clock.Next(), m_atEnd);
 }
 
@@ -235,7 +257,7 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
             m_format->streams[i]->discard = AVDISCARD_ALL;
     }
     if (m_byPts) {
-        if (!BuildTimeline())
+        if (!BuildTimeline(decoder))
             return false;
         m_clock.AfterSeek(true, true);  // the first picture out is the film's first
         return true;
@@ -255,12 +277,60 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
     return true;
 }
 
-bool FilmDecoder::BuildTimeline() {
-    std::vector<PacketStamp> packets;
-    if (!ScanPacketStamps(m_path, m_stream, packets) || !m_timeline.Build(packets))
-        return false;
+bool FilmDecoder::BuildTimeline(const AVCodecContext* decoder) {
     m_timelineStarted = false;
     m_seekFloor = kNoTimestamp;
+    std::vector<PacketStamp> table;
+    if (IndexTable(decoder, table) && m_scan.Adopt(table)) {
+        m_fromIndex = true;
+        return true;
+    }
+    return m_scan.Start(m_path, m_stream);
+}
+
+bool FilmDecoder::IndexTable(const AVCodecContext* decoder, std::vector<PacketStamp>& table) const {
+    // MP4 and MOV index every sample with its decoding timestamp; without
+    // reordering that is the presentation timestamp too. Other containers'
+    // indexes (Matroska's cues, for one) hold key frames only.
+    AVStream* stream = m_format->streams[m_stream];
+    const int count = avformat_index_get_entries_count(stream);
+    if (std::strncmp(m_format->iformat->name, "mov", 3) != 0 || count <= 0 ||
+        (stream->nb_frames > 0 && stream->nb_frames != count) ||
+        static_cast<std::size_t>(count) > kMaxFilmPackets) {
+        return false;
+    }
+    if (!IntraOnly() && (stream->codecpar->video_delay != 0 || decoder->has_b_frames != 0))
+        return false;
+    table.clear();
+    table.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        if (entry == nullptr)
+            return false;
+        PacketStamp p;
+        p.pts = p.dts = entry->timestamp;
+        p.hasPts = p.hasDts = true;
+        p.key = (entry->flags & AVINDEX_KEYFRAME) != 0;
+        p.discard = (entry->flags & AVINDEX_DISCARD_FRAME) != 0;
+        if (!table.empty() && p.dts < table.back().dts)
+            return false;  // not in decoding order: not a table to trust
+        table.push_back(p);
+    }
+    // The first packets as the demuxer gives them must be the table's: a
+    // picture shown out of its decoding order there (B-frames the stream
+    // does not declare) and the table is not trusted.
+    std::vector<PacketStamp> first;
+    constexpr std::size_t kChecked = 48;
+    if (!FirstPacketStamps(m_path, m_stream, kChecked, first))
+        return false;
+    if (first.size() > table.size())
+        return false;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (!first[i].hasPts || first[i].pts != table[i].pts || first[i].key != table[i].key ||
+            first[i].discard != table[i].discard) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -273,10 +343,10 @@ bool FilmDecoder::SeekToKey(int key) {
         // frame may lack references and are dropped. The key frame is sought
         // by its presentation timestamp: its decoding timestamp lands a whole
         // group early in MP4 films an edit list shifts.
-        if (key < 0 && m_timeline.KeyCount() > 0)
+        if (key < 0 && m_scan.KeyCount() > 0)
             key = 0;
-        target = key < 0 ? m_timeline.StartSeekTimestamp() : m_timeline.SeekTimestamp(key);
-        m_seekFloor = key < 0 ? kNoTimestamp : m_timeline.KeyPts(key);
+        target = key < 0 ? m_scan.StartSeekTimestamp() : m_scan.SeekTimestamp(key);
+        m_seekFloor = key < 0 ? kNoTimestamp : m_scan.KeyPts(key);
     } else {
         target = m_index.SeekTimestamp(key);
     }
@@ -300,15 +370,20 @@ FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& num
                 // Placed by its own timestamp.
                 const std::int64_t ts =
                     out->pts != AV_NOPTS_VALUE ? out->pts : out->best_effort_timestamp;
-                if (!m_timelineStarted && ts != AV_NOPTS_VALUE) {
+                if (!m_timelineStarted.load() && ts != AV_NOPTS_VALUE) {
                     // The first decodable picture: numbering starts here.
-                    m_timeline.StartAt(ts);
+                    m_scan.StartAt(ts);
                     m_timelineStarted = true;
-                    const AVRational tb = m_format->streams[m_stream]->time_base;
-                    m_rate = AnalyseFrameRate(m_timeline.Timestamps(), tb.num, tb.den);
+                }
+                // Waits while the table may still grow before it.
+                const int current =
+                    (ts == AV_NOPTS_VALUE || ts < m_seekFloor) ? -1 : m_scan.NumberOf(ts);
+                if (current < 0 && m_scan.Complete() && m_scan.Count() == 0) {
+                    av_frame_unref(out);
+                    return Outcome::Missing;  // not one picture can be numbered
                 }
                 const PictureClock::Placement placed =
-                    m_clock.PlaceByTimestamp(m_timeline, ts, m_seekFloor, target, number);
+                    m_clock.PlaceByTimestamp(current, target, number);
                 if (placed == PictureClock::Placement::Placed)
                     return Outcome::Found;
                 av_frame_unref(out);

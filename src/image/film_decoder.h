@@ -1,22 +1,21 @@
-// The decoder of the film module: FFmpeg's AVI demuxer and the decoder of
-// stream 0 (its own frame and slice threads), with the numbering of its
-// pictures (film_index.h). Opened as any container (MP4, MOV, MKV, ...), the
-// film's one video stream is decoded instead, its pictures numbered by
-// presentation timestamp (film_timeline.h) from a scan of its packets, and
-// the stream's display matrix says how they are turned upright.
+// FFmpeg's demuxer and the decoder (with its own frame and slice threads) of
+// a film's stream, numbering its pictures by film_index.h (AVI) or by
+// presentation timestamp (film_timeline.h, other containers).
 //
-// It is used by one thread at a time: the reader hands it to its read-ahead
-// thread and takes it back (HandTo), and in debug builds every entry point
-// checks that the calling thread has its turn.
+// One thread at a time uses it: the reader hands it over (HandTo), and every
+// entry point checks, in every build, that the calling thread has its turn.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "image/display_rotation.h"
 #include "image/film_index.h"
+#include "image/film_packet_scan.h"
 #include "image/film_timeline.h"
 #include "image/frame_rate.h"
 
@@ -72,16 +71,26 @@ public:
     // True when the film's codec makes every picture a key frame (MJPEG,
     // raw video and the like).
     bool IntraOnly() const;
-    // The frame rate of a film numbered by timestamp, known once its first
-    // picture is decoded (rate 0 for other films).
-    const FrameRateInfo& FrameRate() const { return m_rate; }
+    // The frame rate of a film numbered by timestamp, from the pictures
+    // numbered so far once its first picture is decoded (rate 0 for others).
+    FrameRateInfo FrameRate() const;
 
     // The numbering, whichever rules apply. The number of the picture shown
     // at `position` (-1 for none); the pictures there are (-1 unknown); the
     // key frame at or before picture `number` (-1 none); and whether
     // `target` is reached by decoding on rather than by seeking.
+    // Films numbered by timestamp while their table is still read: waits
+    // for the numbering to reach `position`, and the limit is what is
+    // numbered so far (FinalCount: -1 until the table is whole).
     int PictureShownAt(int position) const;
     std::int64_t PictureLimit() const;
+    int FinalCount() const;
+    // Told when a wait for the numbering takes long, and when it is over.
+    void SetWaitNotice(std::function<void(bool)> notice) {
+        m_scan.SetWaitNotice(std::move(notice));
+    }
+    // The numbering came from the container's own index (no scan).
+    bool NumberedFromIndex() const { return m_fromIndex; }
     int KeyAtOrBefore(int number) const;
     bool DecodeForward(int target) const;
     // Pictures are counted from the first one decoded from here on.
@@ -106,16 +115,21 @@ public:
     int SeekCount() const { return m_seekCount.load(); }
     int DecodeCount() const { return m_decodeCount.load(); }
 
-    // Gives the decoder's turn to thread `user` (checked in debug builds).
+    // Gives the decoder's turn to thread `user` (checked by every entry point).
     void HandTo(std::thread::id user);
 
 private:
     void CheckTurn() const;
     // Picks the one video stream; false when there is none or several.
     bool ChooseVideoStream();
-    // Reads the packet table of the film's stream for the numbering by
-    // timestamp (the first picture decoded then starts it).
-    bool BuildTimeline();
+    // The packet table of the film's stream for the numbering by timestamp:
+    // the container's index where it can be trusted, else a scan on a
+    // helper thread (the first picture decoded then starts it).
+    bool BuildTimeline(const AVCodecContext* decoder);
+    // The container's index as a packet table, when it holds every picture
+    // with its presentation timestamp (MP4 and MOV without reordering) and
+    // agrees with the first packets the demuxer gives.
+    bool IndexTable(const AVCodecContext* decoder, std::vector<PacketStamp>& table) const;
 
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_decoder = nullptr;
@@ -127,11 +141,11 @@ private:
     bool m_anyContainer = false;
     std::string m_path;  // as opened, for the packet scan
     bool m_byPts = false;
-    PresentationIndex m_timeline;
-    bool m_timelineStarted = false;           // the first picture was put out
-    std::int64_t m_seekFloor = kNoTimestamp;  // pictures before it are dropped
+    FilmScan m_scan;
+    bool m_fromIndex = false;
+    std::atomic<bool> m_timelineStarted{false};  // the first picture was put out
+    std::int64_t m_seekFloor = kNoTimestamp;     // pictures before it are dropped
     DisplayTurn m_turn = DisplayTurn::None;
-    FrameRateInfo m_rate;
     bool m_draining = false;
     bool m_atEnd = false;
     int m_frameCount = -1;

@@ -84,10 +84,7 @@ void PictureClock::AfterSeek(bool toStart, bool counted) {
     m_next = toStart && counted ? 0 : -1;
 }
 
-PictureClock::Placement PictureClock::PlaceByTimestamp(const PresentationIndex& timeline,
-                                                       std::int64_t pts, std::int64_t floor,
-                                                       int target, int& number) {
-    const int current = (pts == kNoTimestamp || pts < floor) ? -1 : timeline.NumberOf(pts);
+PictureClock::Placement PictureClock::PlaceByTimestamp(int current, int target, int& number) {
     if (current < 0)
         return Placement::Dropped;
     if (m_next < 0 && current > target)

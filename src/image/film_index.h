@@ -1,19 +1,10 @@
-// The index and numbering rules of the film module, with no FFmpeg in them:
-// which picture is shown at a stream position, the key frame at or before a
-// picture, whether to seek or decode on, and the number a decoded picture
-// gets. They work on a table of index timestamps and key flags, so they are
-// tested on synthetic tables without making films.
-//
-// The one thing to know: frame N is the picture at stream position N. Where
-// the decoder puts pictures out in stream order (intra codecs, raw, MPEG-4 and
-// H.264 without B-frames) a picture is numbered by the position of its chunk
-// in the stream, and a dropped frame (an empty chunk, which has no index entry
-// and which FFmpeg skips) shows the picture before it. Timestamps in AVI files
-// with B-frames are missing or shifted (one ahead, key frames stored before
-// their display position): there a timestamp is only used to place the first
-// picture after a seek, relative to the first picture of the film, and after
-// that the pictures are counted. A seek that lands past the target goes one
-// key frame further back.
+// Numbering of AVI films, without FFmpeg (tested on made-up index tables):
+// frame N is the picture at stream position N. Without reordering a picture
+// is numbered by its chunk's position, and a dropped frame (an empty chunk)
+// shows the picture before it. With B-frames AVI timestamps cannot be
+// trusted: only the first picture after a seek is placed by its timestamp,
+// the rest are counted; a seek landing past its target goes one key frame
+// further back.
 #pragma once
 
 #include <cstdint>
@@ -89,14 +80,13 @@ public:
     // seeks further back.
     bool Place(const FilmIndex& index, std::int64_t packetDts, std::int64_t bestEffort, int target,
                int& number);
-    // Numbering by presentation timestamp (film_timeline.h): a picture with
-    // timestamp `pts` is the one of `timeline` that has it. Dropped when it
-    // has none, is not one of the film's pictures or lies before `floor`
-    // (before the key frame sought to, its references may be missing); Past
-    // when it is the first after a seek and lies beyond `target`.
+    // Numbering by presentation timestamp (film_timeline.h): a picture is
+    // the one its timestamp gives, `current` (-1: none of the film's
+    // pictures, or one before the key frame sought to, whose references may
+    // be missing). Dropped then; Past when it is the first after a seek and
+    // lies beyond `target`.
     enum class Placement { Placed, Dropped, Past };
-    Placement PlaceByTimestamp(const PresentationIndex& timeline, std::int64_t pts,
-                               std::int64_t floor, int target, int& number);
+    Placement PlaceByTimestamp(int current, int target, int& number);
     // Number of the next picture out; -1 unknown (right after a seek).
     int Next() const { return m_next; }
     bool FromStart() const { return m_fromStart; }

@@ -1,6 +1,10 @@
 #include "image/film_packet_scan.h"
 
+#include <chrono>
+#include <system_error>
+
 #include "base/regular_file.h"
+#include "image/film_log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -33,9 +37,14 @@ bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path) {
     return true;
 }
 
-bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
-                      std::size_t maxPackets) {
-    packets.clear();
+namespace {
+
+// Reads the packets of `stream` in demuxer order, each handed to `take`
+// until it says stop (false); `stop`, when given, ends a read under way
+// too. False when the file cannot be read again or the reading failed.
+bool ReadPacketStamps(const std::string& path, int stream,
+                      const std::function<bool(const PacketStamp&)>& take,
+                      std::atomic<bool>* stop = nullptr) {
     AVFormatContext* format = nullptr;
     if (!OpenAnyFilmInput(&format, path))
         return false;
@@ -46,27 +55,248 @@ bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketSta
             if (static_cast<int>(i) != stream)
                 format->streams[i]->discard = AVDISCARD_ALL;
         }
+        if (stop != nullptr) {
+            format->interrupt_callback.callback = [](void* flag) -> int {
+                return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+            };
+            format->interrupt_callback.opaque = stop;
+        }
     }
     AVPacket* packet = ok ? av_packet_alloc() : nullptr;
     ok = ok && packet != nullptr;
-    while (ok && av_read_frame(format, packet) >= 0) {
+    while (ok && (stop == nullptr || !stop->load())) {
+        // A read error ends the film as its end does: what came before it
+        // is the film.
+        if (av_read_frame(format, packet) < 0)
+            break;
+        bool more = true;
         if (packet->stream_index == stream) {
-            if (packets.size() >= maxPackets) {
-                ok = false;
-            } else {
-                PacketStamp p;
-                p.hasPts = packet->pts != AV_NOPTS_VALUE;
-                p.hasDts = packet->dts != AV_NOPTS_VALUE;
-                p.pts = p.hasPts ? packet->pts : 0;
-                p.dts = p.hasDts ? packet->dts : 0;
-                p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-                p.discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
-                packets.push_back(p);
-            }
+            PacketStamp p;
+            p.hasPts = packet->pts != AV_NOPTS_VALUE;
+            p.hasDts = packet->dts != AV_NOPTS_VALUE;
+            p.pts = p.hasPts ? packet->pts : 0;
+            p.dts = p.hasDts ? packet->dts : 0;
+            p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            p.discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
+            more = take(p);
         }
         av_packet_unref(packet);
+        if (!more)
+            break;
     }
     av_packet_free(&packet);
     avformat_close_input(&format);
     return ok;
+}
+
+}  // namespace
+
+bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
+                      std::size_t maxPackets) {
+    packets.clear();
+    bool within = true;
+    const bool read = ReadPacketStamps(path, stream, [&](const PacketStamp& p) {
+        within = packets.size() < maxPackets;
+        if (within)
+            packets.push_back(p);
+        return within;
+    });
+    return read && within;
+}
+
+bool FirstPacketStamps(const std::string& path, int stream, std::size_t count,
+                       std::vector<PacketStamp>& packets) {
+    packets.clear();
+    return count > 0 && ReadPacketStamps(path, stream, [&](const PacketStamp& p) {
+               packets.push_back(p);
+               return packets.size() < count;
+           });
+}
+
+FilmScan::~FilmScan() {
+    Stop();
+}
+
+bool FilmScan::Adopt(const std::vector<PacketStamp>& packets) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_table.Build(packets))
+        return false;
+    m_complete = true;
+    return true;
+}
+
+bool FilmScan::Start(const std::string& path, int stream, std::size_t maxPackets) {
+    try {
+        m_thread =
+            std::thread([this, path, stream, maxPackets] { ScanLoop(path, stream, maxPackets); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void FilmScan::Stop() {
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_complete)
+        EndTable(true);
+}
+
+void FilmScan::EndTable(bool cut) {
+    m_complete = true;
+    m_cut = cut;
+    // What was read is numbered; a cut table numbers no more than is sure.
+    if (!cut)
+        m_table.Finish();
+    m_grown.notify_all();
+}
+
+void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
+    // Packets go to the table a few at a time, so that waiters wake often
+    // enough and the lock is taken rarely.
+    constexpr std::size_t kBatch = 64;
+    std::vector<PacketStamp> batch;
+    batch.reserve(kBatch);
+    std::size_t count = 0;
+    bool cut = false;
+    auto flush = [&] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const PacketStamp& p : batch) {
+            if (!m_table.Add(p)) {
+                cut = true;
+                break;
+            }
+        }
+        batch.clear();
+        m_grown.notify_all();
+    };
+    const bool read = ReadPacketStamps(
+        path, stream,
+        [&](const PacketStamp& p) {
+            if (++count > maxPackets) {
+                cut = true;
+                return false;
+            }
+            batch.push_back(p);
+            if (batch.size() == kBatch)
+                flush();
+            return !cut;
+        },
+        &m_stop);
+    if (!cut && !batch.empty())
+        flush();
+    cut = cut || !read;
+    const bool stopped = m_stop.load();
+    if (cut && !stopped)
+        FilmLogNote(path + ": the film's packets could not all be read; its pictures end here");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EndTable(cut || stopped);
+}
+
+void FilmScan::SetWaitNotice(std::function<void(bool)> notice) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_notice = std::move(notice);
+}
+
+bool FilmScan::WaitForPicture(int number) const {
+    if (number < 0)
+        return false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto ready = [&] { return m_complete || m_table.Count() > number; };
+    if (!m_grown.wait_for(lock, std::chrono::milliseconds(kNoticeAfterMs), ready)) {
+        const std::function<void(bool)> notice = m_notice;
+        if (notice) {
+            lock.unlock();
+            notice(true);
+            lock.lock();
+        }
+        m_grown.wait(lock, ready);
+        if (notice) {
+            lock.unlock();
+            notice(false);
+            lock.lock();
+        }
+    }
+    return m_table.Count() > number;
+}
+
+int FilmScan::NumberOf(std::int64_t pts) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    int number = PresentationIndex::kUnknown;
+    m_grown.wait(lock, [&] {
+        number = m_table.NumberOf(pts);
+        return number != PresentationIndex::kUnknown || m_complete;
+    });
+    return number < 0 ? -1 : number;
+}
+
+int FilmScan::Count() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table.Count();
+}
+
+int FilmScan::FinalCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_complete ? m_table.Count() : -1;
+}
+
+bool FilmScan::Complete() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_complete;
+}
+
+bool FilmScan::Cut() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cut;
+}
+
+void FilmScan::StartAt(std::int64_t firstPts) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_table.StartAt(firstPts);
+}
+
+std::int64_t FilmScan::Timestamp(int number) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table.Timestamp(number);
+}
+
+int FilmScan::KeyCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table.KeyCount();
+}
+
+int FilmScan::KeyAtOrBefore(int number) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table.KeyAtOrBefore(number);
+}
+
+std::int64_t FilmScan::KeyPts(int key) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table.KeyPts(key);
+}
+
+std::int64_t FilmScan::SeekTimestamp(int key) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table.SeekTimestamp(key);
+}
+
+std::int64_t FilmScan::StartSeekTimestamp() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table.StartSeekTimestamp();
+}
+
+bool FilmScan::DecodeForward(int target, int next, bool atEnd) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table.DecodeForward(target, next, atEnd);
+}
+
+FrameRateInfo FilmScan::Rate(int timeBaseNum, int timeBaseDen) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_rateFinal)
+        return m_rate;
+    m_rate = AnalyseFrameRate(m_table.Timestamps(), timeBaseNum, timeBaseDen);
+    m_rateFinal = m_complete;
+    return m_rate;
 }

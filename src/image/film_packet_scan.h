@@ -1,14 +1,21 @@
-// Reads the timestamps and key flags of every packet of one stream of a
-// film, without decoding, for the numbering by presentation timestamp
-// (film_timeline.h). The scan has its own demuxer, so the one the film is
-// decoded with stays where it is.
+// The packet table of a film's stream for the numbering by presentation
+// timestamp (film_timeline.h): from the container's own index, or read
+// without decoding by a demuxer of its own on a helper thread while the film
+// is already shown (FilmScan), so the one it is decoded with stays put.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image/film_timeline.h"
+#include "image/frame_rate.h"
 
 // Pictures a film may have for it to be numbered: a million (more than nine
 // hours at 30 frames a second, over an hour at 240), so that the table of a
@@ -27,3 +34,73 @@ bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path);
 // False when the file cannot be read again or has more than `maxPackets`.
 bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
                       std::size_t maxPackets = kMaxFilmPackets);
+// The first `count` packets of stream `stream` (fewer when the film has
+// fewer); false when the file cannot be read again.
+bool FirstPacketStamps(const std::string& path, int stream, std::size_t count,
+                       std::vector<PacketStamp>& packets);
+
+// The numbering of one film, shared by the threads that use it: the table is
+// complete from the start (Adopt) or grows on a scanning thread (Start), and
+// those who need a picture not yet numbered wait for just that far.
+class FilmScan {
+public:
+    FilmScan() = default;
+    ~FilmScan();
+    FilmScan(const FilmScan&) = delete;
+    FilmScan& operator=(const FilmScan&) = delete;
+
+    // A complete table, from the container's index; false as Build.
+    bool Adopt(const std::vector<PacketStamp>& packets);
+    // Scans packets of stream `stream` of the film at `path` on a thread of
+    // its own; false when no thread can be had.
+    bool Start(const std::string& path, int stream, std::size_t maxPackets = kMaxFilmPackets);
+    // Stops a scan under way within a packet's time; what is numbered stays.
+    void Stop();
+
+    // Told when a wait on the caller's thread (WaitForPicture) has taken
+    // about kNoticeAfter, and again with false when it is over.
+    static constexpr int kNoticeAfterMs = 200;
+    void SetWaitNotice(std::function<void(bool)> notice);
+
+    // Waits until picture `number` is numbered or the table is complete;
+    // false when the film has no such picture.
+    bool WaitForPicture(int number) const;
+    // The number of the picture with timestamp `pts` (waiting while the
+    // table may still grow before it); -1 when none has it.
+    int NumberOf(std::int64_t pts) const;
+    // Pictures numbered so far; the film's own count once Complete.
+    int Count() const;
+    // The picture count once the whole table is read, -1 until then.
+    int FinalCount() const;
+    bool Complete() const;
+    // The table could not be read to its end (a packet without a timestamp,
+    // too many packets, a read error): the pictures numbered are all.
+    bool Cut() const;
+
+    void StartAt(std::int64_t firstPts);
+    std::int64_t Timestamp(int number) const;
+    int KeyCount() const;
+    int KeyAtOrBefore(int number) const;
+    std::int64_t KeyPts(int key) const;
+    std::int64_t SeekTimestamp(int key) const;
+    std::int64_t StartSeekTimestamp() const;
+    bool DecodeForward(int target, int next, bool atEnd) const;
+    // From the timestamps numbered so far (final once Complete).
+    FrameRateInfo Rate(int timeBaseNum, int timeBaseDen) const;
+
+private:
+    void ScanLoop(std::string path, int stream, std::size_t maxPackets);
+    // Under m_mutex: the table ends here.
+    void EndTable(bool cut);
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_grown;
+    PresentationIndex m_table;  // under m_mutex
+    bool m_complete = false;
+    bool m_cut = false;
+    mutable bool m_rateFinal = false;
+    mutable FrameRateInfo m_rate;
+    std::function<void(bool)> m_notice;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};

@@ -1,50 +1,23 @@
 // Exact frame access to the first stream of an AVI film, or to the one video
-// stream of a film in any container: the reader that coordinates the pieces
-// of the film module, which are
-//   film_index.h    the index and numbering rules (frame N is the picture at
-//                   stream position N; see there),
-//   film_timeline.h the numbering by presentation timestamp of films opened
-//                   as any container other than AVI (frame N is the N-th
-//                   picture shown),
-//   film_decoder.h  FFmpeg's demuxer and decoder, with its own threads,
-//   frame_cache.h   the back-step cache, by reference and bounded in bytes,
-//   frame_pool.h    the decoder's picture buffers, recycled and made ahead,
-// and here the read-ahead: while the user looks at picture N, two helper
-// threads of the reader decode the next pictures (the decoding helper, with
-// FFmpeg's own threads under it) and convert them to the drawing layout (the
-// converting helper, into a few reused buffers), one picture decoded while
-// the one before it is converted, so that a step forward only takes a picture
-// that is already there. The decoder belongs to the decoding helper while it
-// reads ahead and to the caller otherwise; every hand-over waits on a
-// condition variable. Steps back come from the cache (one conversion; none
-// for films whose pictures are all key frames, whose cache keeps the shown
-// pictures as converted, so that a step back hands a buffer over); a far
-// jump seeks to the key frame before its target and decodes forward. After a
-// jump one picture is read ahead; the queue grows by one with each step
-// forward taken from it, up to kMaxAhead, so that a jump wastes no decoding
-// and steady stepping has pictures in hand. Every picture is turned upright
-// by the stream's display matrix as it is converted (display_rotation.h).
+// stream of a film in any container: serves each request from the picture
+// shown, the read-ahead (read_ahead.h), the back-step caches (frame_cache.h),
+// decoding on, or a seek to the key frame before it. Pictures are numbered by
+// film_index.h (AVI) or film_timeline.h (other containers) and turned upright
+// by the stream's display matrix as they are converted.
 //
 // Memory: a film whose pictures would not fit the picture budget is refused;
-// otherwise the buffers, the cache and the decoder's threads are planned so
-// that the film module stays within about kFilmBudgetBytes whatever the size
-// of the pictures (an 8K film keeps one buffer, reads nothing ahead, caches a
-// picture and decodes on one thread).
+// otherwise buffers, cache and decoder threads are planned to stay within
+// about kFilmBudgetBytes whatever the picture size.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "image/band_converter.h"
 #include "image/film_decoder.h"
 #include "image/frame_cache.h"
+#include "image/read_ahead.h"
 
 struct AVFrame;
 
@@ -58,7 +31,7 @@ struct FilmPicture {
     const std::uint8_t* bits = nullptr;  // the bottom row
 };
 
-class FilmReader {
+class FilmReader : private PictureKeeper {
 public:
     // What the film module may hold, all told (buffers, cache, decoder).
     static constexpr std::int64_t kFilmBudgetBytes = std::int64_t{512} << 20;
@@ -85,7 +58,7 @@ public:
         std::int64_t scratchBytes = 0;
         bool parallelConversion = true;
     };
-    // What it holds now (waits for a read-ahead under way).
+    // What it holds now (counted once the read-ahead rests).
     struct MemoryUse {
         std::int64_t cacheBytes = 0;
         int cachedPictures = 0;
@@ -101,8 +74,15 @@ public:
     // `intraOnly` when every picture is a key frame; false when a picture
     // would not fit the picture budget (or, turned, the film would not fit
     // the film budget).
+    // `autoThreads`: the decoder threads FFmpeg's own choice would run.
     static bool PlanMemory(int width, int height, std::int64_t frameBytes, MemoryPlan& plan,
-                           bool turned = false, bool intraOnly = false);
+                           bool turned = false, bool intraOnly = false,
+                           int autoThreads = FfmpegAutoThreads());
+    static int FfmpegAutoThreads();
+    // The most threads FFmpeg chooses itself; each holds about two decoded
+    // pictures of its own (measured: some 25 MB a thread at 4K).
+    static constexpr int kMostAutoThreads = 16;
+    static constexpr int kPicturesPerDecoderThread = 2;
 
     FilmReader();
     ~FilmReader();
@@ -133,109 +113,66 @@ public:
     // True when pictures are numbered by presentation timestamp (films
     // opened as any container, other than AVI).
     bool NumbersByTimestamp() const { return m_decoder.NumbersByTimestamp(); }
-    // The pictures of a film numbered by timestamp (-1 otherwise).
-    int PictureCount() const {
+    // The pictures of a film numbered by timestamp (-1 otherwise, and while
+    // its table is still read); those numbered so far.
+    int PictureCount() const { return NumbersByTimestamp() ? m_decoder.FinalCount() : -1; }
+    int KnownPictureCount() const {
         return NumbersByTimestamp() ? static_cast<int>(m_decoder.PictureLimit()) : -1;
+    }
+    // The numbering came from the container's own index, with no scan.
+    bool NumberedFromIndex() const { return m_decoder.NumberedFromIndex(); }
+    // Told when a step waits long for the numbering, and when it is over.
+    void SetWaitNotice(std::function<void(bool)> notice) {
+        m_decoder.SetWaitNotice(std::move(notice));
     }
     // How stored pictures are turned upright (from the display matrix).
     DisplayTurn Turn() const { return m_decoder.Turn(); }
     // The frame rate of a film numbered by timestamp (constant, rate 0 for
     // other films).
-    const FrameRateInfo& FrameRate() const { return m_decoder.FrameRate(); }
+    FrameRateInfo FrameRate() const { return m_decoder.FrameRate(); }
 
-    // Counters for tests and benchmarks: seeks made and pictures decoded
-    // (a read-ahead under way is waited for first).
-    int SeekCount();
-    int DecodeCount();
-    // Pictures converted to the drawing layout, on any thread.
-    int ConversionCount();
+    // Counters for tests and benchmarks, read as they stand (the read-ahead
+    // goes on): seeks made, pictures decoded and pictures converted to the
+    // drawing layout, on any thread.
+    int SeekCount() const { return m_decoder.SeekCount(); }
+    int DecodeCount() const { return m_decoder.DecodeCount(); }
+    int ConversionCount() const { return m_conversions.load() + m_readAhead.Conversions(); }
+    // Waits until the read-ahead has nothing left to do (for figures that
+    // must not move while they are read).
+    void WaitUntilIdle() { m_readAhead.WaitUntilIdle(); }
     const MemoryPlan& Plan() const { return m_plan; }
     MemoryUse Memory();
 
 private:
-    // A drawing-layout buffer and who holds it.
-    enum class SlotState { Free, Shown, Converting, Queued };
-    struct Slot {
-        PictureBlock rows;
-        SlotState state = SlotState::Free;
-    };
-    // A picture decoded ahead: its frame (owned) and, once converted, the
-    // slot that holds it in the drawing layout (-1 if not converted).
-    enum class AheadState { Decoded, Converting, Ready };
-    struct AheadPicture {
-        int number = -1;
-        AVFrame* frame = nullptr;
-        int slot = -1;
-        AheadState state = AheadState::Decoded;
-    };
+    // PictureKeeper: pictures leaving the read-ahead unshown.
+    void KeepDecoded(int number, AVFrame*& frame) override;
+    void KeepConverted(int number, PictureBlock& rows) override;
 
-    // ---- the caller's thread only ----
-    // Takes picture `number` from the read-ahead, waiting for it when the
-    // helper is about to put it out; false when it will not come from there.
-    bool TakeFromReadAhead(int number);
     // Converts `frame` as picture `number` into the shown buffer.
     const FilmPicture* ShowConverted(const AVFrame* frame, int number);
     // Shows picture `number` from the converted pictures kept; false when
     // it is not kept.
     bool ShowKept(int number);
-    // Makes sure a slot is the shown one; false when none is to be had.
-    bool HoldShownSlot();
-    // Takes the decoder back from the helper: the read-ahead stops, what it
-    // has decoded goes to the cache.
-    void StopReadAhead();
-    // Lets the helper read ahead from where the decoder stands.
+    // Takes picture `number` from the read-ahead; false when it will not
+    // come from there.
+    bool TakeFromReadAhead(int number);
+    // Lets the read-ahead go on from where the decoder stands.
     void StartReadAhead();
     // Decodes forward until picture `number` is out, caching the last ones.
     FilmDecoder::Outcome DecodeUntil(int number);
     const FilmPicture* Decode(int number);
-    void Publish(int slot, int number);
-    // Sizes `rows` for `frame` turned upright; false when it cannot be had.
-    bool SizeUpright(const AVFrame* frame, PictureBlock& rows) const;
+    void Publish(const PictureBlock& rows, int number);
 
-    FilmDecoder m_decoder;  // the helper's while m_shared.busy, see below
+    // All on the caller's thread; the decoder is the read-ahead's while it runs.
+    FilmDecoder m_decoder;
     FrameCache m_cache;
-    PictureCache m_pictures;    // pictures shown before, converted (key frames only)
-    BandConverter m_converter;  // conversions on the caller's thread
-    PictureBlock m_scratch;     // its picture as stored, before the turn
+    PictureCache m_keptPictures;  // pictures shown before, converted (key frames only)
+    BandConverter m_converter;
+    PictureBlock m_scratch;  // the caller's picture as stored, before the turn
     AVFrame* m_frame = nullptr;
-    FilmPicture m_picture;  // the one picture handed out, in m_slots[m_shownSlot]
-    int m_shownSlot = -1;
+    FilmPicture m_shown;   // the one picture handed out, in the read-ahead's shown slot
     int m_forwardRun = 0;  // forward steps in a row served by the read-ahead
     MemoryPlan m_plan;
-
-    // ---- shared with the helper threads: under m_mutex ----
-    // The slots' states, the queue and the flags are read and written only
-    // under the mutex. A slot's rows belong to whoever its state names: the
-    // converting helper writes only a slot in state Converting, the caller
-    // only the Shown one. A queued picture being converted stays in the queue
-    // until it is Ready.
-    struct Shared {
-        std::deque<AheadPicture> queue;  // in picture order
-        int depth = 0;                   // pictures wanted ahead
-        int nextNumber = -1;             // number of the helper's next picture
-        bool enabled = false;            // the decoding helper may use the decoder
-        bool busy = false;               // it is using the decoder now
-        bool ended = false;              // the decoder has given its last picture
-        bool quit = false;
-    };
-    std::mutex m_mutex;
-    std::condition_variable m_wake;  // to the helpers: there is work, or quit
-    std::condition_variable m_done;  // from the helpers: a picture, or idle
-    Shared m_shared;
-    std::vector<Slot> m_slots;  // sized at PrepareFirstStream, never resized after
-
-    // ---- the helper threads' own ----
-    void HelperLoop();
-    void ConverterLoop();
-    // Under m_mutex: work for the decoding helper, for the converting one,
-    // and both idle.
-    bool HelperHasWork() const;
-    AheadPicture* PictureToConvert();
-    bool Idle();
-    int FreeSlot() const;            // under m_mutex; -1 for none
-    BandConverter m_aheadConverter;  // the converting helper's
-    PictureBlock m_aheadScratch;     // its picture as stored, before the turn
-    std::thread m_helper;            // both started with the first read-ahead
-    std::thread m_converterThread;
-    std::atomic<int> m_conversions{0};
+    std::atomic<int> m_conversions{0};        // on the caller's thread
+    ReadAhead m_readAhead{m_decoder, *this};  // last: its threads stop first
 };

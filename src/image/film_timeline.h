@@ -1,19 +1,12 @@
-// Numbering by presentation timestamp, for films in containers that give
-// every picture its own timestamp (MP4, MOV, MKV and the like): frame N is the
-// N-th picture in presentation order. No FFmpeg here: the rules work on the
-// table of the video stream's packets, so they are tested on made-up tables.
-//
-// The one thing to know: the table counts what the decoder will show, not
-// what the file holds. Packets an edit list cuts away (MP4's start offsets:
-// marked for discarding, decoded only as references) are no pictures, and
-// pictures before the first one that can be decoded (the leading pictures
-// of an open GOP at the start, a clip cut before its first key frame) are
-// not numbered either: numbering starts at the first picture the decoder
-// puts out. B-frames need nothing special, since each picture is placed by
-// its own timestamp. After a seek, pictures before the key frame sought to
-// may be missing their references: they are dropped.
+// Numbering by presentation timestamp (MP4, MOV, MKV and the like), without
+// FFmpeg (tested on made-up packet tables): frame N is the N-th picture the
+// decoder shows. Packets an edit list cuts away are no pictures, and
+// numbering starts at the first picture the decoder puts out (not at the
+// leading pictures of an open GOP or a clip cut before its key frame). After
+// a seek, pictures before the key frame sought to are dropped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +20,9 @@ struct PacketStamp {
     bool discard = false;  // cut away by an edit list: decoded, never shown
 };
 
+// The table may be whole (Build) or grow while the film is open (Add, then
+// Finish): a picture is numbered only once no packet still to come can be
+// shown before it, so that a number once given never changes.
 class PresentationIndex {
 public:
     // False when the packets cannot be numbered by timestamp: none to show,
@@ -36,11 +32,22 @@ public:
     // timestamp `firstPts`: the pictures before it are not numbered.
     void StartAt(std::int64_t firstPts);
 
-    int Count() const { return static_cast<int>(m_pictures.size()); }
+    // Growing the table: the next packet in demuxer order; false when it
+    // cannot be numbered (no presentation timestamp) or would be shown among
+    // pictures already numbered (the table is then frozen as it stands).
+    bool Add(const PacketStamp& p);
+    // No more packets: every picture in the table is numbered.
+    void Finish();
+    bool Finished() const { return m_finished; }
+
+    // Pictures numbered so far (all of them once Finished).
+    int Count() const;
     // Presentation timestamps of the numbered pictures, increasing.
-    const std::vector<std::int64_t>& Timestamps() const { return m_pictures; }
-    std::int64_t Timestamp(int number) const { return m_pictures[number]; }
-    // The number of the picture with timestamp `pts`, -1 when none has it.
+    std::vector<std::int64_t> Timestamps() const;
+    std::int64_t Timestamp(int number) const { return m_all[StartIndex() + number]; }
+    // The number of the picture with timestamp `pts`, -1 when none has it;
+    // Unknown while the table may still grow before it.
+    static constexpr int kUnknown = -2;
     int NumberOf(std::int64_t pts) const;
 
     int KeyCount() const { return static_cast<int>(m_keys.size()); }
@@ -52,7 +59,7 @@ public:
     // presentation timestamp. (Its decoding timestamp lands a group early in
     // MP4 films that an edit list shifts; a seek that lands past the target
     // is stepped back by the caller.)
-    std::int64_t SeekTimestamp(int key) const { return m_keys[key].seek; }
+    std::int64_t SeekTimestamp(int key) const { return m_keys[key].pts; }
     // What a backward seek aims at to land at the film's first packet.
     std::int64_t StartSeekTimestamp() const { return m_startSeek; }
     // True when picture `target` is better reached by decoding on from
@@ -63,11 +70,25 @@ public:
 private:
     struct Key {
         std::int64_t pts = 0;
-        std::int64_t seek = 0;
     };
-    std::vector<std::int64_t> m_all;       // every picture to show, increasing
-    std::vector<std::int64_t> m_pictures;  // from the first decodable one on
-    std::vector<Key> m_keys;               // in presentation order
-    int m_maxKeyGap = 1;                   // pictures between key frames, at most
+    std::size_t StartIndex() const;
+    std::size_t NumberedEnd() const;  // index in m_all past the last numbered picture
+    void GrowKeyGap();
+
+    std::vector<std::int64_t> m_all;   // every picture to show, increasing, once each
+    std::vector<Key> m_keys;           // in presentation order
+    std::int64_t m_start = INT64_MIN;  // pictures before it are not numbered
+    // Pictures before it are numbered: no packet still to come is shown
+    // before it (decoding timestamps only grow and none is shown before it
+    // is decoded; the last few packets' own timestamps bound it too).
+    std::int64_t m_horizon = INT64_MIN;
+    std::int64_t m_lastDts = INT64_MIN;
+    std::vector<std::int64_t> m_recent;  // timestamps of the last packets, a ring
+    std::size_t m_recentNext = 0;
+    bool m_finished = false;
+    bool m_whole = false;  // built from a whole table at once
+    bool m_any = false;
+    int m_maxKeyGap = 1;  // pictures between numbered key frames, at most
+    int m_gapKeys = 0;    // key frames counted in m_maxKeyGap
     std::int64_t m_startSeek = 0;
 };

@@ -1,11 +1,6 @@
-// The back-step cache of the film module: recently decoded pictures, held by
-// reference (FFmpeg frame references, no copies) and bounded in bytes, so
-// that a 4K film keeps fewer pictures than a 1080p one and an 8K film a
-// handful. Used by the reader's own thread only.
-//
-// Films whose pictures are all key frames keep their pictures converted
-// instead (PictureCache): a step back there is one decode without the cache,
-// so the cache hands over a picture already in the drawing layout.
+// The back-step caches, bounded in bytes and used on the reader's thread
+// only: decoded pictures by reference (FrameCache), and for films of key
+// frames only the pictures shown, converted (PictureCache).
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,8 @@
-// The picture buffers the film decoder decodes into (its get_buffer2): the
-// layout of FFmpeg's own default (avcodec_default_get_buffer2: one buffer a
-// plane, aligned and padded alike), from a pool of our own whose buffers come
-// back when the last reference to them goes (the back-step cache holds
-// pictures by reference, so the pool grows to what the cache holds and then
-// only recycles), and which a thread of its own keeps a few buffers ahead of
-// the decoder, allocated and touched, so that no picture waits for fresh
-// memory to be faulted in while the cache fills. Formats it does not handle
-// (palettes, hardware) go to FFmpeg's default.
+// The decoder's picture buffers (its get_buffer2, laid out as FFmpeg's
+// default): recycled when the last reference goes, and kept a few ahead of
+// the decoder, allocated and touched, by a thread of the pool's own, so that
+// no picture waits for fresh memory. Palettes and hardware frames go to
+// FFmpeg's default.
 #pragma once
 
 #include <condition_variable>

@@ -1,12 +1,14 @@
-// JPEG decoding with setjmp/longjmp error return. The function that calls
+// JPEG decoding with setjmp/longjmp error return; the text of the fatal error
+// is kept for the caller. The function that calls
 // setjmp (RunDecode) keeps everything it changes in a context object owned by
 // its caller, so nothing it needs after a longjmp lives in its own locals.
 //
 // A file cannot take the machine: the picture and, for progressive and
 // multi-scan files, the library's whole-image coefficient buffer must each fit
 // the picture budget, checked from the header before anything large is
-// allocated; the library's own memory is capped; and a progress monitor stops
-// a decode whose scans go past kJpegScanLimit.
+// allocated; the library's own memory is capped; and the work of the scans
+// (jpeg_work.h) is bounded: counted from the file's markers before decoding,
+// and by a progress monitor as the library reads them.
 #include "image/jpeg_reader.h"
 
 #include <csetjmp>
@@ -19,6 +21,7 @@
 
 #include "base/picture_budget.h"
 #include "base/regular_file.h"
+#include "image/jpeg_work.h"
 
 namespace {
 
@@ -26,6 +29,10 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;  // first: the library sees only this
     std::jmp_buf returnPoint;
     MessageSink* messages;
+    int countedScan = 0;  // the last scan whose work was counted
+    std::int64_t work = 0;
+    // The text of the fatal error that ended the decode, "" when none did.
+    char fatalText[JMSG_LENGTH_MAX];
 };
 
 void ShowLibraryMessage(j_common_ptr cinfo) {
@@ -35,16 +42,45 @@ void ShowLibraryMessage(j_common_ptr cinfo) {
     manager->messages->ShowMessage(text, MessageIcon::None, kJpegWarningCaption);
 }
 
-// Stops a decode whose input goes past kJpegScanLimit scans: a progressive
-// file may hold thousands of scans, each a pass over the whole picture.
+// Stops a decode whose scans, as the library reads them, go past the work
+// bound: a progressive file may hold thousands of scans, each a pass over
+// the blocks of its components.
 void MonitorScans(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor)
         return;
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kJpegScanLimit)
-        return;
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    if (d->input_scan_number == manager->countedScan)
+        return;
+    manager->countedScan = d->input_scan_number;
+    std::int64_t blocks = 0;
+    for (int i = 0; i < d->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+        const jpeg_component_info* c = d->cur_comp_info[i];
+        if (c != nullptr)
+            blocks += std::int64_t{c->width_in_blocks} * c->height_in_blocks;
+    }
+    manager->work += ScanWork(blocks);
+    if (manager->work <= kJpegWorkLimit)
+        return;
     manager->messages->ShowMessage(kJpegTooManyScans, MessageIcon::Stop, "");
     std::longjmp(manager->returnPoint, 1);
+}
+
+// The work of the file's scans, read from its markers; the file is put back
+// at its start. A picture beyond the budget is left to the budget's check,
+// which names its size.
+bool WithinWorkBound(std::FILE* file) {
+    JpegWorkCounter counter;
+    std::uint8_t chunk[1 << 16];
+    while (!counter.Done() && !counter.OverLimit()) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        if (n == 0)
+            break;
+        counter.Feed(chunk, n);
+    }
+    std::rewind(file);
+    return !counter.OverLimit() ||
+           !FitsPictureBudget(counter.Width(), counter.Height(), 3, 4);
 }
 
 // Bytes of the whole-image coefficient buffer the library keeps for a file
@@ -163,14 +199,22 @@ bool RunDecode(JpegDecode* d) {
 }
 
 PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink& messages,
-                  bool dibLayout, RecycledPixels* recycled) {
+                  bool dibLayout, RecycledPixels* recycled, std::string* libraryError) {
     width = 0;
     height = 0;
+    if (libraryError != nullptr)
+        libraryError->clear();
     // Only a regular file: a pipe or a device would block or never end.
     std::FILE* file = OpenRegularFile(path, "rb");
     if (file == nullptr) {
         // kJpegCantOpenFormat filled with the path.
         messages.ShowMessage("JPEG :\nCan't open " + path + "\n", MessageIcon::None, "");
+        return nullptr;
+    }
+    // A file whose scans would take too long is refused before decoding.
+    if (!WithinWorkBound(file)) {
+        messages.ShowMessage(kJpegTooManyScans, MessageIcon::Stop, "");
+        std::fclose(file);
         return nullptr;
     }
     auto d = std::make_unique<JpegDecode>();
@@ -180,6 +224,7 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     d->error.pub.error_exit = JpegErrorExit;
     d->error.pub.output_message = ShowLibraryMessage;
     d->error.messages = &messages;
+    d->error.fatalText[0] = '\0';
     d->file = file;
     d->width = &width;
     d->height = &height;
@@ -187,8 +232,11 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     d->recycled = recycled;
     const bool ok = RunDecode(d.get());
     std::fclose(file);
-    if (!ok)
+    if (!ok) {
+        if (libraryError != nullptr)
+            *libraryError = d->error.fatalText;
         return nullptr;
+    }
     return std::move(d->block);
 }
 
@@ -196,6 +244,8 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
 
 void JpegErrorExit(jpeg_common_struct* cinfo) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    // Kept for the caller, never shown here.
+    (*cinfo->err->format_message)(cinfo, manager->fatalText);
     std::longjmp(manager->returnPoint, 1);
 }
 
@@ -216,10 +266,10 @@ void CopyGrayRowAsRgb(const std::uint8_t* row, int width, std::uint8_t* block, i
 }
 
 PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& messages) {
-    return Decode(path, width, height, messages, false, nullptr);
+    return Decode(path, width, height, messages, false, nullptr, nullptr);
 }
 
 PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages,
-                         RecycledPixels* recycled) {
-    return Decode(path, width, height, messages, true, recycled);
+                         RecycledPixels* recycled, std::string* libraryError) {
+    return Decode(path, width, height, messages, true, recycled, libraryError);
 }

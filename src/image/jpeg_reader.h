@@ -1,8 +1,8 @@
 // The JPEG reader on libjpeg(-turbo)'s classic API. Fatal library errors come
 // back to ReadJpeg by longjmp (JpegErrorExit) and show nothing; warnings are
 // shown once per decode in a "JPEG Error" box. Only regular files are opened;
-// a picture over the picture budget and a decode past kJpegScanLimit scans
-// are stopped with a message (stop icon).
+// a picture over the picture budget and a decode past the work bound of
+// jpeg_work.h (scans x picture area) are stopped with a message (stop icon).
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,12 @@ PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& mess
 // The same decode, same messages and outcomes, giving the picture directly in
 // the view's layout (bottom-up blue, green, red): what ReadJpeg followed by
 // SwapRedBlue and FlipRows gives, decoded straight into place. A `recycled`
-// block of the picture's size is decoded into instead of a new one.
+// block of the picture's size is decoded into instead of a new one. When a
+// fatal library error stopped the decode (not a JPEG file, a corrupt one),
+// `libraryError` (when given) receives the library's text, for the caller to
+// say why; it is left empty on every other outcome.
 PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages,
-                         RecycledPixels* recycled = nullptr);
+                         RecycledPixels* recycled = nullptr, std::string* libraryError = nullptr);
 
 // The error manager's fatal-error routine: never returns to the library.
 [[noreturn]] void JpegErrorExit(jpeg_common_struct* cinfo);
@@ -36,6 +39,5 @@ inline constexpr const char* kJpegWarningCaption = "JPEG Error";
 // The reader's prefix of its own messages, and the two limits it enforces
 // (the picture budget's message is "JpegFile :\n" + PictureTooLargeMessage).
 inline constexpr const char* kJpegFilePrefix = "JpegFile :\n";
-inline constexpr int kJpegScanLimit = 300;
 inline constexpr const char* kJpegTooManyScans =
-    "JpegFile :\nMore than 300 scans: decoding stopped";
+    "JpegFile :\nDemasiados barridos para el tama\xC3\xB1o de la imagen: no se decodifica";

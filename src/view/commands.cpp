@@ -76,7 +76,31 @@ std::string Canonical(const std::string& key) {
     return out + Lower(parts.back());
 }
 
+// The keys a keyboard has, by the names the table writes them with,
+// lower-cased; letters and digits are checked apart.
+constexpr const char* kKeyNames[] = {
+    "space", "tab",   "enter",  "return",   "escape", "backspace", "insert", "delete",
+    "home",  "end",   "pageup", "pagedown", "left",   "right",     "up",     "down",
+    "plus",  "minus", "pause",  "f1",       "f2",     "f3",        "f4",     "f5",
+    "f6",    "f7",    "f8",     "f9",       "f10",    "f11",       "f12",
+};
+
 }  // namespace
+
+bool IsKeyName(const std::string& key) {
+    const std::string wanted = Canonical(key);
+    if (wanted.empty())
+        return false;
+    const std::size_t plus = wanted.rfind('+');
+    const std::string last = plus == std::string::npos ? wanted : wanted.substr(plus + 1);
+    if (last.size() == 1)
+        return std::isalnum(static_cast<unsigned char>(last[0])) != 0;
+    for (const char* name : kKeyNames) {
+        if (last == name)
+            return true;
+    }
+    return false;
+}
 
 int AcceleratorCommand(const std::string& key) {
     const std::string wanted = Canonical(key);

@@ -43,8 +43,10 @@ inline constexpr int kPreviousImage = 32800;
 inline constexpr int kBackgroundColor = 32802;
 inline constexpr int kOpenGraphic = 32804;
 inline constexpr int kCloseGraphic = 32805;
-inline constexpr int kOpenVideo = 32806;  // "Abrir Video" (Gestor Grafico, after Cerrar Grafico)
-inline constexpr int kFollow = 32807;     // "Seguir", F2
+inline constexpr int kOpenVideo = 32806;   // "Abrir Video" (Gestor Grafico, after Cerrar Grafico)
+inline constexpr int kFollow = 32807;      // "Seguir", F2
+inline constexpr int kKinematics = 32813;  // "Cinemática" (Calculos): the plots window
+inline constexpr int kExportCsv = 32814;   // "Exportar CSV" (Trayectorias, after Grabar)
 inline constexpr int kNextDoubtful = 32815;  // "Siguiente dudoso", Tab
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
 
@@ -80,3 +82,7 @@ extern const Accelerator kAccelerators[24];
 // are matched as written in kAccelerators, modifiers in the order
 // Ctrl+Alt+Shift; a single letter matches in either case ("Ctrl+t").
 int AcceleratorCommand(const std::string& key);
+// Whether `key` names a key of the keyboard (with Ctrl, Alt, Shift in any
+// order), accelerator or not: "Ctrl+J", "Home", "F12" are keys, "Ctrl+",
+// "Hyper+J" and "Foo" are not.
+bool IsKeyName(const std::string& key);

@@ -3,33 +3,54 @@
 // commands end with a full redraw, also when the dialog was cancelled.
 #include "view/view.h"
 
+#include <cerrno>
+
 #include "files/coordinates_file.h"
 #include "files/safe_file_writer.h"
+#include "view/open_messages.h"
 
 void CVorView::OnSaveCoordinates() {
+    SaveCoordinatesAs();
+}
+
+bool CVorView::SaveCoordinatesAs() {
     const std::string path =
         m_platform.FileDialog(FileDialogOptions{false, "", "", "Coor. (*.txt)|*.txt||"});
+    bool saved = false;
     if (!path.empty()) {
-        // A file that cannot be written keeps its old contents and is named
-        // in one message, the first that failed.
-        const SaveCoordinatesResult saved = SaveCoordinates(*this, path);
-        if (!saved.coordinatesWritten) {
-            m_platform.MessageBox(
-                SaveFailureMessage(CoordinatesPathFor(path), saved.coordinatesError));
-        } else if (saved.realCoordinatesTried && !saved.realCoordinatesWritten) {
-            m_platform.MessageBox(SaveFailureMessage(path, saved.realCoordinatesError));
+        // A file that cannot be written keeps its old contents; one message
+        // names each file that failed.
+        const SaveCoordinatesResult result = SaveCoordinates(*this, path);
+        std::vector<SaveFailure> failures;
+        if (!result.coordinatesWritten)
+            failures.push_back(SaveFailure{CoordinatesPathFor(path), result.coordinatesError});
+        if (result.realCoordinatesTried && !result.realCoordinatesWritten)
+            failures.push_back(SaveFailure{path, result.realCoordinatesError});
+        if (!failures.empty()) {
+            m_platform.MessageBox(SaveFailureMessage(failures));
+        } else {
+            saved = true;
+            SetModifiedFlag(false);
         }
     }
     FullRedraw();
+    return saved;
 }
 
 void CVorView::OnLoadCoordinates() {
+    // Loading replaces the figures: unsaved ones are offered for saving first.
+    if (!SaveModified())
+        return;
     const std::string path =
         m_platform.FileDialog(FileDialogOptions{true, "###", "", "Coor. (*.###)|*.###||"});
     if (!path.empty()) {
-        // A file that cannot be opened loads nothing, without message.
-        LoadCoordinatesFile(*this, path);
-        m_follow.ForgetPlaces();  // the figures were not marked on these pictures
+        // A file that cannot be opened loads nothing, and says why.
+        if (LoadCoordinatesFile(*this, path)) {
+            SetModifiedFlag(false);
+            m_follow.ForgetPlaces();  // the figures were not marked on these pictures
+        } else {
+            m_platform.MessageBox(CoordinatesNotOpenedMessage(path, errno));
+        }
     }
     FullRedraw();
 }

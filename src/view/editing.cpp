@@ -78,7 +78,13 @@ void CVorView::OnResetReferences() {
 }
 
 void CVorView::OnResetData() {
+    // The reset clears the figures: unsaved ones are offered for saving first.
+    if (!SaveModified())
+        return;
     ResetData();
+    m_flightTimesConfirmed = false;
+    // What was there is saved or given up: the cleared analysis is no work.
+    SetModifiedFlag(false);
     FullRedraw();
 }
 

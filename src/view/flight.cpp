@@ -24,11 +24,16 @@ void CVorView::OnTrayCubic() {
         return;
     for (int i = 0; i < kMaxFigures; ++i)
         m_figureTime[i] = CAtof(dlg.m_timeText[i]);
+    m_flightTimesConfirmed = true;
     m_cgSex = dlg.m_sexChoice == 0 ? 1 : 0;
     if (m_activeFigure >= 1)
         ComputeFigureCg(*this, m_activeFigure);
 
     const FlightFit fit = ComputeFlightFit(*this, scale.scale);
+    const int leftOut = IncompleteVisibleFigures(*this);
+    if (leftOut > 0)
+        m_platform.SetPaneText(
+            0, FormatCLocale("%d figuras sin completar no entran en el ajuste", leftOut));
     if (fit.tooFewFigures) {
         m_platform.MessageBox(kNoUniqueSolution);
         return;

@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/analysis_state.h"
@@ -91,27 +92,41 @@ public:
     int shownProposal = -1;
     FollowPictureKey shownOn;
 
-    FollowPlace& FigurePlace(int figure) { return m_figurePlaces[Clamp(figure, kMaxFigures)]; }
-    FollowNote& LandmarkNote(int figure, int landmark) {
-        return m_landmarkNotes[Clamp(figure, kMaxFigures) * kLandmarkCount +
-                               Clamp(landmark, kLandmarkCount)];
+    // Indices outside the tables are refused: such an access gets a blank
+    // note or place of its own that nothing else reads, and is counted, so
+    // no other point's note is overwritten.
+    FollowPlace& FigurePlace(int figure) {
+        return Slot(m_figurePlaces, m_sparePlace, In(figure, kMaxFigures), figure);
     }
+    FollowNote& LandmarkNote(int figure, int landmark) {
+        return Slot(m_landmarkNotes, m_spareNote,
+                    In(figure, kMaxFigures) && In(landmark, kLandmarkCount),
+                    figure * kLandmarkCount + landmark);
+    }
+    // Read only: a blank note outside the tables.
     const FollowNote& LandmarkNote(int figure, int landmark) const {
-        return m_landmarkNotes[Clamp(figure, kMaxFigures) * kLandmarkCount +
-                               Clamp(landmark, kLandmarkCount)];
+        static const FollowNote blank;
+        if (!In(figure, kMaxFigures) || !In(landmark, kLandmarkCount))
+            return blank;
+        return m_landmarkNotes[static_cast<std::size_t>(figure) * kLandmarkCount + landmark];
     }
     FollowPlace& TrajectoryPlace(int trajectory, int slot) {
-        return m_trajectoryPlaces[Clamp(trajectory, kMaxTrajectories) * kTrajectorySlots +
-                                  Clamp(slot, kTrajectorySlots)];
+        return Slot(m_trajectoryPlaces, m_sparePlace,
+                    In(trajectory, kMaxTrajectories) && In(slot, kTrajectorySlots),
+                    trajectory * kTrajectorySlots + slot);
     }
     FollowNote& TrajectoryNote(int trajectory, int slot) {
-        return m_trajectoryNotes[Clamp(trajectory, kMaxTrajectories) * kTrajectorySlots +
-                                 Clamp(slot, kTrajectorySlots)];
+        return Slot(m_trajectoryNotes, m_spareNote,
+                    In(trajectory, kMaxTrajectories) && In(slot, kTrajectorySlots),
+                    trajectory * kTrajectorySlots + slot);
     }
     // The slot the last trajectory point was written to, -1 for none.
     int& LastTrajectorySlot(int trajectory) {
-        return m_lastTrajectorySlot[Clamp(trajectory, kMaxTrajectories)];
+        return Slot(m_lastTrajectorySlot, m_spareSlot, In(trajectory, kMaxTrajectories),
+                    trajectory);
     }
+    // Accesses refused so far.
+    int Refused() const { return m_refused; }
 
     // True when `note` was taken for `current` and says doubtful.
     static bool Doubtful(const FollowNote& note, Point current) {
@@ -134,11 +149,25 @@ public:
     void ForgetPlaces();
 
 private:
-    static int Clamp(int i, int n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
+    static bool In(int i, int n) { return i >= 0 && i < n; }
+    template <class T>
+    T& Slot(std::vector<T>& table, T& spare, bool inRange, int index) {
+        if (inRange)
+            return table[static_cast<std::size_t>(index)];
+        ++m_refused;
+        spare = T{};
+        if constexpr (std::is_same_v<T, int>)
+            spare = -1;
+        return spare;
+    }
 
     std::vector<FollowPlace> m_figurePlaces;
     std::vector<FollowNote> m_landmarkNotes;
     std::vector<FollowPlace> m_trajectoryPlaces;
     std::vector<FollowNote> m_trajectoryNotes;
     std::vector<int> m_lastTrajectorySlot;
+    FollowPlace m_sparePlace;
+    FollowNote m_spareNote;
+    int m_spareSlot = -1;
+    int m_refused = 0;
 };

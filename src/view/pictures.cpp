@@ -12,6 +12,7 @@
 #include "image/bmp_reader.h"
 #include "image/jpeg_reader.h"
 #include "image/picture_paths.h"
+#include "view/open_messages.h"
 #include "view/view.h"
 
 namespace {
@@ -59,11 +60,16 @@ void CVorView::LoadBmpPicture(const std::string& path) {
 bool CVorView::LoadJpegPicture() {
     RecyclePicture();
     // ReadJpeg, SwapRedBlue and FlipRows in one decode.
-    m_pixels =
-        ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform, &m_recycledPixels);
+    std::string libraryError;
+    m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform,
+                             &m_recycledPixels, &libraryError);
     m_recycledPixels.Release();
-    if (!m_pixels)
+    if (!m_pixels) {
         ForgetPictureSize();
+        // The reader says nothing when the library refused the file.
+        if (!libraryError.empty())
+            m_platform.MessageBox(UnreadableJpegMessage(m_imageOpenPath, libraryError));
+    }
     return m_pixels != nullptr;
 }
 
@@ -93,6 +99,12 @@ void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
             AviOpen(m_film, chosen, m_platform);
         else
             m_platform.MessageBox(kFilmCantOpenPrefix + chosen, MessageIcon::Exclamation);
+        // A film of several streams (pictures and sound) is held but never
+        // drawn: say so rather than show a blank view. Past the stream limit
+        // the module has said so itself.
+        const int streams = m_film.StreamCount();
+        if (streams > 1 && streams < kMaxStreams)
+            m_platform.MessageBox(FilmNotDrawnMessage(chosen, streams), MessageIcon::Exclamation);
         m_sourceKind = SourceKind::Film;
         m_videoFrame = 0;
         m_pixels.reset();
@@ -102,6 +114,8 @@ void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
     }
     // Cancelled, or a still picture: the remembered path is (re)loaded.
     m_videoFrame = 0;
+    if (confirmed && !PathNamesJpeg(m_imagePath) && !PathNamesBmp(m_imagePath))
+        m_platform.MessageBox(NotAGraphicMessage(chosen));
     if (PathNamesJpeg(m_imagePath)) {
         m_sourceKind = SourceKind::Jpeg;
         LoadJpegPicture();

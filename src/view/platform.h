@@ -14,6 +14,11 @@
 
 enum class DialogResult { Ok, Cancel };
 
+// The question asked before unsaved work would be lost ("SaveChanges" in
+// replay scripts): "Sí" (Yes), "No" or "Cancelar".
+enum class SaveChangesAnswer { Yes, No, Cancel };
+inline constexpr const char* kSaveChangesQuestion = "¿Desea guardar los cambios?";
+
 // The dialog of "Abrir Video": its title and its filter, in the
 // "Label|patterns|...||" form; the first pair is selected.
 inline constexpr const char* kOpenVideoTitle = "Abrir Video";
@@ -61,6 +66,8 @@ public:
         (void)path;
         return false;
     }
+    // kSaveChangesQuestion with the buttons "Sí", "No" and "Cancelar".
+    virtual SaveChangesAnswer AskSaveChanges() = 0;
     // Colour picker opened with `initial`; true and the colour on Ok.
     virtual bool ChooseColor(ColorRef initial, ColorRef& chosen) = 0;
 

@@ -4,8 +4,9 @@
 // painting, pane texts and closing); "Abrir Grafico" keeps its own rules.
 //
 // The one thing to know: the dialog comes first and a cancelled dialog
-// changes nothing; the open source is closed only when a file was chosen.
+// changes nothing; the open source is replaced only by a film that opened.
 #include <cctype>
+#include <utility>
 
 #include "base/c_locale.h"
 #include "image/avi_source.h"
@@ -42,24 +43,26 @@ void CVorView::OnOpenVideo() {
 }
 
 void CVorView::OpenVideoChosen(const std::string& chosen) {
+    // The film is opened aside first: one that cannot be opened leaves the
+    // picture or film shown, its name and its frame as they were.
+    FilmSource film;
+    if (!AviOpenVideo(film, chosen, m_platform))
+        return;  // the module has said why
     AviClose(m_film);
+    m_film = std::move(film);
     m_pixels.reset();
     m_alignedPixels.Release();
     m_videoFrame = 0;
     m_imageOpenPath = chosen;
     m_imagePath = LowerCasePath(chosen);
-    if (AviOpenVideo(m_film, chosen, m_platform)) {
-        m_sourceKind = SourceKind::Film;
-        const FrameRateInfo rate = m_film.FrameRate();
-        if (rate.variable) {
-            m_platform.MessageBox(
-                FormatCLocale("El video tiene una frecuencia de fotogramas variable (media de "
-                              "%.2f fotogramas por segundo).\nLas velocidades y el ajuste usan "
-                              "los fotogramas por segundo de \"N Frames\".",
-                              rate.meanRate));
-        }
-    } else {
-        m_sourceKind = SourceKind::None;  // the module has said why; nothing is open
+    m_sourceKind = SourceKind::Film;
+    const FrameRateInfo rate = m_film.FrameRate();
+    if (rate.variable) {
+        m_platform.MessageBox(
+            FormatCLocale("El video tiene una frecuencia de fotogramas variable (media de "
+                          "%.2f fotogramas por segundo).\nLas velocidades y el ajuste usan "
+                          "los fotogramas por segundo de \"N Frames\".",
+                          rate.meanRate));
     }
     m_platform.InvalidateRect(m_screenRect, true);
 }

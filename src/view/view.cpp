@@ -24,6 +24,7 @@ CVorView::CVorView(Platform& platform)
       m_takeoffPanel(this),
       m_platform(platform) {
     m_cgSex = SanitizeSex(m_platform.GetProfileInt(kProfileSection, kProfileKeyCg, 0));
+    SetModifiedFlag(false);  // a fresh analysis holds nothing to save
 }
 
 CVorView::~CVorView() {
@@ -169,6 +170,9 @@ void CVorView::OnCommand(int id) {
             break;
         case cmd::kSaveResults:
             OnSaveResults();
+            break;
+        case cmd::kExportCsv:
+            OnExportCsv();
             break;
         case cmd::kFollow:
             OnFollow();

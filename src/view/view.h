@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/analysis_state.h"
+#include "analysis/kinematics.h"
 #include "analysis/measurements.h"
 #include "image/avi_source.h"
 #include "image/canvas.h"
@@ -153,10 +154,36 @@ public:
     // True when the extension of `path` names a film "Abrir Video" opens.
     static bool IsVideoPath(const std::string& path);
 
+    // ---- unsaved work (unsaved_work.cpp) ----
+    // True when the analysis holds work "Grabar" has not kept: it differs
+    // from the state of the last save or load (or start), or was marked so.
+    bool IsModified() const;
+    // false: the state now counts as saved; true: it counts as unsaved until
+    // the next save or load, whatever it holds.
+    void SetModifiedFlag(bool modified);
+    // Before work would be lost: asks "¿Desea guardar los cambios?" when
+    // there is unsaved work. True to go on: nothing to save, "No", or "Sí"
+    // and the save succeeded.
+    bool SaveModified();
+
     // ---- files (coordinates.cpp, export.cpp) ----
     void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)
+    // "Grabar" with its dialog: true when both files were written.
+    bool SaveCoordinatesAs();
     void OnLoadCoordinates();  // 104 "Recuperar"
     void OnSaveResults();      // 32781 "Grabar" (Trayectorias)
+    void OnExportCsv();        // 32814 "Exportar CSV"
+
+    // ---- kinematics (kinematics.cpp) ----
+    // True once the flight-times dialog was confirmed with OK in this
+    // analysis ("IniDat" starts a new one): its times are then the figures'.
+    bool m_flightTimesConfirmed = false;
+    // The time of each figure: the typed times once confirmed, else the
+    // presentation time of the film frame the figure was completed on, else
+    // the figure index over the "N Frames" rate.
+    FigureClock Clock() const;
+    // The kinematics of the analysis as it stands (plots, CSV).
+    Kinematics ComputeKinematicsNow() const;
 
     // ---- tracking (follow.cpp) ----
     void OnFollow();  // 32807 "Seguir", F2
@@ -209,6 +236,10 @@ private:
     void PaintFollowReport();
     // Top-left corner of the still picture in the client area.
     Point StillPictureOrigin();
+    // The work fingerprint (unsaved_work.cpp) of the last save or load.
+    std::uint64_t WorkFingerprint() const;
+    std::uint64_t m_savedWork = 0;
+    bool m_markedModified = false;
     int m_followReport = -1;  // doubtful points to show in pane 2 at the next paint
     bool CaptureArmed() const { return m_idleDigitize21 == 0 || m_idleDigitize13 == 0; }
 };

@@ -20,7 +20,8 @@ void MakeFlight(AnalysisState& s) {
     for (int t = 0; t <= 4; ++t) {
         s.m_figureCg[t] = Point{100 + 2000 * t, 5000 - (4000 * t - 1000 * t * t)};
         s.m_figureVisible[t] = 1;
-        s.m_figureTime[t] = t + 1.0;  // the clock started one second before take-off
+        s.m_figures[t].fill(Point{7, 7});  // complete: every landmark captured
+        s.m_figureTime[t] = t + 1.0;       // the clock started one second before take-off
     }
 }
 
@@ -72,6 +73,55 @@ TEST(FlightFitTest, ScaleBorrowsAnAxisAndFallsBackTo1To1) {
     EXPECT_EQ(scale.scale.lengthY, 1.0);
     EXPECT_EQ(scale.scale.pixelsX, 1);
     EXPECT_EQ(scale.scale.pixelsY, 1);
+}
+
+TEST(FlightFitTest, AScaleEnteredOnOneAxisOnlyMakesHeightGrowUpwards) {
+    // The copy made for the other axis follows the picture's direction; the
+    // fit reads it with real y upwards. Two entered axes keep their clicks.
+    struct Case {
+        const char* name;
+        int setX, setY;
+        std::array<Point, 2> x, y;
+        std::int64_t pixelsX, pixelsY;
+    };
+    const Case cases[] = {
+        {"x only, left to right", 1, 0, {{{300, 0}, {450, 0}}}, {{{0, 300}, {0, 450}}}, 150, -150},
+        {"x only, right to left", 1, 0, {{{450, 0}, {300, 0}}}, {{{0, 450}, {0, 300}}}, -150, -150},
+        {"y only, bottom to top", 0, 1, {{{430, 0}, {280, 0}}}, {{{0, 430}, {0, 280}}}, 150, -150},
+        {"y only, top to bottom", 0, 1, {{{280, 0}, {430, 0}}}, {{{0, 280}, {0, 430}}}, 150, 150},
+        {"both, y top to bottom", 1, 1, {{{300, 0}, {450, 0}}}, {{{0, 280}, {0, 430}}}, 150, 150},
+        {"neither: pixels, y down", 0, 0, {{{0, 0}, {1, 1}}}, {{{0, 0}, {1, 1}}}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisState s(kScreen);
+        s.m_scaleSetX = c.setX;
+        s.m_scaleSetY = c.setY;
+        s.m_refPointsX = c.x;
+        s.m_refPointsY = c.y;
+        const FlightScale scale = FlightFitScale(s);
+        EXPECT_FALSE(scale.fallback);
+        EXPECT_EQ(scale.scale.pixelsX, c.pixelsX);
+        EXPECT_EQ(scale.scale.pixelsY, c.pixelsY);
+    }
+}
+
+TEST(FlightFitTest, AFigureIsCompleteWhenAll21LandmarksAreCaptured) {
+    AnalysisState s(kScreen);
+    EXPECT_FALSE(FigureComplete(s, 0));
+    s.m_figures[0].fill(Point{5, 0});                     // y may be 0; x decides
+    s.m_figures[0][kCentreOfGravityLabel] = Point{0, 0};  // slot 21 is never written
+    EXPECT_TRUE(FigureComplete(s, 0));
+    for (int k = 0; k < kLandmarkCount; ++k) {
+        s.m_figures[0][k].x = 0;
+        EXPECT_FALSE(FigureComplete(s, 0)) << k;
+        s.m_figures[0][k].x = -3;
+    }
+    EXPECT_FALSE(FigureComplete(s, -1));
+    EXPECT_FALSE(FigureComplete(s, kMaxFigures));
+    s.m_figureVisible[0] = 1;
+    s.m_figureVisible[3] = 1;
+    EXPECT_EQ(IncompleteVisibleFigures(s), 1);
 }
 
 TEST(FlightFitTest, DegenerateData) {

@@ -45,7 +45,7 @@ TEST_F(AppTest, FirstStartOpensMaximizedWithTheDefaultRestoreRectangleAndBothBar
     EXPECT_EQ(frame.windowTitle(), "KVX Kinovex  ver. 2.1");
 
     frame.showNormal();
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry() == QRect(10, 10, 490, 390); }));
     EXPECT_EQ(frame.geometry(), QRect(10, 10, 490, 390));
 }
 
@@ -54,8 +54,8 @@ TEST_F(AppTest, ProfileKeepsTheRestoredRectangleAndTheHiddenStatusBarForTheNextR
         CMainFrame& frame = Start();
         frame.showNormal();
         frame.setGeometry(QRect(100, 50, 800, 600));
-        QTest::qWait(20);
-        frame.OnCommand(59393);  // "Barra de estado"
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry() == QRect(100, 50, 800, 600); }));
+        frame.OnCommand(cmd::kViewStatusBar);  // "Barra de estado"
         EXPECT_TRUE(frame.StatusBar()->isHidden());
         Stop();
     }
@@ -71,7 +71,7 @@ TEST_F(AppTest, ProfileKeepsTheRestoredRectangleAndTheHiddenStatusBarForTheNextR
     EXPECT_TRUE(frame.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(frame.NormalGeometry(), QRect(100, 50, 800, 600));
     frame.showNormal();
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry() == QRect(100, 50, 800, 600); }));
     EXPECT_EQ(frame.geometry(), QRect(100, 50, 800, 600));
     EXPECT_TRUE(frame.StatusBar()->isHidden());
     EXPECT_TRUE(frame.ToolBar()->isVisible());
@@ -80,7 +80,7 @@ TEST_F(AppTest, ProfileKeepsTheRestoredRectangleAndTheHiddenStatusBarForTheNextR
 TEST_F(AppTest, HiddenToolbarStaysHiddenAndTheViewsSexSharesTheProfile) {
     {
         CMainFrame& frame = Start();
-        frame.OnCommand(59392);  // "Barra Herramientas"
+        frame.OnCommand(cmd::kViewToolbar);  // "Barra Herramientas"
         View().m_cgSex = 1;
         Stop();
     }
@@ -148,9 +148,11 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         "  32780 Marcar",
         "  32807 Seguir\tF2",
         "  32781 Grabar",
+        "  32814 Exportar CSV",
         "  32792 N Frames",
         "[Calculos]",
         "  32782 Tray Cubic",
+        "  32813 Cinemática",
         "  32793 Origen",
         "[Iniciar]",
         "  32790 IniRef",
@@ -186,10 +188,44 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
     EXPECT_EQ(bar->windowTitle(), "Barra de Herramientas");
     EXPECT_EQ(bar->iconSize(), QSize(16, 16));
     EXPECT_EQ(bar->height(), 30);
-    const int ids[] = {0,     32769, 32770, 32771, 0, 32777, 32778, 32779, 0,   0,
-                       32772, 32773, 32774, 0,     0, 32776, 32775, 32768, 117, 32788,
-                       0,     0,     32780, 32781, 0, 0,     32782, 32793, 0,   0,
-                       32790, 32791, 0,     57664, 0, 32800, 32799, 0};
+    const int ids[] = {0,
+                       cmd::kScaleX,
+                       cmd::kScaleY,
+                       cmd::kDistance,
+                       0,
+                       cmd::kScaleX1,
+                       cmd::kScaleY1,
+                       cmd::kDistance1,
+                       0,
+                       0,
+                       cmd::kAngleRef,
+                       cmd::kAngle2,
+                       cmd::kAngle3,
+                       0,
+                       0,
+                       cmd::kDigitize13,
+                       cmd::kDigitize21,
+                       cmd::kViewCg,
+                       cmd::kFigureVisibility,
+                       cmd::kDeleteFigure,
+                       0,
+                       0,
+                       cmd::kMarkTrajectory,
+                       cmd::kSaveResults,
+                       0,
+                       0,
+                       cmd::kTrayCubic,
+                       cmd::kOrigin,
+                       0,
+                       0,
+                       cmd::kResetReferences,
+                       cmd::kResetData,
+                       0,
+                       cmd::kAppAbout,
+                       0,
+                       cmd::kPreviousImage,
+                       cmd::kNextImage,
+                       0};
     for (int i = 0; i < 38; ++i) {
         QAction* a = bar->actions().at(i);
         EXPECT_EQ(a->isSeparator() ? 0 : a->data().toInt(), ids[i]) << "entry " << i;
@@ -218,8 +254,8 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(t.tooltip)) << t.id;
         EXPECT_EQ(a->statusTip(), QString::fromUtf8(t.prompt)) << t.id;
     }
-    EXPECT_EQ(frame.CommandAction(57609)->statusTip(), "jh g jg kjgkj");
-    EXPECT_EQ(frame.CommandAction(32794)->statusTip(), "");
+    EXPECT_EQ(frame.CommandAction(cmd::kFilePrintPreview)->statusTip(), "jh g jg kjgkj");
+    EXPECT_EQ(frame.CommandAction(cmd::kSettings)->statusTip(), "");
 }
 
 TEST_F(AppTest, StatusBarHasSixPanesWithTheirWidths) {
@@ -229,13 +265,19 @@ TEST_F(AppTest, StatusBarHasSixPanesWithTheirWidths) {
         EXPECT_EQ(frame.Pane(i)->width(), widths[i - 1]) << "pane " << i;
     // Pane 0 takes the rest of the bar: all that the bar grows by.
     frame.showNormal();
+    const auto barLaidOutAt = [&](int width) {
+        return QTest::qWaitFor([&] {
+            return frame.width() == width && frame.StatusBar()->width() == width &&
+                   frame.Pane(5)->geometry().right() < width;
+        });
+    };
     frame.setGeometry(QRect(0, 0, 900, 500));
-    QTest::qWait(20);
+    EXPECT_TRUE(barLaidOutAt(900));
     const int paneBefore = frame.Pane(0)->width();
     const int barBefore = frame.StatusBar()->width();
     EXPECT_GT(paneBefore, 100);
     frame.setGeometry(QRect(0, 0, 1200, 500));
-    QTest::qWait(20);
+    EXPECT_TRUE(barLaidOutAt(1200));
     EXPECT_NEAR(frame.Pane(0)->width() - paneBefore, frame.StatusBar()->width() - barBefore, 2);
     EXPECT_EQ(frame.Pane(5)->width(), 150);
     EXPECT_EQ(frame.PaneText(0), QString(19, ' '));
@@ -245,8 +287,8 @@ TEST_F(AppTest, StatusBarHasSixPanesWithTheirWidths) {
 TEST_F(AppTest, BarTogglesFlipVisibilityAndTheirCheckMarks) {
     CMainFrame& frame = Start();
     QMenu* help = frame.menuBar()->actions().last()->menu();
-    QAction* status = frame.CommandAction(59393);
-    QAction* tool = frame.CommandAction(59392);
+    QAction* status = frame.CommandAction(cmd::kViewStatusBar);
+    QAction* tool = frame.CommandAction(cmd::kViewToolbar);
     for (int round = 0; round < 2; ++round) {
         emit help->aboutToShow();
         EXPECT_TRUE(status->isChecked());
@@ -267,8 +309,8 @@ TEST_F(AppTest, BarTogglesFlipVisibilityAndTheirCheckMarks) {
 
 TEST_F(AppTest, ArmedModeDisablesItsOwnMenuItemAndButton) {
     CMainFrame& frame = Start();
-    QAction* cg21 = frame.CommandAction(32775);
-    QAction* cg13 = frame.CommandAction(32776);
+    QAction* cg21 = frame.CommandAction(cmd::kDigitize21);
+    QAction* cg13 = frame.CommandAction(cmd::kDigitize13);
     EXPECT_TRUE(cg21->isEnabled());
     cg21->trigger();
     EXPECT_FALSE(cg21->isEnabled());
@@ -292,28 +334,28 @@ TEST_F(AppTest, EveryAcceleratorSendsItsCommandAndKeyLabelsSendNothing) {
         int command;  // 0: no command at all
     };
     const Key keys[] = {
-        {Qt::Key_C, Qt::ControlModifier, 57634},
-        {Qt::Key_N, Qt::ControlModifier, 57600},
-        {Qt::Key_O, Qt::ControlModifier, 57601},
-        {Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, 32787},
-        {Qt::Key_R, Qt::ControlModifier, 32832},
-        {Qt::Key_S, Qt::ControlModifier, 57603},
-        {Qt::Key_T, Qt::ControlModifier, 32789},
-        {Qt::Key_V, Qt::ControlModifier, 57637},
-        {Qt::Key_Backspace, Qt::AltModifier, 57643},
-        {Qt::Key_Delete, Qt::ShiftModifier, 57635},
-        {Qt::Key_Down, Qt::NoModifier, 32784},
-        {Qt::Key_F1, Qt::NoModifier, 32797},
-        {Qt::Key_F6, Qt::NoModifier, 57680},
-        {Qt::Key_F6, Qt::ShiftModifier, 57681},
-        {Qt::Key_Insert, Qt::ControlModifier, 57634},
-        {Qt::Key_Insert, Qt::ShiftModifier, 57637},
-        {Qt::Key_Left, Qt::NoModifier, 107},
-        {Qt::Key_Right, Qt::NoModifier, 106},
-        {Qt::Key_Space, Qt::NoModifier, 32799},
-        {Qt::Key_Up, Qt::NoModifier, 32785},
-        {Qt::Key_X, Qt::ControlModifier, 57635},
-        {Qt::Key_Z, Qt::ControlModifier, 57643},
+        {Qt::Key_C, Qt::ControlModifier, cmd::kEditCopy},
+        {Qt::Key_N, Qt::ControlModifier, cmd::kFileNew},
+        {Qt::Key_O, Qt::ControlModifier, cmd::kFileOpen},
+        {Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, cmd::kFixedPoint},
+        {Qt::Key_R, Qt::ControlModifier, cmd::kPreviousTrajectory},
+        {Qt::Key_S, Qt::ControlModifier, cmd::kFileSave},
+        {Qt::Key_T, Qt::ControlModifier, cmd::kNextTrajectory},
+        {Qt::Key_V, Qt::ControlModifier, cmd::kEditPaste},
+        {Qt::Key_Backspace, Qt::AltModifier, cmd::kEditUndo},
+        {Qt::Key_Delete, Qt::ShiftModifier, cmd::kEditCut},
+        {Qt::Key_Down, Qt::NoModifier, cmd::kTrajectoryForward},
+        {Qt::Key_F1, Qt::NoModifier, cmd::kTakeoffPanel},
+        {Qt::Key_F6, Qt::NoModifier, cmd::kNextPane},
+        {Qt::Key_F6, Qt::ShiftModifier, cmd::kPrevPane},
+        {Qt::Key_Insert, Qt::ControlModifier, cmd::kEditCopy},
+        {Qt::Key_Insert, Qt::ShiftModifier, cmd::kEditPaste},
+        {Qt::Key_Left, Qt::NoModifier, cmd::kPreviousLandmark},
+        {Qt::Key_Right, Qt::NoModifier, cmd::kNextLandmark},
+        {Qt::Key_Space, Qt::NoModifier, cmd::kNextImage},
+        {Qt::Key_Up, Qt::NoModifier, cmd::kTrajectoryBack},
+        {Qt::Key_X, Qt::ControlModifier, cmd::kEditCut},
+        {Qt::Key_Z, Qt::ControlModifier, cmd::kEditUndo},
         // Labels in the menu without an accelerator.
         {Qt::Key_2, Qt::ControlModifier, 0},
         {Qt::Key_3, Qt::ControlModifier, 0},

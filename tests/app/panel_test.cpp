@@ -43,6 +43,7 @@ TEST_F(AppTest, TakeoffPanelShowsOnF1AndHoldsTheTakeoffOfAFit) {
     for (int t = 0; t <= 4; ++t) {
         v.m_figureCg[t] = Point{100 + 2000 * t, 5000 - (4000 * t - 1000 * t * t)};
         v.m_figureVisible[t] = 1;
+        v.m_figures[t].fill(Point{7, 7});  // complete: every landmark captured
     }
     bool answered = false;
     QTimer::singleShot(0, [&] {

@@ -65,7 +65,7 @@ TEST_F(AppTest, QtsOwnDialogsSpeakSpanishAndDialogsAreLightGrey) {
         button = box->buttons().first()->text();
         box->accept();
     });
-    frame.OnCommand(57669);  // "Ayuda"
+    frame.OnCommand(cmd::kHelp);  // "Ayuda"
     EXPECT_EQ(caption, "KVX. Kinovex. ver. 2.1");
     EXPECT_EQ(button.remove('&'), "Aceptar");
 }
@@ -134,7 +134,7 @@ TEST_F(AppTest, GraphicOpenDialogIsTitledAbrirAviWithItsFiltersAndOpensTheChosen
         d->selectFile(path);
         QMetaObject::invokeMethod(d, "accept");
     });
-    frame.OnCommand(32804);  // "Abrir Grafico"
+    frame.OnCommand(cmd::kOpenGraphic);  // "Abrir Grafico"
     EXPECT_EQ(View().m_sourceKind, SourceKind::Bmp);
     EXPECT_EQ(View().m_imageWidth, 64);
     const QImage& s = Widget().Surface();
@@ -153,12 +153,12 @@ TEST_F(AppTest, AbrirVideoOpensAPhoneFilmThroughItsDialogAndADropOpensOneToo) {
         d->selectFile(film);
         QMetaObject::invokeMethod(d, "accept");
     });
-    frame.OnCommand(32806);  // "Abrir Video"
+    frame.OnCommand(cmd::kOpenVideo);  // "Abrir Video"
     EXPECT_EQ(View().m_sourceKind, SourceKind::Film);
     ASSERT_NE(View().m_film.LastDrawn(), nullptr);
     EXPECT_EQ(View().m_film.LastDrawn()->frame, 0);
 
-    frame.OnCommand(32805);  // "Cerrar Grafico"
+    frame.OnCommand(cmd::kCloseGraphic);  // "Cerrar Grafico"
     EXPECT_EQ(View().m_sourceKind, SourceKind::None);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(film)});
@@ -186,7 +186,7 @@ TEST_F(AppTest, SaveDialogReplacesAnExistingFileWithoutAsking) {
         d->selectFile(path);
         QMetaObject::invokeMethod(d, "accept");
     });
-    frame.OnCommand(103);  // "Grabar" (Digitalizacion)
+    frame.OnCommand(cmd::kSaveCoordinates);  // "Grabar" (Digitalizacion)
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_FALSE(saved.readAll().startsWith("old contents"));
@@ -201,7 +201,7 @@ TEST_F(AppTest, ImprimirPrintsThroughThePrintDialogAndPreviewShowsOnePage) {
     printer.setOutputFileName(pdf);
 
     WhenOpen<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
-    frame.OnCommand(57607);  // "Imprimir"
+    frame.OnCommand(cmd::kFilePrint);  // "Imprimir"
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains("Prueba de impresion")) << text.toStdString();
     EXPECT_TRUE(text.contains("Autores: Orvendel, Tamsiru.")) << text.toStdString();
@@ -216,7 +216,7 @@ TEST_F(AppTest, ImprimirPrintsThroughThePrintDialogAndPreviewShowsOnePage) {
         pages = widget->pageCount();
         d->reject();
     });
-    frame.OnCommand(57609);  // "Preview"
+    frame.OnCommand(cmd::kFilePrintPreview);  // "Preview"
     EXPECT_EQ(pages, 1);
 
     bool setupShown = false;
@@ -224,7 +224,7 @@ TEST_F(AppTest, ImprimirPrintsThroughThePrintDialogAndPreviewShowsOnePage) {
         setupShown = true;
         d->reject();
     });
-    frame.OnCommand(57606);  // "Print Setup"
+    frame.OnCommand(cmd::kFilePrintSetup);  // "Print Setup"
     EXPECT_TRUE(setupShown);
 }
 
@@ -233,7 +233,7 @@ TEST_F(AppTest, MessageOfAPaintOpensAfterTheClickOutsideQtsPaintEvent) {
     // The action log one entry short of its warning.
     View().m_logEnabled = 1;
     View().m_logCount = 298;
-    frame.OnCommand(32771);  // "Dis"
+    frame.OnCommand(cmd::kDistance);  // "Dis"
     CViewWidget& w = Widget();
     QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(100, 100));
     QString text;

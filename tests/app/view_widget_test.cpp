@@ -70,7 +70,7 @@ TEST_F(AppTest, FigureDigitizedWithTheMouseShowsMarkersWhereClickedAndRepaintsOn
     ASSERT_EQ(s.pixel(origin + QPoint(5, 5)), kPicture);
     ASSERT_EQ(s.pixel(origin - QPoint(5, 5)), kBackground);
 
-    Frame().OnCommand(32775);  // "Cg 21"
+    Frame().OnCommand(cmd::kDigitize21);  // "Cg 21"
     EXPECT_EQ(Frame().PaneText(0), " Cuerpo: 1 ");
 
     // 21 landmarks from the toe upwards, inside the picture.
@@ -128,8 +128,17 @@ TEST_F(AppTest, ResizeRedrawsThePictureOnANewSurface) {
     CMainFrame& frame = Start({"kinovex", picture});
     frame.showNormal();
     frame.setGeometry(QRect(20, 20, 640, 480));
-    QTest::qWait(50);
     CViewWidget& w = Widget();
+    // Until the resize is done and the screen shows what the surface holds.
+    const auto grab = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        if (frame.geometry() != QRect(20, 20, 640, 480) || w.Surface().size() != w.size())
+            return false;
+        const QPoint centre(w.width() / 2, w.height() / 2);
+        return grab().pixel(w.mapTo(&frame, centre)) == w.Surface().pixel(centre);
+    }));
     const QImage& s = w.Surface();
     ASSERT_EQ(s.size(), w.size());
     const QPoint centre(w.width() / 2, w.height() / 2);
@@ -137,7 +146,7 @@ TEST_F(AppTest, ResizeRedrawsThePictureOnANewSurface) {
     EXPECT_EQ(s.pixel(QPoint(2, w.height() - 3)), kBackground);
     // Copied onto the screen from the surface: the window's backing store,
     // as the offscreen screen grabs it, and a rendering of the widget.
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+    const QImage shot = grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixel(w.mapTo(&frame, centre)), kPicture);
     EXPECT_EQ(shot.pixel(w.mapTo(&frame, QPoint(2, w.height() - 3))), kBackground);

@@ -4,7 +4,9 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -130,6 +132,45 @@ TEST(SafeFileWriter, SymbolicLinkIsFollowed) {
     struct stat info {};
     ASSERT_EQ(lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+// A writer killed in the middle of its write leaves its temporary file; the
+// next write into that folder removes it. Temporary files of writers still
+// at work, and names that are not the writer's, stay.
+TEST(SafeFileWriter, NextWriteRemovesTemporaryFilesOfKilledWriters) {
+    TempFolder folder;
+    WriteRawFile(folder / ".kinovex-notes", "not a temporary file\n");
+    WriteRawFile(folder / ".kinovex-abcdefg", "not one either\n");
+    ASSERT_EQ(mkdir((folder / ".kinovex-Folder").c_str(), 0755), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeFileWriter writer;
+        if (writer.Open(folder / "figures.###") && writer.Write("half a file"))
+            raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<std::string> left = {".kinovex-Folder", ".kinovex-abcdefg",
+                                           ".kinovex-notes"};
+    ASSERT_EQ(FolderEntries(folder.Path()).size(), left.size() + 1);  // the killed writer's
+
+    SafeFileWriter working;
+    ASSERT_TRUE(working.Open(folder / "working.txt"));
+    ASSERT_TRUE(working.Write("in progress\n"));
+    ASSERT_TRUE(WriteFileSafely(folder / "figures.###", "whole\n"));
+    std::vector<std::string> expected = left;
+    expected.push_back("figures.###");
+    std::vector<std::string> entries = FolderEntries(folder.Path());
+    ASSERT_EQ(entries.size(), expected.size() + 1);  // the working writer's
+    EXPECT_TRUE(working.Commit());
+    expected.push_back("working.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(folder.Path()), expected);
+    EXPECT_EQ(ReadFile(folder / "working.txt"), "in progress\n");
+    EXPECT_EQ(ReadFile(folder / "figures.###"), "whole\n");
 }
 
 }  // namespace

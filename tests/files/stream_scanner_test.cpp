@@ -4,7 +4,10 @@
 
 #include <climits>
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,8 +76,32 @@ Fields ReadWithScanner(FILE* f) {
     return v;
 }
 
+// Numbers of many digits: far below the smallest double, far above the
+// largest, long mantissas whose last digits decide the rounding.
+std::vector<std::string> LongNumbers() {
+    const std::string z400(400, '0');
+    const std::string z1000(1000, '0');
+    return {
+        "0." + z400 + "1 1 2 3 4 -0." + z400 + "1 5 6 7 8",
+        "1" + z400 + " 1 2 3 4 " + z1000 + "1e-1000 5 6 7 8",
+        "1" + z1000 + "e-1000 1 2 3 4 0." + z1000 + "7e1001 5 6 7 8",
+        // Below the smallest denormal, at it, around half of it.
+        "0." + std::string(323, '0') + "5 1 2 3 4 2.4703282292062327e-324 1 2 3 4",
+        "2.4703282292062328e-324 1 2 3 4 1e-320 1 2 3 4 3e-325 1 2",
+        // 1 + 2^-53 exactly (a tie, rounds to even: 1), and a hair above it
+        // far past the 800th digit (rounds up).
+        "1.00000000000000011102230246251565404236316680908203125 1 2 3 4 "
+        "1.00000000000000011102230246251565404236316680908203125" + z1000 + "1 5 6 7 8",
+        // Huge exponents, and a mantissa that cancels one.
+        "1e99999999999999999999 1 2 3 4 1e-99999999999999999999 5 6 7 8",
+        "0." + z1000 + "1e1005 1 2 3 4 1.7976931348623159e308 5 6 7 8",
+        std::string(900, '9') + "e-600 1 2 3 4 " + std::string(900, '3') + "." +
+            std::string(900, '3') + "e-1000 5 6 7 8",
+    };
+}
+
 TEST(StreamScanner, ReadsLikeGlibcFscanf) {
-    const std::vector<std::string> inputs = {
+    std::vector<std::string> inputs = {
         "2.500000 100 50 300 60\n1.250000 40 500 45 250\n20 700\n 0  100  600 \n 1 -5 7\n",
         "0 -0.250 3.500 \n1 1.000 0.500 \n 2 3 4\n",  // real-coordinates layout
         "2.5 1 2",                                    // short file
@@ -91,6 +118,8 @@ TEST(StreamScanner, ReadsLikeGlibcFscanf) {
         "1.5 2 3 4 5;6 7",
         "1.5 2 3 4 5 6.7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24",
     };
+    for (const std::string& input : LongNumbers())
+        inputs.push_back(input);
     TempFolder folder;
     for (const std::string& input : inputs) {
         const std::string path = folder / "in.###";
@@ -103,7 +132,86 @@ TEST(StreamScanner, ReadsLikeGlibcFscanf) {
         const Fields actual = ReadWithScanner(b);
         std::fclose(a);
         std::fclose(b);
-        ExpectSame(expected, actual, input);
+        ExpectSame(expected, actual, input.substr(0, 80));
+    }
+}
+
+// Reads a number of `digits` digits (then " 7") made on the fly, never held
+// anywhere as a whole.
+struct DigitStream {
+    std::size_t digits;
+    std::size_t position = 0;
+    char head;  // first character: '1', or '.' for 0.000...1
+};
+
+ssize_t ReadDigits(void* cookie, char* buffer, size_t size) {
+    auto* d = static_cast<DigitStream*>(cookie);
+    const std::size_t total = d->digits + 2;
+    size_t n = 0;
+    for (; n < size && d->position < total; ++n, ++d->position) {
+        const std::size_t i = d->position;
+        char c = '0';
+        if (i == 0)
+            c = d->head;
+        else if (i == d->digits - 1)
+            c = '1';
+        else if (i >= d->digits)
+            c = " 7"[std::min<std::size_t>(i - d->digits, 1)];
+        buffer[n] = c;
+    }
+    return static_cast<ssize_t>(n);
+}
+
+// The peak resident memory since the last reset, in bytes; -1 unknown.
+std::int64_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            std::int64_t kib = -1;
+            status >> kib;
+            return kib < 0 ? -1 : kib * 1024;
+        }
+    }
+    return -1;
+}
+
+bool ResetPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+
+// A number of 48 million digits is read in flat memory: its value, and the
+// number after it, are right, and the peak memory grows by far less than
+// the number's length.
+TEST(StreamScanner, LongNumbersTakeFlatMemory) {
+    constexpr std::size_t kDigits = std::size_t{48} << 20;
+    struct Case {
+        char head;
+        double expected;
+    };
+    for (const Case c : {Case{'1', HUGE_VAL}, Case{'.', 0.0}}) {
+        SCOPED_TRACE(c.head);
+        DigitStream stream{kDigits, 0, c.head};
+        FILE* f = fopencookie(&stream, "r", cookie_io_functions_t{ReadDigits, nullptr, nullptr,
+                                                                   nullptr});
+        ASSERT_NE(f, nullptr);
+        if (!ResetPeakResident())
+            GTEST_SKIP() << "peak memory cannot be reset here";
+        const std::int64_t before = PeakResidentBytes();
+        StreamScanner s(f);
+        double value = -1.0;
+        int after = 0;
+        EXPECT_TRUE(s.ReadDouble(value));
+        EXPECT_TRUE(s.ReadInt(after));
+        const std::int64_t peak = PeakResidentBytes();
+        std::fclose(f);
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(after, 7);
+        ASSERT_GT(before, 0);
+        EXPECT_LT(peak - before, std::int64_t{8} << 20);
     }
 }
 

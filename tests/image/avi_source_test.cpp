@@ -185,6 +185,7 @@ TEST(FilmReaderTest, OnlyFilmsWithoutReorderingAreNumberedByPosition) {
 // Forward steps decode one picture, steps back come from the cache and a
 // jump seeks to the key frame before it instead of decoding from where the
 // decoder stands.
+// (The counters are read once the read-ahead rests: it goes on meanwhile.)
 TEST(FilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
     for (const char* name : {"mpeg4_bf", "mpeg4", "h264"}) {
         SCOPED_TRACE(name);
@@ -192,13 +193,16 @@ TEST(FilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
         ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
         ASSERT_TRUE(film.PrepareFirstStream());
         ASSERT_NE(film.Frame(10), nullptr);
+        film.WaitUntilIdle();
         int decodes = film.DecodeCount();
         ASSERT_NE(film.Frame(11), nullptr);
+        film.WaitUntilIdle();
         EXPECT_EQ(film.DecodeCount(), decodes + 1);
 
         int seeks = film.SeekCount();
         decodes = film.DecodeCount();
         ASSERT_NE(film.Frame(70), nullptr);
+        film.WaitUntilIdle();
         EXPECT_GE(film.SeekCount(), seeks + 1);
         EXPECT_LE(film.DecodeCount() - decodes, 12 + 4);  // one key-frame interval
 
@@ -211,6 +215,7 @@ TEST(FilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
             ASSERT_NE(film.Frame(n), nullptr);
         for (int n = 79; n >= 60; --n)
             ASSERT_NE(film.Frame(n), nullptr);
+        film.WaitUntilIdle();
         EXPECT_EQ(film.DecodeCount(), decodes + 8);
         EXPECT_EQ(film.SeekCount(), seeks);
     }
@@ -231,6 +236,7 @@ TEST(FilmReaderTest, StepsBackOnKeyFramesOnlyConvertNothing) {
         EXPECT_EQ(film.Plan().pictureCacheBudget > 0, keyFramesOnly);
         for (int n = 0; n <= 40; ++n)
             ASSERT_NE(film.Frame(n), nullptr);
+        film.WaitUntilIdle();
         const int conversions = film.ConversionCount();
         const int decodes = film.DecodeCount();
         for (int n = 39; n >= 10; --n) {
@@ -239,6 +245,7 @@ TEST(FilmReaderTest, StepsBackOnKeyFramesOnlyConvertNothing) {
             EXPECT_EQ(p->number, n);
             EXPECT_TRUE(IsReferencePicture(*p, ref, n)) << "frame " << n;
         }
+        film.WaitUntilIdle();
         EXPECT_EQ(film.ConversionCount() - conversions, keyFramesOnly ? 0 : 30);
         EXPECT_EQ(film.DecodeCount(), decodes);
         const FilmReader::MemoryUse use = film.Memory();
@@ -260,8 +267,10 @@ TEST(FilmReaderTest, JumpRightAfterOpeningSeeks) {
         FilmReader film;
         ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
         ASSERT_TRUE(film.PrepareFirstStream());
+        film.WaitUntilIdle();
         const int decodes = film.DecodeCount();
         ASSERT_NE(film.Frame(70), nullptr);
+        film.WaitUntilIdle();
         EXPECT_LE(film.DecodeCount() - decodes, 12 + 4);
     }
 }

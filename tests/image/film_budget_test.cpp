@@ -52,7 +52,8 @@ constexpr bool kSanitized = false;
 // What the plan lets the module hold at most: its buffers, the pictures read
 // ahead, the cache and the decoder's threads (two pictures each).
 std::int64_t PlannedBytes(const FilmReader::MemoryPlan& plan) {
-    const int threads = plan.decoderThreads == 0 ? 16 : plan.decoderThreads;
+    const int threads =
+        plan.decoderThreads == 0 ? FilmReader::kMostAutoThreads : plan.decoderThreads;
     return plan.buffers * plan.pictureBytes + plan.scratchBytes + plan.ahead * plan.frameBytes +
            plan.cacheBudget + threads * 2 * plan.frameBytes;
 }
@@ -64,13 +65,16 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
         int ahead;  // pictures read ahead
         bool autoThreads;
     };
+    // Planned for FFmpeg's most threads: 4K keeps them all, with a picture
+    // less read ahead and a smaller cache; 8K gets what fits.
     for (Case c : {Case{160, 120, FilmReader::kMaxAhead, true},
-                   Case{1920, 1080, FilmReader::kMaxAhead, true}, Case{3840, 2160, 3, false},
+                   Case{1920, 1080, FilmReader::kMaxAhead, true}, Case{3840, 2160, 2, true},
                    Case{7680, 4320, 0, false}, Case{8192, 8192, 0, false}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         FilmReader::MemoryPlan plan;
         const std::int64_t frameBytes = std::int64_t{c.width} * c.height * 3 / 2;  // 4:2:0
-        ASSERT_TRUE(FilmReader::PlanMemory(c.width, c.height, frameBytes, plan));
+        ASSERT_TRUE(FilmReader::PlanMemory(c.width, c.height, frameBytes, plan, false, false,
+                                           FilmReader::kMostAutoThreads));
         EXPECT_EQ(plan.ahead, c.ahead);
         EXPECT_EQ(plan.buffers, 1 + c.ahead);
         EXPECT_EQ(plan.decoderThreads == 0, c.autoThreads);
@@ -80,8 +84,23 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
     }
     // 1080p keeps the whole cache budget: some 80 pictures.
     FilmReader::MemoryPlan hd;
-    ASSERT_TRUE(FilmReader::PlanMemory(1920, 1080, 1920 * 1080 * 3 / 2, hd));
+    ASSERT_TRUE(FilmReader::PlanMemory(1920, 1080, 1920 * 1080 * 3 / 2, hd, false, false,
+                                       FilmReader::kMostAutoThreads));
     EXPECT_EQ(hd.cacheBudget, 256 * kMiB);
+    // Where FFmpeg takes fewer threads (few cores), 4K keeps more ahead and
+    // a larger cache; 8K more threads than one.
+    FilmReader::MemoryPlan most;
+    FilmReader::MemoryPlan few;
+    const std::int64_t uhd = std::int64_t{3840} * 2160 * 3 / 2;
+    ASSERT_TRUE(FilmReader::PlanMemory(3840, 2160, uhd, most, false, false, 16));
+    ASSERT_TRUE(FilmReader::PlanMemory(3840, 2160, uhd, few, false, false, 3));
+    EXPECT_EQ(few.decoderThreads, 0);
+    EXPECT_EQ(few.ahead, 3);
+    EXPECT_GT(few.cacheBudget, most.cacheBudget);
+    FilmReader::MemoryPlan eight;
+    ASSERT_TRUE(FilmReader::PlanMemory(7680, 4320, std::int64_t{7680} * 4320 * 3 / 2, eight, false,
+                                       false, 16));
+    EXPECT_GT(eight.decoderThreads, 1);
     // Beyond the picture budget: refused.
     FilmReader::MemoryPlan plan;
     EXPECT_FALSE(FilmReader::PlanMemory(9600, 9600, std::int64_t{9600} * 9600 * 3 / 2, plan));
@@ -98,10 +117,12 @@ TEST(FilmMemoryPlanTest, TurnedFilmsCountAScratchPicturePerConverter) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         const std::int64_t frameBytes = std::int64_t{width} * height * 3 / 2;
         FilmReader::MemoryPlan upright;
-        ASSERT_TRUE(FilmReader::PlanMemory(width, height, frameBytes, upright));
+        ASSERT_TRUE(FilmReader::PlanMemory(width, height, frameBytes, upright, false, false,
+                                           FilmReader::kMostAutoThreads));
         EXPECT_EQ(upright.scratchBytes, 0);
         FilmReader::MemoryPlan turned;
-        ASSERT_TRUE(FilmReader::PlanMemory(width, height, frameBytes, turned, true));
+        ASSERT_TRUE(FilmReader::PlanMemory(width, height, frameBytes, turned, true, false,
+                                           FilmReader::kMostAutoThreads));
         const int converters = turned.ahead > 0 ? FilmReader::kConverters : 1;
         EXPECT_GE(turned.scratchBytes, converters * turned.pictureBytes);
         EXPECT_GE(turned.scratchBytes, converters * std::int64_t{height} * width * 3);

@@ -95,6 +95,66 @@ TEST(PresentationIndex, TablesThatCannotBeNumbered) {
     EXPECT_EQ(index.Count(), 3);
 }
 
+// Grown packet by packet in decoding order (I P B B with real decoding
+// timestamps), the table numbers a picture only once nothing still to come
+// can be shown before it: every number given stays, and the whole table
+// numbers as Build does.
+TEST(PresentationIndex, GrowingTableNeverRenumbers) {
+    std::vector<PacketStamp> packets;
+    for (int g = 0; g < 20; ++g) {
+        const std::int64_t base = g * 4;
+        for (std::int64_t pts : {base, base + 3, base + 1, base + 2}) {
+            PacketStamp p = P(pts, pts == base);
+            p.dts = static_cast<std::int64_t>(packets.size()) - 1;
+            packets.push_back(p);
+        }
+    }
+    PresentationIndex whole;
+    ASSERT_TRUE(whole.Build(packets));
+    PresentationIndex growing;
+    int counted = 0;
+    for (const PacketStamp& p : packets) {
+        ASSERT_TRUE(growing.Add(p));
+        ASSERT_GE(growing.Count(), counted);
+        counted = growing.Count();
+        for (int n = 0; n < counted; ++n) {
+            ASSERT_EQ(growing.Timestamp(n), whole.Timestamp(n));
+            ASSERT_EQ(growing.KeyAtOrBefore(n), whole.KeyAtOrBefore(n));
+        }
+        EXPECT_EQ(growing.NumberOf(p.pts), PresentationIndex::kUnknown);  // the newest waits
+    }
+    EXPECT_GT(counted, 40);  // numbered while still growing
+    growing.Finish();
+    ASSERT_EQ(growing.Count(), whole.Count());
+    EXPECT_EQ(growing.NumberOf(79), 79);
+    EXPECT_EQ(growing.DecodeForward(70, 66, false), whole.DecodeForward(70, 66, false));
+}
+
+TEST(PresentationIndex, GrowingTableRefusesWhatWouldRenumber) {
+    PresentationIndex index;
+    for (int n = 0; n < 40; ++n)
+        ASSERT_TRUE(index.Add(P(n, n % 10 == 0)));
+    const int counted = index.Count();
+    ASSERT_GT(counted, 5);
+    // Shown before pictures already numbered, or without a timestamp.
+    EXPECT_FALSE(index.Add(P(2)));
+    PacketStamp noPts = P(41);
+    noPts.hasPts = false;
+    EXPECT_FALSE(index.Add(noPts));
+    EXPECT_EQ(index.Count(), counted);
+    // Without decoding timestamps only the last packets bound the table:
+    // nothing is numbered before a few dozen are read.
+    PresentationIndex noDts;
+    for (int n = 0; n < 16; ++n) {
+        PacketStamp p = P(n, n == 0);
+        p.hasDts = false;
+        ASSERT_TRUE(noDts.Add(p));
+    }
+    EXPECT_EQ(noDts.Count(), 0);
+    noDts.Finish();
+    EXPECT_EQ(noDts.Count(), 16);
+}
+
 TEST(PresentationIndex, DecodeOnOrSeek) {
     std::vector<PacketStamp> packets;
     for (int n = 0; n < 40; ++n)

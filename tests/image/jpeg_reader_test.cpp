@@ -13,6 +13,7 @@
 
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
+#include "image/jpeg_work.h"
 #include "support/message_recorder.h"
 
 namespace {
@@ -298,6 +299,75 @@ TEST(JpegReaderTest, RowCopies) {
     CopyRgbRow(rgb, 0, block.data(), 0);
     CopyGrayRowAsRgb(grey, -1, block.data(), 0);
     EXPECT_EQ(block, (Bytes{7, 7, 7, 9, 9, 9, 1, 2, 3, 4, 5, 6}));
+}
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The work of a file as its markers tell it: every scan counts the blocks
+// of the components it holds (at least kJpegMinScanWork), the same whether
+// the file comes whole or byte by byte, up to its end of image.
+TEST(JpegWorkTest, ScansTimesBlocksOfTheirComponents) {
+    const std::string path = TempPath("work.jpg");
+    // 640 x 480 at 4:2:0: 4800 luma blocks, 1200 of each chroma component.
+    WriteJpeg(path, 640, 480, 3, false);
+    const Bytes baseline = ReadBytes(path);
+    WriteJpeg(path, 640, 480, 3, true);
+    const Bytes progressive = ReadBytes(path);
+    WriteJpeg(path, 640, 480, 1, false);
+    const Bytes grey = ReadBytes(path);
+    WriteJpeg(path, 16, 16, 3, true);
+    const Bytes tiny = ReadBytes(path);
+    std::remove(path.c_str());
+
+    auto join = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // Bytes between segments (which decoders step over), and fill bytes.
+    Bytes junk = baseline;
+    junk.insert(junk.begin() + 2, {'x', 'y', 0xFF, 0xFF});
+    const Bytes notJpeg = {'B', 'M', 0xFF, 0xD8, 0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0};
+    const Bytes cutAfterFirstScan(progressive.begin(),
+                                  progressive.begin() + static_cast<long>(progressive.size() / 3));
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::int64_t work;
+        int scans;
+        bool done;
+    };
+    const Case cases[] = {
+        {"baseline", baseline, 7200, 1, true},
+        // DC of all three twice, four luma AC scans, two of each chroma.
+        {"progressive", progressive, 2 * 7200 + 4 * 4800 + 4 * 1200, 10, true},
+        {"grey", grey, 4800, 1, true},
+        {"tiny_progressive", tiny, 10 * kJpegMinScanWork, 10, true},
+        {"junk_and_fill", junk, 7200, 1, true},
+        // A second picture after the end of the first is not the file's.
+        {"two_pictures", join(baseline, progressive), 7200, 1, true},
+        {"not_jpeg", notJpeg, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JpegWork(c.bytes.data(), c.bytes.size()), c.work);
+        JpegWorkCounter bytewise;
+        for (std::uint8_t b : c.bytes)
+            bytewise.Feed(&b, 1);
+        EXPECT_EQ(bytewise.Work(), c.work);
+        EXPECT_EQ(bytewise.Scans(), c.scans);
+        EXPECT_EQ(bytewise.Done(), c.done);
+        EXPECT_FALSE(bytewise.OverLimit());
+    }
+    // A cut file counts the scans it has and is not done.
+    JpegWorkCounter cut;
+    cut.Feed(cutAfterFirstScan.data(), cutAfterFirstScan.size());
+    EXPECT_FALSE(cut.Done());
+    EXPECT_GE(cut.Scans(), 1);
+    EXPECT_LT(cut.Work(), cases[1].work);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f done-10.stamp ] && exit 0
+[ -f done-11.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # testsrc paints the picture number into every picture.
@@ -88,6 +88,10 @@ ff -i rot_source.mp4 -c copy -metadata:s:v:0 rotate=270 phone_rot270.mp4
 # Cut without decoding: an edit list starts the film between key frames.
 ff $src -frames:v 120 -c:v libx264 -g 24 -bf 2 -preset veryfast -pix_fmt yuv420p cut_source.mp4
 ff -ss 1.3 -i cut_source.mp4 -c copy phone_edit.mp4
+# Without B-frames, whole and cut by an edit list: numbered from the index.
+ff $src -frames:v 80 -c:v libx264 -g 12 -bf 0 -preset veryfast -pix_fmt yuv420p phone_h264_nobf.mp4
+ff $src -frames:v 120 -c:v libx264 -g 24 -bf 0 -preset veryfast -pix_fmt yuv420p cut_nobf_source.mp4
+ff -ss 1.3 -i cut_nobf_source.mp4 -c copy phone_edit_nobf.mp4
 # A variable frame rate: every third interval 13 ms longer.
 ff $src -frames:v 80 -vf "settb=1/90000,setpts=N*0.04/TB+floor(N/3)*0.013/TB" -fps_mode vfr \
    -enc_time_base 1/90000 -c:v libx264 -g 12 -bf 2 -preset veryfast -pix_fmt yuv420p \
@@ -105,10 +109,10 @@ ff $src -frames:v 80 -c:v mpeg4 -g 12 -bf 2 -q:v 4 phone_mpeg4.m4v
 ff $src -frames:v 80 -c:v mjpeg -q:v 3 phone_mjpeg.mov
 for f in phone_h264_bf.mp4 phone_hevc.mov phone_vp9.mkv phone_rot90.mp4 phone_rot180.mp4 \
          phone_rot270.mp4 phone_edit.mp4 phone_vfr.mp4 phone_240.mp4 phone_cut.mkv \
-         phone_av1.mkv phone_mpeg4.m4v phone_mjpeg.mov; do
+         phone_av1.mkv phone_mpeg4.m4v phone_mjpeg.mov phone_h264_nobf.mp4 phone_edit_nobf.mp4; do
     ref $f
 done
 # A film with two video streams, and one with sound only: not one film.
 ff $src -frames:v 10 -map 0:v -map 0:v -c:v libx264 -preset veryfast two_videos.mp4
 ff -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.5 -c:a aac sound_only.mp4
-touch done-10.stamp
+touch done-11.stamp

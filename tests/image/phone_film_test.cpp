@@ -8,19 +8,29 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "image/avi_source.h"
+#include "image/film_decoder.h"
+#include "image/film_log.h"
+#include "image/film_packet_scan.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
 #include "support/canvases.h"
 #include "support/message_recorder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -99,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Films, PhoneFilmTest,
                                            PhoneFilm{"phone_cut.mkv", 160, 120, 72, false},
                                            PhoneFilm{"phone_av1.mkv", 160, 120, 80, false},
                                            PhoneFilm{"phone_mpeg4.m4v", 160, 120, 80, false},
-                                           PhoneFilm{"phone_mjpeg.mov", 160, 120, 80, false}),
+                                           PhoneFilm{"phone_mjpeg.mov", 160, 120, 80, false},
+                                           PhoneFilm{"phone_h264_nobf.mp4", 160, 120, 80, false},
+                                           PhoneFilm{"phone_edit_nobf.mp4", 160, 120, 87, false}),
                          [](const ::testing::TestParamInfo<PhoneFilm>& info) {
                              std::string name = info.param.file;
                              for (char& c : name) {
@@ -164,9 +176,11 @@ TEST(PhoneFilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
         ASSERT_TRUE(film.Open(FilmPath(name), FilmContainers::Any));
         ASSERT_TRUE(film.PrepareFirstStream());
         ASSERT_NE(film.Frame(10), nullptr);
+        film.WaitUntilIdle();
         int seeks = film.SeekCount();
         int decodes = film.DecodeCount();
         ASSERT_NE(film.Frame(70), nullptr);
+        film.WaitUntilIdle();
         EXPECT_GE(film.SeekCount(), seeks + 1);
         // One group of pictures, the leading pictures of its open start and
         // the decoder's reordering delay; never the 60 pictures from the start.
@@ -177,6 +191,7 @@ TEST(PhoneFilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
             ASSERT_NE(film.Frame(n), nullptr);
         for (int n = 79; n >= 60; --n)
             ASSERT_NE(film.Frame(n), nullptr);
+        film.WaitUntilIdle();
         EXPECT_EQ(film.SeekCount(), seeks);
     }
 }
@@ -238,6 +253,86 @@ TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
     EXPECT_TRUE(sink.shown.empty());
     AviClose(film);
     std::filesystem::remove_all(dir);
+}
+
+// MP4 and MOV films whose pictures are shown in decoding order are numbered
+// from the container's index; B-frames, open groups of pictures and other
+// containers are scanned (the frame-exact test above holds for both).
+TEST(PhoneFilmReaderTest, NumberingComesFromTheIndexOnlyWhereItCanBeTrusted) {
+    for (auto [file, fromIndex] : {std::pair{"phone_h264_nobf.mp4", true},
+                                   {"phone_edit_nobf.mp4", true},
+                                   {"phone_mjpeg.mov", true},
+                                   {"phone_h264_bf.mp4", false},
+                                   {"phone_hevc.mov", false},
+                                   {"phone_edit.mp4", false},
+                                   {"phone_vp9.mkv", false},
+                                   {"phone_mpeg4.m4v", false}}) {
+        SCOPED_TRACE(file);
+        FilmReader reader;
+        ASSERT_TRUE(reader.Open(FilmPath(file), FilmContainers::Any));
+        ASSERT_TRUE(reader.PrepareFirstStream());
+        EXPECT_EQ(reader.NumberedFromIndex(), fromIndex);
+        if (fromIndex) {
+            EXPECT_GT(reader.PictureCount(), 0);  // known at once
+        }
+        ASSERT_NE(reader.Frame(reader.KnownPictureCount() - 1), nullptr);
+    }
+}
+
+// A scan stopped under way (the film closed) ends at once and keeps only
+// what it numbered; the numbers it gave are those of the whole table.
+TEST(PhoneFilmReaderTest, StoppedScanKeepsWhatItNumbered) {
+    std::vector<PacketStamp> packets;
+    ASSERT_TRUE(ScanPacketStamps(FilmPath("phone_hevc.mov"), 0, packets));
+    PresentationIndex whole;
+    ASSERT_TRUE(whole.Build(packets));
+    FilmScan scan;
+    ASSERT_TRUE(scan.Start(FilmPath("phone_hevc.mov"), 0));
+    ASSERT_TRUE(scan.WaitForPicture(3));
+    scan.Stop();
+    EXPECT_TRUE(scan.Complete());
+    ASSERT_LE(scan.Count(), whole.Count());
+    for (int n = 0; n < scan.Count(); ++n)
+        EXPECT_EQ(scan.Timestamp(n), whole.Timestamp(n)) << n;
+    EXPECT_FALSE(scan.WaitForPicture(scan.Count()));
+}
+
+// FFmpeg's complaints about a film are kept in the film log, where the window
+// and tests read them; nothing silences FFmpeg for the whole process.
+TEST(PhoneFilmReaderTest, FfmpegsMessagesGoToTheFilmLog) {
+    // An MP4 with its type box and nothing else: no movie box to read.
+    const TempFolder folder;
+    const std::string path = folder / "sin_moov.mp4";
+    WriteRawFile(path, std::string("\0\0\0\x14"
+                                   "ftypisom\0\0\x02\0"
+                                   "isommp41",
+                                   20));
+    TakeFilmLog();
+    FilmSource film;
+    RecordingSink sink;
+    EXPECT_FALSE(AviOpenVideo(film, path, sink));
+    const std::vector<std::string> lines = TakeFilmLog();
+    EXPECT_TRUE(std::any_of(
+        lines.begin(), lines.end(),
+        [](const std::string& l) { return l.find("moov atom not found") != std::string::npos; }))
+        << lines.size() << " lines";
+    EXPECT_GE(av_log_get_level(), AV_LOG_WARNING);
+}
+
+// The decoder's one-thread-at-a-time rule holds in every build: a call from a
+// thread that was not handed the decoder stops the program.
+TEST(PhoneFilmReaderDeathTest, DecoderUsedOutOfTurnStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FilmDecoder decoder;
+    ASSERT_TRUE(decoder.Open(FilmPath("phone_h264_bf.mp4"), FilmContainers::Any));
+    ASSERT_TRUE(decoder.OpenFirstStream(1, 0, std::int64_t{64} << 20));
+    std::thread other([] {});
+    const std::thread::id otherId = other.get_id();
+    other.join();
+    decoder.HandTo(otherId);
+    EXPECT_DEATH(decoder.SeekToKey(0), "turn");
+    decoder.HandTo(std::this_thread::get_id());
+    EXPECT_TRUE(decoder.SeekToKey(0));
 }
 
 }  // namespace

@@ -10,25 +10,39 @@
 namespace {
 
 TEST(ReplayRunner, BadLinesExitWith2NamingTheLine) {
-    const char* scripts[] = {
-        "cmd 32771\nclick 1\n",
-        "dump m_noSuchField\n",
-        "cmd 32771\nscreen 800 600\n",
-        "answer CScaleDlg maybe\n",
-        "today 2001-02-30\n",
-        "frobnicate\n",
-        "print 0\n",
-        "cmd 3x\n",
+    const std::pair<const char*, int> scripts[] = {
+        {"cmd 32771\nclick 1\n", 2},
+        {"dump m_noSuchField\n", 1},
+        {"cmd 32771\nscreen 800 600\n", 2},
+        {"answer CScaleDlg maybe\n", 1},
+        {"today 2001-02-30\n", 1},
+        {"frobnicate\n", 1},
+        {"print 0\n", 1},
+        {"cmd 3x\n", 1},
+        {"key Right\nkey Foo\n", 2},
+        {"key Ctrl+\n", 1},
+        {"key Hyper+J\n", 1},
+        {"key F2x\n", 1},
     };
-    const int lines[] = {2, 1, 2, 1, 1, 1, 1, 1};
-    for (int i = 0; i < 8; ++i) {
-        std::istringstream in(scripts[i]);
+    for (const auto& [script, line] : scripts) {
+        std::istringstream in(script);
         std::ostringstream out;
         ReplayRunner runner(out);
         std::string error;
-        EXPECT_EQ(runner.Run(in, error), 2) << scripts[i];
-        EXPECT_EQ(error.rfind("line " + std::to_string(lines[i]) + ":", 0), 0u) << error;
+        EXPECT_EQ(runner.Run(in, error), 2) << script;
+        EXPECT_EQ(error.rfind("line " + std::to_string(line) + ":", 0), 0u) << error;
     }
+}
+
+// Keys of a keyboard that have no accelerator do nothing.
+TEST(ReplayRunner, KeysWithoutAnAcceleratorDoNothing) {
+    std::istringstream in(
+        "key Ctrl+J\nkey Home\nkey shift+ctrl+f12\nkey 7\nkey PageDown\ndump m_activeFigure\n");
+    std::ostringstream out;
+    ReplayRunner runner(out);
+    std::string error;
+    ASSERT_EQ(runner.Run(in, error), 0) << error;
+    EXPECT_NE(out.str().find("m_activeFigure = 0\n"), std::string::npos) << out.str();
 }
 
 // Values no window delivers are unreadable lines: pointer coordinates

@@ -16,7 +16,7 @@ TEST(StateDump, Fnv1a64KnownValues) {
 }
 
 TEST(StateDump, PixelsAndColours) {
-    ScriptedPlatform p;
+    TestPlatform p;
     CVorView view(p);
     view.m_imageWidth = 1;
     view.m_imageHeight = 2;
@@ -42,7 +42,7 @@ TEST_F(StateDumpTest, FrameworkCommandsAndUnknownIdsChangeNothing) {
         view->OnCommand(id);
     }
     EXPECT_EQ(DumpState(*view), before);
-    EXPECT_FALSE(platform.invalidationPending);
+    EXPECT_FALSE(platform.repaint.Pending());
     EXPECT_TRUE(platform.shown.size() == 2u);  // the first paint's two panes only
 }
 

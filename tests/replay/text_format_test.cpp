@@ -2,11 +2,11 @@
 // output lines of what the user saw.
 #include <gtest/gtest.h>
 
-#include "headless/scripted_platform.h"
 #include "replay/answer_parser.h"
 #include "replay/script_tokens.h"
 #include "replay/shown_lines.h"
 #include "replay/text_quote.h"
+#include "support/test_platform.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(ScriptTokens, QuotesEscapesAndComments) {
 }
 
 TEST(AnswerParser, AnswersAreCheckedWhenQueued) {
-    ScriptedPlatform p;
+    TestPlatform p;
     std::string error;
     DialogAnswer a;
     auto parse = [&](const char* dialog, std::vector<std::pair<std::string, std::string>> v) {

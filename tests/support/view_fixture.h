@@ -1,4 +1,4 @@
-// A view on the scripted platform, with a paint that records its drawing.
+// A view on the strict test platform, with a paint that records its drawing.
 // Any message box a test does not announce with ExpectMessage fails it.
 #pragma once
 
@@ -7,28 +7,36 @@
 #include <memory>
 
 #include "headless/recording_canvas.h"
-#include "headless/scripted_platform.h"
+#include "support/test_platform.h"
 #include "view/view.h"
 
 class ViewTest : public ::testing::Test {
 protected:
+    // The window appears: its first paint is pending.
     void SetUp() override {
-        platform.onUnexpectedMessage = [](const std::string& text) {
-            ADD_FAILURE() << "unexpected message box: " << text;
-        };
         view = std::make_unique<CVorView>(platform);
+        platform.InvalidateAll(true);
     }
     void TearDown() override {
+        if (view) {
+            EXPECT_EQ(view->m_follow.Refused(), 0) << "points of Seguir outside their tables";
+        }
         view.reset();
-        EXPECT_EQ(platform.PendingExpectedMessages(), 0u) << "an expected message was not shown";
+        platform.CheckScriptUsed();
     }
 
-    // Paints whatever is pending, as the window would after a handler.
+    // Paints what is pending, as the window does after a handler: nothing
+    // when nothing was invalidated. The canvas holds every pass.
     RecordingCanvas Paint() {
-        platform.TakeInvalidation();
         RecordingCanvas canvas;
-        view->OnDraw(canvas);
+        if (!platform.repaint.PaintPending([&](const RepaintArea&) { view->OnDraw(canvas); }))
+            ADD_FAILURE() << "the paint kept asking for another paint";
         return canvas;
+    }
+    // The whole view invalidated, then painted: for a state a test set by hand.
+    RecordingCanvas PaintWhole() {
+        platform.InvalidateAll(true);
+        return Paint();
     }
     void Click(int x, int y) {
         view->OnLButtonDown(0, Point{x, y});
@@ -39,7 +47,7 @@ protected:
         Paint();
     }
 
-    ScriptedPlatform platform;
+    TestPlatform platform;
     std::unique_ptr<CVorView> view;
 };
 

@@ -116,28 +116,29 @@ TEST_F(CaptureTest, RepaintRequests) {
     Paint();
     view->OnCommand(cmd::kDigitize21);
     EXPECT_EQ(view->m_redrawImage, 1);
-    EXPECT_EQ(platform.invalidRect, view->m_screenRect);
-    EXPECT_TRUE(platform.invalidErase);
+    EXPECT_EQ(platform.repaint.Area().bounds, view->m_screenRect);
+    EXPECT_TRUE(platform.repaint.Area().erase);
     Paint();
     Click(50, 60);  // point repaint: the 5 x 5 square, with erase, no picture
-    EXPECT_TRUE(platform.invalidationPending);
-    EXPECT_EQ(platform.invalidRect, (Rect{48, 58, 52, 62}));
-    EXPECT_TRUE(platform.invalidErase);
+    EXPECT_TRUE(platform.repaint.Pending());
+    EXPECT_EQ(platform.repaint.Area().bounds, (Rect{48, 58, 52, 62}));
+    EXPECT_TRUE(platform.repaint.Area().erase);
     EXPECT_EQ(view->m_redrawImage, 0);
     Paint();
     platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
     view->OnCommand(cmd::kScaleY);  // Ok: full redraw without erase
-    EXPECT_EQ(platform.invalidRect, view->m_screenRect);
-    EXPECT_FALSE(platform.invalidErase);
+    EXPECT_EQ(platform.repaint.Area().bounds, view->m_screenRect);
+    EXPECT_FALSE(platform.repaint.Area().erase);
     Paint();
     view->OnCommand(cmd::kDistance);
     Paint();
+    platform.QueueAnswer<CScaleDlg>(DialogAnswer::Cancel);
     view->OnCommand(cmd::kScaleX);  // Cancel: the others idle, nothing armed or invalidated
-    EXPECT_FALSE(platform.invalidationPending);
+    EXPECT_FALSE(platform.repaint.Pending());
     EXPECT_EQ(view->m_idleDistance, 1);
     EXPECT_EQ(view->m_idleScaleX, 1);
     view->OnCommand(cmd::kFixedPoint);  // no repaint at all
-    EXPECT_FALSE(platform.invalidationPending);
+    EXPECT_FALSE(platform.repaint.Pending());
 }
 
 TEST_F(CaptureTest, ScaleXAloneIsIsotropic) {

@@ -21,7 +21,7 @@ TEST_F(EditingTest, KeysAtTheirLimitsOnlyRedraw) {
     EXPECT_EQ(view->m_activeFigure, 24);
     view->OnCommand(cmd::kPreviousTrajectory);  // Ctrl+R at trajectory 0
     EXPECT_EQ(view->m_activeTrajectory, 0);
-    EXPECT_TRUE(platform.invalidationPending);
+    EXPECT_TRUE(platform.repaint.Pending());
     EXPECT_EQ(view->m_redrawImage, 1);
 }
 
@@ -89,9 +89,10 @@ TEST_F(EditingTest, DeleteClearsTheActiveFigureAndItsHeadOutline) {
     EXPECT_EQ(view->m_nextLandmark, 4);
     EXPECT_EQ(view->m_activeFigure, 2);
     Paint();
-    view->OnCommand(cmd::kDeleteFigure);  // no answer: "NO"
+    platform.QueueAnswer<CConfirmDlg>(DialogAnswer::Cancel);  // "NO"
+    view->OnCommand(cmd::kDeleteFigure);
     EXPECT_EQ(view->m_activeFigure, 2);
-    EXPECT_FALSE(platform.invalidationPending);
+    EXPECT_FALSE(platform.repaint.Pending());
 }
 
 TEST_F(EditingTest, VisibilityDialogStartsFromTheFlagsAndSetsThemOnOk) {
@@ -104,7 +105,8 @@ TEST_F(EditingTest, VisibilityDialogStartsFromTheFlagsAndSetsThemOnOk) {
     EXPECT_EQ(view->m_figureVisible[0], 0);
     EXPECT_EQ(view->m_figureVisible[15], 1);
     EXPECT_EQ(view->m_trajectoryVisible[24], 1);  // kept from the box it started with
-    view->OnCommand(cmd::kFigureVisibility);      // Cancel
+    platform.QueueAnswer<CFigureVisibilityDlg>(DialogAnswer::Cancel);
+    view->OnCommand(cmd::kFigureVisibility);
     EXPECT_EQ(view->m_figureVisible[15], 1);
 }
 
@@ -145,7 +147,7 @@ TEST_F(EditingTest, SettingsOkCancelAndCloseBox) {
     platform.QueueAnswer<CSettingsDlg>(DialogAnswer::Cancel);
     view->OnCommand(cmd::kSettings);
     EXPECT_EQ(view->m_cgSex, 1);
-    EXPECT_TRUE(platform.invalidationPending);  // redrawn either way
+    EXPECT_TRUE(platform.repaint.Pending());  // redrawn either way
 
     // Close box: the key keeps what it held when the dialog opened.
     platform.WriteProfileInt(kProfileSection, kProfileKeyCg, 0);
@@ -180,10 +182,11 @@ TEST_F(EditingTest, BackgroundColourOnOkOnly) {
     platform.QueueColor(true, MakeRgb(0x10, 0x20, 0x30));
     view->OnCommand(cmd::kBackgroundColor);
     EXPECT_EQ(view->m_backgroundColor, MakeRgb(0x10, 0x20, 0x30));
-    EXPECT_TRUE(platform.TakeInvalidation());
+    EXPECT_FALSE(platform.repaint.Take().rects.empty());
+    platform.QueueColor(false);
     view->OnCommand(cmd::kBackgroundColor);  // cancelled: nothing changes, no redraw
     EXPECT_EQ(view->m_backgroundColor, MakeRgb(0x10, 0x20, 0x30));
-    EXPECT_FALSE(platform.TakeInvalidation());
+    EXPECT_TRUE(platform.repaint.Take().rects.empty());
     view->FullRedraw();
     EXPECT_EQ(Paint().OpsOf(CanvasOp::FillRect)[0].color, MakeRgb(0x10, 0x20, 0x30));
 }

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "files/safe_file_writer.h"
-#include "headless/scripted_platform.h"
 #include "support/temp_folder.h"
+#include "support/test_platform.h"
 #include "support/text_format.h"
 #include "view/commands.h"
 #include "view/view.h"
@@ -32,15 +32,15 @@ protected:
     void Cancel(const char* dialog) { m_platform.QueuePath(dialog, false); }
     // Runs a command and reports whether it asked for a full redraw.
     bool RunAndCheckFullRedraw(int id) {
-        m_platform.TakeInvalidation();
+        m_platform.repaint.Take();
         m_view.m_redrawImage = 0;
         m_view.OnCommand(id);
-        const bool pending = m_platform.TakeInvalidation();
-        return pending && m_view.m_redrawImage == 1 &&
-               m_platform.invalidRect == m_view.m_screenRect && m_platform.invalidErase;
+        const RepaintArea area = m_platform.repaint.Take();
+        return !area.rects.empty() && m_view.m_redrawImage == 1 &&
+               area.bounds == m_view.m_screenRect && area.erase;
     }
 
-    ScriptedPlatform m_platform;
+    TestPlatform m_platform;
     CVorView m_view{m_platform};
     TempFolder m_folder;
 };
@@ -85,19 +85,21 @@ TEST_F(FileCommands, CancelledOrMissingStillRedraws) {
     EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
     Answer("OpenFile", m_folder / "none.###");
     m_view.m_figureCg[3] = Point{7, 7};
+    m_platform.ExpectMessage("No se ha podido abrir el fichero de coordenadas :\n" +
+                             m_folder / "none.###" + "\nEl fichero no existe.");
     EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
     EXPECT_EQ(m_view.m_figureCg[3], (Point{7, 7}));  // nothing was loaded
     EXPECT_TRUE(FolderEntries(m_folder.Path()).empty());
-    EXPECT_TRUE(m_platform.messages.empty());
 }
 
 TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
     m_view.m_refLengthX = 0.0;
     ASSERT_TRUE(m_view.AppendLogEntry("D   5.00 m."));
     Answer("SaveFile", m_folder / "salto.txt");
-    m_platform.TakeInvalidation();
+    m_platform.repaint.Take();
+    m_platform.ExpectMessage("Las escalas no son correctas. \n Se usar\xC3\xA1 escala 1:1 ");
     m_view.OnCommand(cmd::kSaveResults);
-    EXPECT_FALSE(m_platform.TakeInvalidation());
+    EXPECT_TRUE(m_platform.repaint.Take().rects.empty());
     ASSERT_EQ(m_platform.fileDialogs.size(), 1u);
     EXPECT_EQ(
         m_platform.fileDialogs[0],
@@ -122,6 +124,7 @@ TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
     // no scale change.
     m_view.m_measureLengthX = 7.0;
     Answer("SaveFile", m_folder / "absent/salto.txt");
+    m_platform.ExpectMessage(SaveFailureMessage(m_folder / "absent/salto.txt", ENOENT));
     m_view.OnCommand(cmd::kSaveResults);
     ASSERT_EQ(m_platform.messages.size(), 2u);
     EXPECT_EQ(m_platform.messages[1], "No se ha podido grabar el fichero :\n" +
@@ -131,7 +134,7 @@ TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
 
     Cancel("SaveFile");
     m_view.OnCommand(cmd::kSaveResults);
-    EXPECT_FALSE(m_platform.TakeInvalidation());
+    EXPECT_TRUE(m_platform.repaint.Take().rects.empty());
     EXPECT_EQ(m_platform.messages.size(), 2u);
 }
 
@@ -160,18 +163,22 @@ struct FailedSave {
     const char* named;   // the file the message names
     bool diskFills;      // the disk fills during the write (else the folder is missing)
     int error;
+    const char* alsoNamed = nullptr;  // a second file that failed (same reason)
 };
 
 }  // namespace
 
-// A save that cannot be written says so once, naming the file and the
-// system's reason; the old file stays whole, the log keeps its entries and
+// A save that cannot be written says so once, naming each file that failed
+// and the system's reason; the old file stays whole, the log keeps its entries and
 // the scale in use stays as it was.
 TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
     const FailedSave cases[] = {
         {"coordinates_missing_folder", cmd::kSaveCoordinates, "absent/run.txt", "absent/run.###",
-         false, ENOENT},
-        {"coordinates_disk_full", cmd::kSaveCoordinates, "run.txt", "run.###", true, EFBIG},
+         false, ENOENT, "absent/run.txt"},
+        {"coordinates_disk_full", cmd::kSaveCoordinates, "run.txt", "run.###", true, EFBIG,
+         "run.txt"},
+        // The chosen name ends in "###": the one file is the loadable one.
+        {"coordinates_only_disk_full", cmd::kSaveCoordinates, "solo.###", "solo.###", true, EFBIG},
         {"data_text_missing_folder", cmd::kSaveResults, "absent/datos.txt", "absent/datos.txt",
          false, ENOENT},
         {"data_text_disk_full", cmd::kSaveResults, "datos.txt", "datos.txt", true, EFBIG},
@@ -186,8 +193,11 @@ TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
         SCOPED_TRACE(c.name);
         m_platform.messages.clear();
         const std::string old = "the old contents\n";
-        if (c.diskFills)
+        if (c.diskFills) {
             WriteRawFile(m_folder / c.named, old);
+            if (c.alsoNamed != nullptr)
+                WriteRawFile(m_folder / c.alsoNamed, old);
+        }
         m_view.m_logCount = 0;
         for (int i = 0; i < 50; ++i)
             ASSERT_TRUE(m_view.AppendLogEntry("D   5.00 m."));
@@ -195,20 +205,30 @@ TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
         m_view.m_measureLengthX = 7.0;
         m_view.m_measureLengthY = 8.0;
 
+        const std::string reason = std::strerror(c.error);
+        const std::string expected =
+            c.alsoNamed == nullptr
+                ? "No se ha podido grabar el fichero :\n" + (m_folder / c.named) + "\n" + reason
+                : "No se han podido grabar los ficheros :\n" + (m_folder / c.named) + "\n" +
+                      reason + "\n" + (m_folder / c.alsoNamed) + "\n" + reason;
         Answer("SaveFile", m_folder / c.chosen);
+        m_platform.ExpectMessage(expected);
         if (c.diskFills)
             WithFileSizeLimit([&] { m_view.OnCommand(c.command); });
         else
             m_view.OnCommand(c.command);
 
         ASSERT_EQ(m_platform.messages.size(), 1u);
-        EXPECT_EQ(m_platform.messages[0], SaveFailureMessage(m_folder / c.named, c.error));
+        EXPECT_EQ(m_platform.messages[0], expected);
         EXPECT_NE(m_platform.messages[0].find(std::strerror(c.error)), std::string::npos);
         EXPECT_EQ(m_view.m_logCount, 50);
         EXPECT_EQ(m_view.m_measureLengthX, 7.0);
         EXPECT_EQ(m_view.m_measureLengthY, 8.0);
         if (c.diskFills) {
             EXPECT_EQ(ReadFile(m_folder / c.named), old);
+            if (c.alsoNamed != nullptr) {
+                EXPECT_EQ(ReadFile(m_folder / c.alsoNamed), old);
+            }
         }
         for (const std::string& name : FolderEntries(m_folder.Path()))
             EXPECT_NE(name.rfind(".kinovex-", 0), 0u) << "temporary file left: " << name;
@@ -222,7 +242,5 @@ TEST_F(FileCommands, NonSavesStaySilent) {
     m_view.OnCommand(cmd::kSaveResults);
     Cancel("SaveFile");
     m_view.OnCommand(cmd::kSaveCoordinates);
-    Answer("OpenFile", m_folder / "absent/run.###");
-    m_view.OnCommand(cmd::kLoadCoordinates);
     EXPECT_TRUE(m_platform.messages.empty());
 }

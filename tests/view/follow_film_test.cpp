@@ -106,7 +106,7 @@ TEST_P(FollowFilms, NoSilentWrongPointWithTheCorrectingUser) {
             bool any = false;
             for (;;) {
                 view->OnCommand(cmd::kNextDoubtful);
-                if (!platform.invalidationPending)
+                if (!platform.repaint.Pending())
                     break;  // none left: said in pane 0, nothing to repaint
                 Paint();
                 ASSERT_EQ(view->m_activeFigure, f);

@@ -7,12 +7,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "replay/state_dump.h"
 #include "support/view_fixture.h"
 #include "tracking/flight_scene.h"
-
-#ifdef KVX_HAVE_REPLAY
-#include "replay/state_dump.h"
-#endif
 
 namespace {
 
@@ -355,15 +352,11 @@ TEST_F(FollowTest, NothingToTrackSaysWhyAndChangesNothing) {
         view = std::make_unique<CVorView>(platform);
         Paint();
         k.setUp();
-#ifdef KVX_HAVE_REPLAY
         const std::vector<std::string> before = DumpState(*view);
-#endif
         view->OnCommand(cmd::kFollow);
         EXPECT_EQ(platform.panes[0], k.pane0);
-        EXPECT_FALSE(platform.invalidationPending);
-#ifdef KVX_HAVE_REPLAY
+        EXPECT_FALSE(platform.repaint.Pending());
         EXPECT_EQ(DumpState(*view), before);
-#endif
     }
 }
 
@@ -403,6 +396,46 @@ TEST(FollowPictureCache, KeepsTheRecentPicturesWithinItsBounds) {
     huge.bytes.assign(static_cast<std::size_t>(huge.width) * 1024, 0);
     EXPECT_EQ(cache.Store(FollowPictureKey{-1, "film", 9}, std::move(huge)), 0u);
     EXPECT_EQ(cache.Store(FollowPictureKey{-1, "film", 10}, GreyPicture{}), 0u);
+}
+
+// An index outside its table is refused and counted; the notes of real
+// points at the table's ends stay as they were.
+TEST(FollowMemory, IndicesOutsideTheTablesAreRefusedNotFolded) {
+    FollowMemory memory;
+    memory.LandmarkNote(0, 0) = FollowNote{true, true, Point{1, 1}, 1.0, 1.0};
+    memory.LandmarkNote(kMaxFigures - 1, kLandmarkCount - 1) =
+        FollowNote{true, false, Point{2, 2}, 2.0, 2.0};
+    memory.TrajectoryNote(0, 0) = FollowNote{true, true, Point{3, 3}, 3.0, 3.0};
+    memory.LastTrajectorySlot(kMaxTrajectories - 1) = 7;
+    EXPECT_EQ(memory.Refused(), 0);
+    const std::vector<std::function<void()>> outside = {
+        [&] {
+            memory.LandmarkNote(-1, 0).stored = Point{9, 9};
+        },
+        [&] {
+            memory.LandmarkNote(kMaxFigures, kLandmarkCount - 1).stored = Point{9, 9};
+        },
+        [&] {
+            memory.LandmarkNote(0, kLandmarkCount).stored = Point{9, 9};
+        },
+        [&] {
+            memory.TrajectoryNote(0, -1).stored = Point{9, 9};
+        },
+        [&] { memory.TrajectoryPlace(kMaxTrajectories, 0).picture = 9; },
+        [&] { memory.FigurePlace(kMaxFigures).picture = 9; },
+        [&] { EXPECT_EQ(memory.LastTrajectorySlot(kMaxTrajectories), -1); },
+        [&] { EXPECT_FALSE(memory.LandmarkNote(-5, -5).set); },
+    };
+    for (const auto& access : outside)
+        access();
+    EXPECT_EQ(memory.Refused(), static_cast<int>(outside.size()));
+    EXPECT_EQ(memory.LandmarkNote(0, 0).stored, (Point{1, 1}));
+    EXPECT_EQ(memory.LandmarkNote(kMaxFigures - 1, kLandmarkCount - 1).stored, (Point{2, 2}));
+    EXPECT_EQ(memory.TrajectoryNote(0, 0).stored, (Point{3, 3}));
+    EXPECT_EQ(memory.TrajectoryPlace(kMaxTrajectories - 1, 0).picture, 0u);
+    EXPECT_EQ(memory.FigurePlace(kMaxFigures - 1).picture, 0u);
+    EXPECT_EQ(memory.LastTrajectorySlot(kMaxTrajectories - 1), 7);
+    EXPECT_EQ(memory.Refused(), static_cast<int>(outside.size()));
 }
 
 }  // namespace

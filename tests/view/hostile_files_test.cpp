@@ -71,8 +71,9 @@ void WriteSparseBmp(const std::string& path, std::uint32_t w, std::uint32_t h) {
 }
 
 // A small JPEG made by libjpeg: 3 components, sampled 1x1 (4:4:4) or with
-// the library's default 2x2 luma, baseline or progressive.
-Bytes MakeJpeg(int w, int h, bool progressive, bool fullChroma) {
+// the library's default 2x2 luma, baseline or progressive; a pattern, or one
+// flat grey (whose scans hold almost no data).
+Bytes MakeJpeg(int w, int h, bool progressive, bool fullChroma, bool flat = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -93,7 +94,9 @@ Bytes MakeJpeg(int w, int h, bool progressive, bool fullChroma) {
     std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
     for (int y = 0; y < h; ++y) {
         for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(y) * 13) & 0xFF);
+            row[i] =
+                flat ? 128
+                     : static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(y) * 13) & 0xFF);
         JSAMPROW p = row.data();
         jpeg_write_scanlines(&cinfo, &p, 1);
     }
@@ -268,28 +271,50 @@ TEST_F(HostileFilesTest, EachIsRefusedWithItsMessageBeforeAllocationAndAGoodPict
     }
 }
 
-// A progressive file of thousands of scans, each one more pass over the
-// picture: the decode stops at the scan limit with its message.
-TEST_F(HostileFilesTest, ProgressiveFileWithThousandsOfScansIsStoppedAtTheScanLimit) {
+// Progressive files of many scans, each one more pass over the blocks of
+// its picture: the work (scans x picture area) is bounded, not the count of
+// scans. A large picture of a thousand (nearly empty) scans is refused with
+// its message before it is decoded; a small picture of thousands of scans,
+// or a large one of a few dozen, decodes.
+TEST_F(HostileFilesTest, ProgressiveFilesAreBoundedByScansTimesPictureArea) {
+    struct Case {
+        const char* name;
+        int size;
+        int scans;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"2000x2000_1000_scans", 2000, 1000, true},
+        {"2000x2000_40_scans", 2000, 40, false},
+        {"64x64_5000_scans", 64, 5000, false},
+    };
     const std::string path = TempPath("scans.jpg");
-    WriteBytes(path, WithRepeatedLastScan(MakeJpeg(64, 64, true, false), 5000));
-    platform.onUnexpectedMessage = nullptr;  // the library's own warning comes first
-    Open(path);
-    ASSERT_FALSE(platform.messages.empty());
-    EXPECT_EQ(platform.messages.back(), kJpegTooManyScans);
-    EXPECT_LE(platform.messages.size(), 2u);
-    EXPECT_FALSE(view->m_pixels);
-    EXPECT_EQ(view->m_imageWidth, 0);
-    platform.messages.clear();
-    ExpectGoodPicturesOpen();
-    EXPECT_TRUE(platform.messages.empty());
-
-    // Within the limit the same file decodes.
-    WriteBytes(path, WithRepeatedLastScan(MakeJpeg(64, 64, true, false), kJpegScanLimit));
-    Open(path);
-    EXPECT_TRUE(view->m_pixels);
-    EXPECT_EQ(view->m_imageWidth, 64);
-    EXPECT_TRUE(platform.messages.empty() || platform.messages.back() != kJpegTooManyScans);
+    // A repeated scan is one the library warns about, before it decodes.
+    platform.AllowMessage("Inconsistent progression sequence for component 0 coefficient 1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.messages.clear();
+        const Bytes jpeg =
+            WithRepeatedLastScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
+        WriteBytes(path, jpeg);
+        if (c.refused)
+            platform.ExpectMessage(kJpegTooManyScans);
+        Open(path);
+        if (c.refused) {
+            ASSERT_EQ(platform.messages.size(), 1u);
+            EXPECT_EQ(platform.messages.back(), kJpegTooManyScans);
+            EXPECT_FALSE(view->m_pixels);
+            EXPECT_EQ(view->m_imageWidth, 0);
+            platform.messages.clear();
+            ExpectGoodPicturesOpen();
+            EXPECT_TRUE(platform.messages.empty());
+        } else {
+            EXPECT_TRUE(view->m_pixels);
+            EXPECT_EQ(view->m_imageWidth, c.size);
+            for (const std::string& m : platform.messages)
+                EXPECT_NE(m, kJpegTooManyScans);
+        }
+    }
     std::remove(path.c_str());
 }
 
@@ -332,7 +357,7 @@ TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCop
     }
     EXPECT_TRUE(heldAtTheEnds) << "no landmark marker held at the ends of the int range";
 
-    platform.onUnexpectedMessage = nullptr;  // the fit may say it has no solution
+    platform.AllowMessage("No existe soluci\xC3\xB3n Unica");  // the fit may find none
     view->OnMouseMove(0, Point{100, 100});
     RecordingCanvas page;
     view->OnPrint(page, 203);
@@ -346,18 +371,20 @@ TEST_F(HostileFilesTest, CoordinatesAtTheIntLimitsLoadAndEverythingDownstreamCop
     std::remove(path.c_str());
 }
 
-// A pipe named as a coordinates file loads nothing and says nothing, at once.
+// A pipe named as a coordinates file loads nothing and says so, at once.
 TEST_F(HostileFilesTest, CoordinatesFromAPipeLoadNothing) {
     const std::string path = TempPath("pipe.###");
     std::remove(path.c_str());
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     view->m_refLengthX = 3.5;
     view->m_figures[2][4] = Point{12, 34};
+    platform.QueueAnswer("SaveChanges", DialogAnswer{DialogAnswer::No, {}, {}});  // the figure
     platform.QueuePath("OpenFile", true, path);
+    platform.ExpectMessage("No se ha podido abrir el fichero de coordenadas :\n" + path +
+                           "\nNo es un fichero normal.");
     view->OnCommand(cmd::kLoadCoordinates);
     EXPECT_EQ(view->m_refLengthX, 3.5);
     EXPECT_EQ(view->m_figures[2][4], (Point{12, 34}));
-    EXPECT_TRUE(platform.messages.empty());
     std::remove(path.c_str());
 }
 

@@ -81,7 +81,7 @@ TEST_F(PaintTest, FirstVisibleFigureHasBlackMarkersLaterOnesGreen) {
     EXPECT_TRUE(HasEllipse(c, Box({150, 50}, 2), &kGreen2));
 
     view->m_figureVisible[0] = 0;
-    const RecordingCanvas d = Paint();
+    const RecordingCanvas d = PaintWhole();
     EXPECT_TRUE(HasEllipse(d, Box({50, 50}, 2), &kBlack1));
     EXPECT_TRUE(HasEllipse(d, Box({60, 55}, 2), &kBlack1));
     EXPECT_TRUE(HasEllipse(d, Box({150, 50}, 2), &kGreen2));
@@ -159,9 +159,9 @@ TEST_F(PaintTest, LogWarningAtExactly299Entries) {
     EXPECT_EQ(view->m_logEntries[298], "D   5.00 m.");
     EXPECT_EQ(platform.panes[4], " Log 298 ");  // the count before this paint's completions
     platform.ExpectMessage("Debes de grabar el fichero log \n antes de continuar");
-    Paint();  // and at every paint while it stays 299
+    PaintWhole();  // and at every paint while it stays 299
     view->m_logEnabled = 0;
-    Paint();  // logging off: no warning
+    PaintWhole();  // logging off: no warning
 }
 
 TEST_F(PaintTest, CgMarkersInRedWhenShownOrWhileDisArmed) {
@@ -183,7 +183,7 @@ TEST_F(PaintTest, VisibleTrajectoryIsOnePolylineInItsPaletteColour) {
     EXPECT_EQ(platform.panes[0], " Trayectoria 3 ");
     EXPECT_EQ(platform.panes[2], "  Fotograma: 4 ");
     view->m_trajectoryVisible[2] = 1;
-    const RecordingCanvas c = Paint();
+    const RecordingCanvas c = PaintWhole();
     const auto polylines = c.OpsOf(CanvasOp::Polyline);
     ASSERT_EQ(polylines.size(), 1u);
     EXPECT_EQ(polylines[0].points, (std::vector<Point>{{10, 20}, {30, 40}, {50, 60}}));
@@ -204,7 +204,7 @@ TEST_F(PaintTest, StillPictureOnlyAfterARedrawRequestCentredOrAtTheEdge) {
         view->m_imageHeight = k.h;
         view->m_pixels = PixelBlock(new std::uint8_t[static_cast<std::size_t>(k.w) * k.h * 3]());
         view->m_sourceKind = SourceKind::Bmp;
-        EXPECT_TRUE(Paint().OpsOf(CanvasOp::DrawPicture).empty());
+        EXPECT_TRUE(PaintWhole().OpsOf(CanvasOp::DrawPicture).empty());
         view->FullRedraw();
         const auto pictures = Paint().OpsOf(CanvasOp::DrawPicture);
         ASSERT_EQ(pictures.size(), 1u);
@@ -223,7 +223,7 @@ TEST_F(PaintTest, SourceNameInPane5) {
     EXPECT_EQ(platform.panes[5], "...salto_largo.avi :   7");
     view->m_imagePath = "ab.bmp";
     view->m_sourceKind = SourceKind::Bmp;
-    Paint();
+    PaintWhole();
     EXPECT_EQ(platform.panes[5], "...ab.bmp");
 }
 

@@ -25,7 +25,7 @@ class ProfileSexTest : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileSexTest, ReadAtConstructionWrittenAtDestruction) {
     const ProfileCase& c = GetParam();
-    ScriptedPlatform platform;
+    TestPlatform platform;
     if (c.stored != nullptr)
         platform.profile[kCgKey] = c.stored;
     auto view = std::make_unique<CVorView>(platform);
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileSexTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileSex, SurvivesARestart) {
-    ScriptedPlatform platform;
+    TestPlatform platform;
     {
         CVorView first(platform);
         first.m_cgSex = 1;

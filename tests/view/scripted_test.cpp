@@ -1,4 +1,6 @@
 // The scripted platform: dialogs, typed answers and what it records.
+#include <functional>
+
 #include "support/view_fixture.h"
 
 namespace {
@@ -12,8 +14,10 @@ TEST(ScaleDialog, EditTakesAtMost50Characters) {
     EXPECT_EQ(CScaleDlg::LimitValueText(text).size(), 100u);
 }
 
-TEST(ScriptedPlatform, DialogsWithoutAnswerEndWithCancel) {
+// Not strict, as the replay runner plays it.
+TEST(ScriptedPlatform, DialogsWithoutAnswerEndWithCancelWhenNotStrict) {
     ScriptedPlatform p;
+    p.strict = false;
     CFrameRateDlg f;
     EXPECT_EQ(p.DoModal(f), DialogResult::Cancel);
     std::string path = "keep";
@@ -26,12 +30,92 @@ TEST(ScriptedPlatform, DialogsWithoutAnswerEndWithCancel) {
     EXPECT_EQ(p.shown[1].kind, ShownEvent::Dialog);
     EXPECT_EQ(p.shown[1].text, "OpenGraphic");
     EXPECT_FALSE(p.shown[1].ok);
+    p.QueuePath("SaveFile", true, "left.txt");
+    p.ShowMessage("not announced", MessageIcon::None, "");
+}
+
+// Strict (the default), whatever the script did not foresee is a fault,
+// each reported once, and what was foreseen is none.
+TEST(ScriptedPlatform, StrictReportsWhatTheScriptDidNotForesee) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedPlatform&)> act;
+        std::vector<std::string> faults;
+    };
+    const std::vector<Case> cases = {
+        {"foreseen",
+         [](ScriptedPlatform& p) {
+             p.ExpectMessage("uno");
+             p.AllowMessage("quizas");
+             p.QueuePath("OpenFile", true, "a.txt");
+             p.ShowMessage("quizas", MessageIcon::None, "");
+             p.ShowMessage("uno", MessageIcon::None, "");
+             p.ShowMessage("quizas", MessageIcon::None, "");
+             p.FileDialog(FileDialogOptions{});
+         },
+         {}},
+        {"unexpected message",
+         [](ScriptedPlatform& p) {
+             p.ExpectMessage("uno");
+             p.ShowMessage("dos", MessageIcon::None, "");
+             p.ShowMessage("uno", MessageIcon::None, "");
+         },
+         {"unexpected message box: dos"}},
+        {"unanswered dialog",
+         [](ScriptedPlatform& p) {
+             CScaleDlg d;
+             EXPECT_EQ(p.DoModal(d), DialogResult::Cancel);
+         },
+         {"CScaleDlg opened with no answer queued"}},
+        {"unanswered colour",
+         [](ScriptedPlatform& p) {
+             ColorRef c = 0;
+             EXPECT_FALSE(p.ChooseColor(0, c));
+         },
+         {"Color opened with no answer queued"}},
+        {"unknown control",
+         [](ScriptedPlatform& p) {
+             DialogAnswer a{DialogAnswer::Ok, {}, {}};
+             a.values.push_back({"m_nothing", ControlField::Kind::Text, 0, 0, std::string("1")});
+             p.QueueAnswer("CScaleDlg", a);
+             CScaleDlg d;
+             EXPECT_EQ(p.DoModal(d), DialogResult::Ok);
+         },
+         {"the answer for CScaleDlg names no control m_nothing"}},
+        {"file dialog control",
+         [](ScriptedPlatform& p) {
+             p.QueueColor(true, 0);
+             std::string path;
+             DialogAnswer a{DialogAnswer::Ok, {}, {}};
+             a.values.push_back({"rgb", ControlField::Kind::Check, 0, 0, 1});
+             p.QueueAnswer("OpenGraphic", a);
+             p.OpenGraphicDialog(path);
+         },
+         {"the answer for OpenGraphic names no control rgb",
+          "1 answer(s) for Color never asked for"}},
+        {"leftovers",
+         [](ScriptedPlatform& p) {
+             p.QueueAnswer<CScaleDlg>(DialogAnswer::Ok);
+             p.QueueAnswer<CScaleDlg>(DialogAnswer::Cancel);
+             p.ExpectMessage("tres");
+         },
+         {"2 answer(s) for CScaleDlg never asked for", "expected message never shown: tres"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> faults;
+        {
+            ScriptedPlatform p;
+            p.onFault = [&](const std::string& what) { faults.push_back(what); };
+            c.act(p);
+        }
+        EXPECT_EQ(faults, c.faults) << c.name;
+    }
 }
 
 // A typed answer starts from the controls as the dialog opened them, so what
 // it leaves alone keeps the caller's values; the edit's limits still apply.
 TEST(ScriptedPlatform, TypedAnswersChangeTheOpeningControls) {
-    ScriptedPlatform p;
+    TestPlatform p;
     p.QueueAnswer<CSettingsDlg>([](CSettingsDlg& d) { d.m_printResults = 1; });
     CSettingsDlg settings;
     settings.m_headerText = "Salto";
@@ -63,7 +147,7 @@ TEST(ScriptedPlatform, TypedAnswersChangeTheOpeningControls) {
 }
 
 TEST(ScriptedPlatform, PaneLinesOnlyOnChange) {
-    ScriptedPlatform p;
+    TestPlatform p;
     p.SetPaneText(2, "");
     p.SetPaneText(2, " A=1.00");
     p.SetPaneText(2, " A=1.00");
@@ -72,6 +156,21 @@ TEST(ScriptedPlatform, PaneLinesOnlyOnChange) {
     EXPECT_EQ(p.shown[0].kind, ShownEvent::Pane);
     EXPECT_EQ(p.shown[0].pane, 2);
     EXPECT_EQ(p.shown[0].text, " A=1.00");
+}
+
+}  // namespace
+
+namespace {
+
+using FixtureTest = ViewTest;
+
+// The fixture paints as the window does: only what a handler invalidated.
+TEST_F(FixtureTest, PaintsOnlyWhenSomethingWasInvalidated) {
+    EXPECT_FALSE(Paint().ops.empty());  // the window appearing
+    EXPECT_TRUE(Paint().ops.empty());
+    view->PointRepaint(Point{5, 5});
+    EXPECT_FALSE(Paint().ops.empty());
+    EXPECT_TRUE(Paint().ops.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/view_fixture.h"
+#include "view/open_messages.h"
 
 namespace {
 
@@ -62,16 +63,17 @@ TEST_F(VideoTest, OpenPathPicksTheCommandByExtension) {
     EXPECT_EQ(view->m_sourceKind, SourceKind::Bmp);
     EXPECT_TRUE(view->m_pixels);
     EXPECT_FALSE(view->m_film.IsOpen());
-    // Neither: the graphic rules load nothing and keep the picture.
+    // Neither: the graphic rules load nothing (and say so) and keep the picture.
+    platform.ExpectMessage(NotAGraphicMessage(Data("notas.txt")));
     view->OpenPath(Data("notas.txt"));
     EXPECT_EQ(view->m_sourceKind, SourceKind::None);
     EXPECT_TRUE(view->m_pixels);
     EXPECT_TRUE(platform.dialogs.empty());
-    // A film that is not one says so and leaves no source.
+    // A film that is not one says so and leaves what was shown.
     platform.ExpectMessage("Unable to open " + Data("falso.mp4"));
     view->OpenPath(Data("falso.mp4"));
     EXPECT_EQ(view->m_sourceKind, SourceKind::None);
-    EXPECT_FALSE(view->m_pixels);
+    EXPECT_TRUE(view->m_pixels);
 }
 
 TEST_F(VideoTest, CancelledDialogKeepsTheFilmOpen) {

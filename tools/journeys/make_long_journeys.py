@@ -77,7 +77,8 @@ def trajectory_limit():
     # "IniDat": the first 100 slots to (1000, 1000), the others keep their points.
     s += ['cmd 32791', 'dump m_trajectories[0][99]', 'dump m_trajectories[0][150]',
           'dump m_trajectoryCount[0]', 'end']
-    o += ['pane 0 ' + BLANKS19, 'm_trajectories[0][99] = (1000, 1000)',
+    # The trajectory is unsaved work: the question, unanswered, ends as "No".
+    o += ['dialog SaveChanges no', 'pane 0 ' + BLANKS19, 'm_trajectories[0][99] = (1000, 1000)',
           'm_trajectories[0][150] = (%d, %d)' % points[150], 'm_trajectoryCount[0] = 0']
     write('trajectory_limit',
           ['Trajectory marking: the 299th click shows the limit message and holds the',

@@ -36,13 +36,20 @@ bool Fail(std::string* error, const std::string& text) {
 
 bool IsKnownDialog(const std::string& d) {
     return MakeDialogData(d) != nullptr || d == "OpenFile" || d == "SaveFile" ||
-           d == "OpenGraphic" || d == "OpenVideo" || d == "Color";
+           d == "OpenGraphic" || d == "OpenVideo" || d == "Color" || d == "SaveChanges";
 }
 
 bool ParseDialogAnswer(const std::string& dialog, DialogAnswer::Kind kind,
                        const std::vector<std::pair<std::string, std::string>>& values,
                        DialogAnswer& answer, std::string* error) {
     answer = DialogAnswer{kind, {}, {}};
+    if (kind == DialogAnswer::No && dialog != "SaveChanges")
+        return Fail(error, "only SaveChanges is answered no");
+    if (dialog == "SaveChanges") {
+        if (!values.empty())
+            return Fail(error, "SaveChanges takes no values");
+        return true;
+    }
     if (dialog == "Color") {
         for (const auto& [member, value] : values) {
             int rgb = 0;

@@ -1,5 +1,6 @@
-// The answers of replay scripts: `answer DIALOG ok|cancel|close
-// [MEMBER=VALUE ...]` turned into a typed answer for the scripted platform.
+// The answers of replay scripts: `answer DIALOG ok|cancel|close|no
+// [MEMBER=VALUE ...]` (no only for SaveChanges) turned into a typed answer for the scripted
+// platform.
 #pragma once
 
 #include <string>

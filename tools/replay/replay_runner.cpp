@@ -6,6 +6,7 @@
 #include <ctime>
 #include <istream>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "headless/recording_canvas.h"
@@ -74,6 +75,9 @@ bool Fail(std::string& error, const std::string& text) {
 }  // namespace
 
 ReplayRunner::ReplayRunner(std::ostream& out) : m_out(out) {
+    // Answers are checked when their line is read; an unanswered dialog is
+    // cancelled and every message is written out, as the format says.
+    m_platform.strict = false;
     m_platform.onShown = [this](const ShownEvent& event) { m_out << ShownLine(event) << '\n'; };
 }
 
@@ -89,19 +93,18 @@ CVorView& ReplayRunner::View() {
         m_view = std::make_unique<CVorView>(m_platform);
         // The window appears: its first paint.
         m_platform.InvalidateAll(true);
-        PaintPending();
+        m_repaintLoop = !PaintPending();
     }
     return *m_view;
 }
 
-void ReplayRunner::PaintPending() {
+bool ReplayRunner::PaintPending() {
     if (!m_view)
-        return;
-    // A paint never requests another one, but stay safe against a loop.
-    for (int guard = 0; guard < 4 && m_platform.TakeInvalidation(); ++guard) {
+        return true;
+    return m_platform.repaint.PaintPending([this](const RepaintArea&) {
         RecordingCanvas canvas;
         m_view->OnDraw(canvas);
-    }
+    });
 }
 
 int ReplayRunner::Run(std::istream& script, std::string& error) {
@@ -186,7 +189,7 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
     }
     if (action == "answer") {
         if (n < 3)
-            return Fail(error, "usage: answer DIALOG ok|cancel [MEMBER=VALUE ...]");
+            return Fail(error, "usage: answer DIALOG ok|cancel|no [MEMBER=VALUE ...]");
         DialogAnswer::Kind kind = DialogAnswer::Cancel;
         if (t[2] == "ok")
             kind = DialogAnswer::Ok;
@@ -194,8 +197,10 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
             kind = DialogAnswer::Cancel;
         else if (t[2] == "close")
             kind = DialogAnswer::Close;
+        else if (t[2] == "no")
+            kind = DialogAnswer::No;
         else
-            return Fail(error, "answer needs ok, cancel or close, not " + t[2]);
+            return Fail(error, "answer needs ok, cancel, close or no, not " + t[2]);
         std::vector<std::pair<std::string, std::string>> values;
         for (std::size_t i = 3; i < n; ++i) {
             const std::size_t eq = t[i].find('=');
@@ -219,6 +224,8 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
     } else if (action == "key") {
         if (!needArgs(1, "key NAME"))
             return false;
+        if (!IsKeyName(t[1]))
+            return Fail(error, "no key " + QuoteText(t[1]));
         CVorView& view = View();
         const int id = AcceleratorCommand(t[1]);
         if (id != 0)
@@ -279,6 +286,7 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
     } else {
         return Fail(error, "unknown action " + QuoteText(action));
     }
-    PaintPending();
+    if (!PaintPending() || std::exchange(m_repaintLoop, false))
+        return Fail(error, "the paint kept asking for another paint");
     return true;
 }

@@ -29,10 +29,12 @@ private:
     // at `end`.
     bool Play(const std::string& line, std::string& error, bool& stop);
     CVorView& View();
-    void PaintPending();
+    // Paints what is pending; false on a repaint loop.
+    bool PaintPending();
 
     std::ostream& m_out;
     ScriptedPlatform m_platform;
     std::unique_ptr<CVorView> m_view;
     bool m_todaySet = false;
+    bool m_repaintLoop = false;  // at the first paint, reported with its line
 };

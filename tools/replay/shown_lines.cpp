@@ -7,7 +7,7 @@ std::string ShownLine(const ShownEvent& event) {
         case ShownEvent::Message:
             return "message " + QuoteText(event.text);
         case ShownEvent::Dialog:
-            return "dialog " + event.text + (event.ok ? " ok" : " cancel");
+            return "dialog " + event.text + (event.ok ? " ok" : event.no ? " no" : " cancel");
         case ShownEvent::Pane:
             return "pane " + std::to_string(event.pane) + " " + QuoteText(event.text);
         case ShownEvent::TakeoffPanel: {

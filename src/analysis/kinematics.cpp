@@ -1,0 +1,163 @@
+#include "analysis/kinematics.h"
+
+#include <cmath>
+#include <limits>
+
+#include "analysis/flight_fit.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kDegrees = 180.0 / M_PI;
+
+struct AngleLandmarks {
+    int a, vertex, b;
+};
+// The three landmarks of each interior angle, in JointAngle order.
+constexpr AngleLandmarks kAngleLandmarks[kTrunkInclination] = {
+    {kRightKnee, kRightAnkle, kRightToe},       {kLeftKnee, kLeftAnkle, kLeftToe},
+    {kRightHip, kRightKnee, kRightAnkle},       {kLeftHip, kLeftKnee, kLeftAnkle},
+    {kRightShoulder, kRightHip, kRightKnee},    {kLeftShoulder, kLeftHip, kLeftKnee},
+    {kRightHip, kRightShoulder, kRightElbow},   {kLeftHip, kLeftShoulder, kLeftElbow},
+    {kRightShoulder, kRightElbow, kRightWrist}, {kLeftShoulder, kLeftElbow, kLeftWrist},
+};
+
+}  // namespace
+
+const char* const kJointAngleNames[kJointAngleCount] = {
+    "Tobillo der.",
+    "Tobillo izq.",
+    "Rodilla der.",
+    "Rodilla izq.",
+    "Cadera der.",
+    "Cadera izq.",
+    "Hombro der.",
+    "Hombro izq.",
+    "Codo der.",
+    "Codo izq.",
+    "Tronco (inclinaci\xC3\xB3n)",
+};
+
+double InteriorAngle(RealPoint a, RealPoint vertex, RealPoint b) {
+    const double ux = a.x - vertex.x, uy = a.y - vertex.y;
+    const double vx = b.x - vertex.x, vy = b.y - vertex.y;
+    if ((ux == 0.0 && uy == 0.0) || (vx == 0.0 && vy == 0.0))
+        return 0.0;
+    // atan2 of the cross and dot products: accurate near 0 and 180 degrees.
+    return std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * kDegrees;
+}
+
+double InclinationFromVertical(RealPoint low, RealPoint high) {
+    const double dx = high.x - low.x, dy = high.y - low.y;
+    if (dx == 0.0 && dy == 0.0)
+        return 0.0;
+    return std::atan2(dx, dy) * kDegrees;
+}
+
+std::array<double, kJointAngleCount> FigureAngles(const std::array<RealPoint, kLandmarkCount>& p) {
+    std::array<double, kJointAngleCount> angles{};
+    for (int i = 0; i < kTrunkInclination; ++i) {
+        const AngleLandmarks& l = kAngleLandmarks[i];
+        angles[i] = InteriorAngle(p[l.a], p[l.vertex], p[l.b]);
+    }
+    const RealPoint midHip{(p[kRightHip].x + p[kLeftHip].x) / 2,
+                           (p[kRightHip].y + p[kLeftHip].y) / 2};
+    angles[kTrunkInclination] = InclinationFromVertical(midHip, p[kSuprasternal]);
+    return angles;
+}
+
+FigureClock StateClock(const AnalysisState& state, bool typedTimes) {
+    FigureClock clock;
+    clock.base = typedTimes ? TimeBase::FlightTimes : TimeBase::FrameRate;
+    clock.frame.fill(-1);
+    for (int i = 0; i < kMaxFigures; ++i) {
+        if (typedTimes)
+            clock.time[i] = state.m_figureTime[i];
+        else
+            clock.time[i] =
+                state.m_framesPerSecond > 0 ? i / double(state.m_framesPerSecond) : kNaN;
+    }
+    return clock;
+}
+
+std::vector<double> Derivative(const std::vector<double>& values,
+                               const std::vector<double>& times) {
+    const std::size_t n = values.size();
+    std::vector<double> out(n, kNaN);
+    if (n < 2 || times.size() != n)
+        return out;
+    auto slope = [&](std::size_t i, std::size_t j) {
+        const double dt = times[j] - times[i];
+        if (!(dt != 0.0) || !std::isfinite(dt))
+            return kNaN;
+        return (values[j] - values[i]) / dt;
+    };
+    out[0] = slope(0, 1);
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        out[i] = slope(i - 1, i + 1);
+    out[n - 1] = slope(n - 2, n - 1);
+    return out;
+}
+
+Kinematics ComputeKinematics(const AnalysisState& state, const FigureClock& clock) {
+    Kinematics k;
+    k.timeBase = clock.base;
+    k.scale = FlightFitScale(state).scale;
+
+    std::vector<double> xs, ys, ts;
+    for (int i = 0; i < kMaxFigures; ++i) {
+        if (!FigureComplete(state, i))
+            continue;
+        FigureKinematics f;
+        f.figure = i;
+        f.frame = clock.frame[i];
+        f.time = clock.time[i];
+        f.inFit = state.m_figureVisible[i] != 0;
+        f.cg = ToRealUnits(state.m_figureCg[i], state.m_origin, k.scale);
+        for (int l = 0; l < kLandmarkCount; ++l)
+            f.landmarks[l] = ToRealUnits(state.m_figures[i][l], state.m_origin, k.scale);
+        f.angles = FigureAngles(f.landmarks);
+        xs.push_back(f.cg.x);
+        ys.push_back(f.cg.y);
+        ts.push_back(f.time);
+        k.figures.push_back(f);
+    }
+    const std::vector<double> vx = Derivative(xs, ts);
+    const std::vector<double> vy = Derivative(ys, ts);
+    for (std::size_t i = 0; i < k.figures.size(); ++i) {
+        k.figures[i].vx = vx[i];
+        k.figures[i].vy = vy[i];
+        k.figures[i].speed = std::hypot(vx[i], vy[i]);
+    }
+
+    const double fps = state.m_framesPerSecond;
+    for (int t = 0; t < kMaxTrajectories; ++t) {
+        const int count = std::min(state.m_trajectoryMax[t], kTrajectorySlots);
+        std::vector<double> px, py, pt;
+        const std::size_t first = k.trajectoryPoints.size();
+        for (int s = 0; s < count; ++s) {
+            TrajectoryPointKinematics p;
+            p.trajectory = t;
+            p.point = s;
+            p.time = fps > 0 ? s / fps : kNaN;
+            p.position = ToRealUnits(state.m_trajectories[t][s], state.m_origin, k.scale);
+            px.push_back(p.position.x);
+            py.push_back(p.position.y);
+            pt.push_back(p.time);
+            k.trajectoryPoints.push_back(p);
+        }
+        const std::vector<double> dx = Derivative(px, pt);
+        const std::vector<double> dy = Derivative(py, pt);
+        for (std::size_t s = 0; s < px.size(); ++s)
+            k.trajectoryPoints[first + s].speed = std::hypot(dx[s], dy[s]);
+    }
+
+    if (state.m_fitInvalid == 0) {
+        k.fit.valid = true;
+        k.fit.x0 = state.m_horizontalCoef[0];
+        k.fit.vx = state.m_horizontalCoef[1];
+        k.fit.a = state.m_verticalCoef[0];
+        k.fit.b = state.m_verticalCoef[1];
+    }
+    return k;
+}

@@ -1,0 +1,313 @@
+#include "image/read_ahead.h"
+
+#include <algorithm>
+#include <climits>
+#include <system_error>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "base/picture_budget.h"
+#include "image/film_decoder.h"
+
+bool SizeUpright(const AVFrame* frame, DisplayTurn turn, PictureBlock& rows) {
+    const bool swap = TurnSwapsSides(turn);
+    const int w = swap ? frame->height : frame->width;
+    const int h = swap ? frame->width : frame->height;
+    if (rows.Bits() != nullptr && rows.Width() == w && rows.Height() == h)
+        return true;
+    return w > 0 && h > 0 && w <= INT_MAX / 4 &&
+           FitsPictureBudget(PictureBlock::StrideFor(w), h, 1) && rows.Allocate(w, h);
+}
+
+ReadAhead::ReadAhead(FilmDecoder& decoder, PictureKeeper& keeper)
+    : m_decoder(decoder), m_keeper(keeper) {}
+
+ReadAhead::~ReadAhead() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_decoding.joinable())
+        m_decoding.join();
+    if (m_converting.joinable())
+        m_converting.join();
+    for (AheadPicture& p : m_queue)
+        av_frame_free(&p.frame);
+}
+
+bool ReadAhead::MakeSlots(int buffers, int width, int height, bool parallelConversion) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_parallelConversion = parallelConversion;
+    m_slots.resize(static_cast<std::size_t>(std::max(buffers, 1)));
+    // Made now, whole and touched, so that no step waits for their memory.
+    if (width > 0 && height > 0) {
+        for (Slot& slot : m_slots) {
+            if (!slot.rows.Allocate(width, height))
+                return false;
+        }
+    }
+    return true;
+}
+
+// ---- under m_mutex ----
+
+bool ReadAhead::DecoderHasWork() const {
+    return m_enabled && !m_ended && static_cast<int>(m_queue.size()) < m_depth;
+}
+
+ReadAhead::AheadPicture* ReadAhead::PictureToConvert() {
+    if (!m_enabled || FreeSlot() < 0)
+        return nullptr;
+    for (AheadPicture& p : m_queue) {
+        if (p.state == AheadState::Decoded)
+            return &p;
+    }
+    return nullptr;
+}
+
+bool ReadAhead::Idle() {
+    if (m_busy || DecoderHasWork() || PictureToConvert() != nullptr)
+        return false;
+    return std::none_of(m_queue.begin(), m_queue.end(),
+                        [](const AheadPicture& p) { return p.state == AheadState::Converting; });
+}
+
+int ReadAhead::FreeSlot() const {
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].state == SlotState::Free)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void ReadAhead::Hand(AheadPicture& p) {
+    if (p.slot >= 0) {
+        m_keeper.KeepConverted(p.number, m_slots[p.slot].rows);
+        m_slots[p.slot].state = SlotState::Free;
+        p.slot = -1;
+    }
+    m_keeper.KeepDecoded(p.number, p.frame);
+}
+
+// ---- the helpers ----
+
+void ReadAhead::DecoderLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || DecoderHasWork(); });
+        if (m_quit)
+            return;
+        m_busy = true;
+        m_decoder.HandTo(std::this_thread::get_id());
+        lock.unlock();
+
+        // The decoder is this thread's until m_busy is cleared.
+        AVFrame* frame = av_frame_alloc();
+        int number = -1;
+        const bool found = frame != nullptr && m_decoder.ReceiveNext(INT_MAX, frame, number) ==
+                                                   FilmDecoder::Outcome::Found;
+        const int next = m_decoder.NextNumber();
+
+        lock.lock();
+        m_busy = false;
+        m_nextNumber = next;
+        if (found) {
+            m_queue.push_back(AheadPicture{number, frame, -1, AheadState::Decoded});
+        } else {
+            av_frame_free(&frame);
+            m_ended = true;
+        }
+        m_wake.notify_all();  // the converting helper has a picture
+        m_done.notify_all();
+    }
+}
+
+void ReadAhead::ConverterLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        AheadPicture* picture = nullptr;
+        m_wake.wait(lock, [&] {
+            picture = m_quit ? nullptr : PictureToConvert();
+            return m_quit || picture != nullptr;
+        });
+        if (m_quit)
+            return;
+        const int slot = FreeSlot();
+        m_slots[slot].state = SlotState::Converting;
+        picture->slot = slot;
+        picture->state = AheadState::Converting;
+        const int number = picture->number;
+        const AVFrame* frame = picture->frame;
+        const bool parallel = m_parallelConversion;
+        lock.unlock();
+
+        // The slot and the frame stay as they are until the state changes:
+        // nobody else removes a picture being converted.
+        PictureBlock& rows = m_slots[slot].rows;
+        const DisplayTurn turn = m_decoder.Turn();
+        const bool converted = SizeUpright(frame, turn, rows) &&
+                               ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel);
+        ++m_conversions;
+
+        lock.lock();
+        for (AheadPicture& p : m_queue) {
+            if (p.number != number || p.state != AheadState::Converting)
+                continue;
+            p.state = AheadState::Ready;
+            if (converted) {
+                m_slots[slot].state = SlotState::Queued;
+            } else {
+                p.slot = -1;  // the caller converts it itself, or gives nothing
+                m_slots[slot].state = SlotState::Free;
+            }
+        }
+        m_done.notify_all();
+    }
+}
+
+// ---- the caller's thread ----
+
+bool ReadAhead::Running() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_enabled;
+}
+
+bool ReadAhead::Start(int next, int depth) {
+    if (!m_decoding.joinable() || !m_converting.joinable()) {
+        try {
+            if (!m_decoding.joinable())
+                m_decoding = std::thread([this] { DecoderLoop(); });
+            if (!m_converting.joinable())
+                m_converting = std::thread([this] { ConverterLoop(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: every step decodes by itself (a helper
+            // that did start only ever sees the read-ahead disabled).
+            return false;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_enabled = true;
+        m_ended = false;
+        m_nextNumber = next;
+        m_depth = std::max(depth, 1);
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+void ReadAhead::Stop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_enabled = false;
+    // The decoding helper done with the decoder, the converting one with its
+    // picture (it takes up no further one once the read-ahead stops).
+    m_done.wait(lock, [this] {
+        return !m_busy && std::none_of(m_queue.begin(), m_queue.end(), [](const AheadPicture& p) {
+            return p.state == AheadState::Converting;
+        });
+    });
+    m_decoder.HandTo(std::this_thread::get_id());
+    // Decoded is decoded: what was read ahead is kept for the way back.
+    for (AheadPicture& p : m_queue)
+        Hand(p);
+    m_queue.clear();
+}
+
+bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& converted) {
+    converted = false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        // Pictures stepped over go to the keeper (one being converted first
+        // becomes ready).
+        bool wait = false;
+        while (!m_queue.empty() && m_queue.front().number < number) {
+            if (m_queue.front().state == AheadState::Converting) {
+                wait = true;
+                break;
+            }
+            Hand(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (!wait && !m_queue.empty()) {
+            AheadPicture& front = m_queue.front();
+            if (front.number != number)
+                return false;
+            // Wait while it is converted, or about to be.
+            wait = front.state == AheadState::Converting ||
+                   (front.state == AheadState::Decoded && PictureToConvert() == &front);
+            if (!wait) {
+                const AheadPicture p = front;
+                m_queue.pop_front();
+                m_depth = std::max(depth, 1);
+                if (p.slot >= 0) {
+                    if (m_shownSlot >= 0) {
+                        // The picture shown so far is kept for the way back;
+                        // its slot gets a buffer given up by the keeper.
+                        if (shown >= 0)
+                            m_keeper.KeepConverted(shown, m_slots[m_shownSlot].rows);
+                        m_slots[m_shownSlot].state = SlotState::Free;
+                    }
+                    m_slots[p.slot].state = SlotState::Shown;
+                    m_shownSlot = p.slot;
+                    converted = true;
+                }
+                frame = p.frame;
+                lock.unlock();
+                m_wake.notify_all();  // room in the queue and a free slot: read on
+                return true;
+            }
+        }
+        if (!wait) {
+            // Nothing there yet: wait when the decoding helper is about to
+            // put it out.
+            wait = m_enabled && !m_ended && (m_busy || DecoderHasWork()) && m_nextNumber >= 0 &&
+                   number >= m_nextNumber && number - m_nextNumber < std::max(m_depth, 1);
+        }
+        if (!wait)
+            return false;
+        // A slot freed above is work for the converting helper: wake it
+        // before waiting for what it makes.
+        m_wake.notify_all();
+        m_done.wait(lock);
+    }
+}
+
+PictureBlock* ReadAhead::ShownRows() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_shownSlot < 0) {
+        // There is always one: the helpers hold at most the slots ahead.
+        m_shownSlot = FreeSlot();
+        if (m_shownSlot < 0)
+            return nullptr;
+        m_slots[m_shownSlot].state = SlotState::Shown;
+    }
+    // The shown slot is the caller's alone: its rows are used outside the lock.
+    return &m_slots[m_shownSlot].rows;
+}
+
+void ReadAhead::WaitUntilIdle() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return Idle(); });
+}
+
+int ReadAhead::Queued() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_queue.size());
+}
+
+void ReadAhead::SlotMemory(int& buffers, std::int64_t& bytes) {
+    // A slot being converted may be resized: counted once the helpers rest.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return Idle(); });
+    buffers = 0;
+    bytes = 0;
+    for (const Slot& s : m_slots) {
+        if (s.rows.Bits() != nullptr) {
+            ++buffers;
+            bytes += static_cast<std::int64_t>(s.rows.Stride()) * s.rows.Height();
+        }
+    }
+}

@@ -1,0 +1,125 @@
+// The read-ahead of the film reader: while the user looks at picture N, one
+// helper thread decodes the next pictures (FFmpeg's own threads under it)
+// and another converts them into drawing-layout buffers (slots), so that a
+// step forward takes a picture that is already there. The decoder is the
+// decoding helper's between Start and Stop and the caller's otherwise.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "image/band_converter.h"
+#include "image/display_rotation.h"
+
+class FilmDecoder;
+struct AVFrame;
+
+// Where pictures leaving the read-ahead unshown go (the back-step caches).
+// Called on the caller's thread.
+class PictureKeeper {
+public:
+    virtual void KeepDecoded(int number, AVFrame*& frame) = 0;  // takes the frame over
+    virtual void KeepConverted(int number, PictureBlock& rows) = 0;
+
+protected:
+    ~PictureKeeper() = default;
+};
+
+// Sizes `rows` for `frame` turned by `turn`; false when it cannot be had.
+bool SizeUpright(const AVFrame* frame, DisplayTurn turn, PictureBlock& rows);
+
+class ReadAhead {
+public:
+    ReadAhead(FilmDecoder& decoder, PictureKeeper& keeper);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // Before the first Start: `buffers` slots (the shown one and those
+    // ahead), made now for pictures of width x height when both are known.
+    bool MakeSlots(int buffers, int width, int height, bool parallelConversion);
+
+    // ---- the caller's thread ----
+    bool Running();
+    // Lets the helpers read ahead from picture `next` (where the decoder
+    // stands), keeping `depth` pictures ready; false when no thread can be had.
+    bool Start(int next, int depth);
+    // Takes the decoder back: what was read ahead goes to the keeper.
+    void Stop();
+    // Picture `number` from the read-ahead, waiting when the helpers are
+    // about to put it out; pictures stepped over go to the keeper. On
+    // success the decoded frame moves to `frame` and, when it was
+    // converted, its slot becomes the shown one (`converted` true; the
+    // picture shown before, `shown`, goes to the keeper unless it is -1).
+    // `depth` is what is wanted ahead from now on.
+    bool Take(int number, int shown, int depth, AVFrame*& frame, bool& converted);
+    // The shown slot's rows (made a slot first); null when none is to be had.
+    PictureBlock* ShownRows();
+    // Waits until the helpers have nothing left to do.
+    void WaitUntilIdle();
+    int Queued();
+    // Pictures converted by the converting helper.
+    int Conversions() const { return m_conversions.load(); }
+    // The slots' buffers allocated, and their bytes (once the helpers rest).
+    void SlotMemory(int& buffers, std::int64_t& bytes);
+
+private:
+    enum class SlotState { Free, Shown, Converting, Queued };
+    struct Slot {
+        PictureBlock rows;
+        SlotState state = SlotState::Free;
+    };
+    enum class AheadState { Decoded, Converting, Ready };
+    struct AheadPicture {
+        int number = -1;
+        AVFrame* frame = nullptr;
+        int slot = -1;  // -1: not converted
+        AheadState state = AheadState::Decoded;
+    };
+
+    // Under m_mutex.
+    bool DecoderHasWork() const;
+    AheadPicture* PictureToConvert();
+    bool Idle();
+    int FreeSlot() const;
+    // Gives picture `p` (out of the queue) to the keeper; under m_mutex.
+    void Hand(AheadPicture& p);
+
+    void DecoderLoop();    // the decoding helper
+    void ConverterLoop();  // the converting helper
+
+    FilmDecoder& m_decoder;
+    PictureKeeper& m_keeper;
+    bool m_parallelConversion = true;
+
+    // ---- under m_mutex, on any thread ----
+    // A slot's rows belong to whoever its state names: the converting helper
+    // writes only a slot in state Converting, the caller only the Shown one.
+    // A queued picture being converted stays in the queue until it is Ready.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;    // to the helpers: there is work, or quit
+    std::condition_variable m_done;    // from the helpers: a picture, or idle
+    std::deque<AheadPicture> m_queue;  // in picture order
+    std::vector<Slot> m_slots;         // sized by MakeSlots, never resized after
+    int m_depth = 0;                   // pictures wanted ahead
+    int m_nextNumber = -1;             // number of the decoding helper's next picture
+    bool m_enabled = false;            // the decoding helper may use the decoder
+    bool m_busy = false;               // it is using the decoder now
+    bool m_ended = false;              // the decoder has given its last picture
+    bool m_quit = false;
+
+    // ---- the caller's thread ----
+    int m_shownSlot = -1;
+    std::thread m_decoding;  // both started with the first Start
+    std::thread m_converting;
+
+    // ---- the converting helper's ----
+    BandConverter m_converter;
+    PictureBlock m_scratch;  // its picture as stored, before the turn
+
+    std::atomic<int> m_conversions{0};
+};

@@ -1,0 +1,111 @@
+// Unsaved work: whether the analysis holds something that "Grabar" has not
+// kept, and the question asked before it would be lost (closing the window,
+// "Recuperar", "IniDat").
+//
+// The one thing to know: "changed" is judged by content, not by a flag set
+// in every handler. The fingerprint covers what "Grabar" writes and what the
+// dump shows of figures, trajectories, references, origin and measurements,
+// so modes, selections, visibility and settings never count as work, and a
+// change undone by hand is no change.
+#include <cstring>
+#include <type_traits>
+
+#include "view/view.h"
+
+namespace {
+
+class Fingerprint {
+public:
+    template <class T>
+    void Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&value, sizeof value);
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+    std::uint64_t Value() const { return m_hash; }
+
+private:
+    void Bytes(const void* data, std::size_t count) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < count; ++i) {
+            m_hash ^= bytes[i];
+            m_hash *= 0x100000001b3ULL;
+        }
+    }
+    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
+};
+
+}  // namespace
+
+std::uint64_t CVorView::WorkFingerprint() const {
+    Fingerprint f;
+    // References and the scales they set.
+    f.Add(m_scaleSetX);
+    f.Add(m_scaleSetY);
+    f.Add(m_scaleSetX1);
+    f.Add(m_scaleSetY1);
+    f.Add(m_refLengthX);
+    f.Add(m_refLengthY);
+    f.Add(m_refLengthX1);
+    f.Add(m_refLengthY1);
+    f.Add(m_measureLengthX);
+    f.Add(m_measureLengthY);
+    f.Add(m_measureRefX0);
+    f.Add(m_measureRefX1);
+    f.Add(m_measureRefY0);
+    f.Add(m_measureRefY1);
+    f.Add(m_refPointsX);
+    f.Add(m_refPointsY);
+    f.Add(m_refPointsX1);
+    f.Add(m_refPointsY1);
+    f.Add(m_angleRef);
+    f.Add(m_origin);
+    // Figures and trajectories. The centres of gravity and head outlines
+    // are left out: they follow from the landmarks (the paint recomputes
+    // them), so a paint after a load is no change.
+    f.Add(m_figures);
+    f.Add(m_trajectories);
+    f.Add(m_trajectoryCount);
+    f.Add(m_trajectoryMax);
+    // Measurements: distances, angles, the flight fit and the action log.
+    f.Add(m_measurePoints);
+    f.Add(m_anglePoints);
+    f.Add(m_lastDistX);
+    f.Add(m_lastDistY);
+    f.Add(m_figureTime);
+    f.Add(m_fitInvalid);
+    f.Add(m_flightPathCoef);
+    f.Add(m_verticalCoef);
+    f.Add(m_horizontalCoef);
+    f.Add(m_logCount);
+    for (const std::string& entry : m_logEntries)
+        f.Add(entry);
+    return f.Value();
+}
+
+bool CVorView::IsModified() const {
+    return m_markedModified || WorkFingerprint() != m_savedWork;
+}
+
+void CVorView::SetModifiedFlag(bool modified) {
+    m_markedModified = modified;
+    if (!modified)
+        m_savedWork = WorkFingerprint();
+}
+
+bool CVorView::SaveModified() {
+    if (!IsModified())
+        return true;
+    switch (m_platform.AskSaveChanges()) {
+        case SaveChangesAnswer::Yes:
+            return SaveCoordinatesAs();
+        case SaveChangesAnswer::No:
+            return true;
+        case SaveChangesAnswer::Cancel:
+            break;
+    }
+    return false;
+}
