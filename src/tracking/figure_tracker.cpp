@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <cstdio>
-#include <cstdlib>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -28,8 +24,9 @@ struct Sizes {
     // ... against where the user placed it, maybe many pictures before:
     // the marker and a thin ring, little of the limb that turns around it.
     int lookPatch = 11;
-    double near = 5.0;  // proposals closer than this have run together
-    double marker = 5.0;  // radius that holds a tape marker and its edge
+    double near = 5.0;     // proposals closer than this have run together
+    double marker = 5.0;   // radius that holds a tape marker and its edge
+    double search = 60.0;  // how far a doubtful marker is looked for
 };
 
 Sizes SizesFor(int height) {
@@ -43,21 +40,22 @@ Sizes SizesFor(int height) {
         s.lookPatch = 9;
         s.near = 3.0;
         s.marker = 3.5;
+        s.search = 30.0;
     }
     return s;
 }
 
-constexpr double kBackTolerance = 3.0;  // pixels, the way back to the start
-constexpr double kMinLikeness = 0.75;   // look against where the user placed it
+constexpr double kBackTolerance = 3.0;      // pixels, the way back to the start
+constexpr double kMinLikeness = 0.75;       // look against where the user placed it
 constexpr double kMinLikenessBefore = 0.7;  // look against the picture before
-constexpr double kSameLook = 0.6;       // two hand-placed looks of one marker
-constexpr double kCloseCall = 0.04;     // likeness apart: two candidates as good
-constexpr double kNearGuess = 0.08;     // likeness given up for a candidate nearer the guess
-constexpr double kStretch = 0.12;       // a segment's length change, relative
-constexpr double kStretchPixels = 2.5;  // ... and at least this much
-constexpr double kMarkerContrast = 20.0;  // grey levels: a marker stands out
-constexpr double kSnap = 1.5;  // a click this close to a marker's centre means it
-constexpr double kMinInSight = 0.6;  // of the marker seen where the user placed it
+constexpr double kSameLook = 0.6;           // two hand-placed looks of one marker
+constexpr double kCloseCall = 0.04;         // likeness apart: two candidates as good
+constexpr double kNearGuess = 0.08;         // likeness given up for a candidate nearer the guess
+constexpr double kStretch = 0.12;           // a segment's length change, relative
+constexpr double kStretchPixels = 2.5;      // ... and at least this much
+constexpr double kMarkerContrast = 20.0;    // grey levels: a marker stands out
+constexpr double kSnap = 1.5;               // a click this close to a marker's centre means it
+constexpr double kMinInSight = 0.6;         // of the marker seen where the user placed it
 constexpr double kFlowAgainstMarker = 2.0;  // pixels between the flow and the marker
 
 // A tape marker around a point: the centre of what stands out from the ring
@@ -73,8 +71,10 @@ struct Blob {
 double RingLevel(const GreyPicture& g, double x, double y, double inner, double outer) {
     double sum = 0.0;
     int count = 0;
-    const int x0 = static_cast<int>(std::floor(x - outer)), x1 = static_cast<int>(std::ceil(x + outer));
-    const int y0 = static_cast<int>(std::floor(y - outer)), y1 = static_cast<int>(std::ceil(y + outer));
+    const int x0 = static_cast<int>(std::floor(x - outer)),
+              x1 = static_cast<int>(std::ceil(x + outer));
+    const int y0 = static_cast<int>(std::floor(y - outer)),
+              y1 = static_cast<int>(std::ceil(y + outer));
     for (int v = std::max(0, y0); v <= std::min(g.height - 1, y1); ++v) {
         for (int u = std::max(0, x0); u <= std::min(g.width - 1, x1); ++u) {
             const double d = std::hypot(u - x, v - y);
@@ -94,13 +94,16 @@ Blob MarkerAt(const GreyPicture& g, double x, double y, double radius, int polar
     for (int round = 0; round < 4; ++round) {
         const double ring = RingLevel(g, b.x, b.y, radius + 1.0, radius + 3.0);
         double sw = 0.0, sx = 0.0, sy = 0.0;
-        const int x0 = static_cast<int>(std::floor(b.x - radius)), x1 = static_cast<int>(std::ceil(b.x + radius));
-        const int y0 = static_cast<int>(std::floor(b.y - radius)), y1 = static_cast<int>(std::ceil(b.y + radius));
+        const int x0 = static_cast<int>(std::floor(b.x - radius)),
+                  x1 = static_cast<int>(std::ceil(b.x + radius));
+        const int y0 = static_cast<int>(std::floor(b.y - radius)),
+                  y1 = static_cast<int>(std::ceil(b.y + radius));
         for (int v = std::max(0, y0); v <= std::min(g.height - 1, y1); ++v) {
             for (int u = std::max(0, x0); u <= std::min(g.width - 1, x1); ++u) {
                 if (std::hypot(u - b.x, v - b.y) > radius)
                     continue;
-                const double w = polarity * (g.bytes[static_cast<std::size_t>(v) * g.width + u] - ring);
+                const double w =
+                    polarity * (g.bytes[static_cast<std::size_t>(v) * g.width + u] - ring);
                 if (w > 0) {
                     sw += w;
                     sx += w * u;
@@ -122,6 +125,74 @@ Blob MarkerAt(const GreyPicture& g, double x, double y, double radius, int polar
     return b;
 }
 
+// The tape markers within `radius` of `around`: spots whose middle stands out
+// from the ring around them, each at its centre, strongest first.
+std::vector<cv::Point2f> MarkersNear(const GreyPicture& g, cv::Point2f around, double radius,
+                                     double markerRadius, int polarity) {
+    const int inner = std::max(1, static_cast<int>(std::lround(markerRadius * 0.5)));
+    const int outer = static_cast<int>(std::lround(markerRadius)) + 2;
+    const int margin = outer + 1;
+    const int x0 = std::max(0, static_cast<int>(around.x - radius) - margin);
+    const int y0 = std::max(0, static_cast<int>(around.y - radius) - margin);
+    const int x1 = std::min(g.width - 1, static_cast<int>(around.x + radius) + margin);
+    const int y1 = std::min(g.height - 1, static_cast<int>(around.y + radius) + margin);
+    std::vector<cv::Point2f> found;
+    if (x1 - x0 < 2 * margin || y1 - y0 < 2 * margin)
+        return found;
+    const cv::Mat region = Wrap(g)(cv::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1));
+    cv::Mat sums;
+    cv::integral(region, sums, CV_64F);
+    auto boxSum = [&](int x, int y, int h) {
+        return sums.at<double>(y + h + 1, x + h + 1) - sums.at<double>(y - h, x + h + 1) -
+               sums.at<double>(y + h + 1, x - h) + sums.at<double>(y - h, x - h);
+    };
+    const int w = region.cols, h = region.rows;
+    cv::Mat response(h, w, CV_64F, cv::Scalar(0.0));
+    for (int y = margin; y < h - margin; ++y) {
+        for (int x = margin; x < w - margin; ++x) {
+            const double in = boxSum(x, y, inner);
+            const double all = boxSum(x, y, outer);
+            const double nIn = (2.0 * inner + 1) * (2.0 * inner + 1);
+            const double nAll = (2.0 * outer + 1) * (2.0 * outer + 1);
+            response.at<double>(y, x) = polarity * (in / nIn - (all - in) / (nAll - nIn));
+        }
+    }
+    std::vector<std::pair<double, cv::Point2f>> peaks;
+    for (int y = margin; y < h - margin; ++y) {
+        for (int x = margin; x < w - margin; ++x) {
+            const double r = response.at<double>(y, x);
+            if (r < kMarkerContrast * 0.5 ||
+                std::hypot(x0 + x - around.x, y0 + y - around.y) > radius)
+                continue;
+            bool peak = true;
+            for (int dy = -2; dy <= 2 && peak; ++dy)
+                for (int dx = -2; dx <= 2 && peak; ++dx)
+                    peak = (dx == 0 && dy == 0) || response.at<double>(y + dy, x + dx) < r ||
+                           (response.at<double>(y + dy, x + dx) == r &&
+                            (dy > 0 || (dy == 0 && dx > 0)));
+            if (peak)
+                peaks.emplace_back(
+                    r, cv::Point2f(static_cast<float>(x0 + x), static_cast<float>(y0 + y)));
+        }
+    }
+    std::sort(peaks.begin(), peaks.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [r, p] : peaks) {
+        const Blob b = MarkerAt(g, p.x, p.y, markerRadius, polarity);
+        if (!b.found)
+            continue;
+        const cv::Point2f c(static_cast<float>(b.x), static_cast<float>(b.y));
+        bool again = false;
+        for (const cv::Point2f& q : found)
+            again = again || std::hypot(q.x - c.x, q.y - c.y) < markerRadius;
+        if (!again)
+            found.push_back(c);
+        if (found.size() >= 16)
+            break;
+    }
+    return found;
+}
+
 // Whether a hand-placed point lies on a tape marker, and which way it
 // stands out.
 int MarkerPolarity(const GreyPicture& g, double x, double y, double radius) {
@@ -140,8 +211,6 @@ double Distance(cv::Point2f a, cv::Point2f b) {
     return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
 }
 
-
-
 struct Candidate {
     cv::Point2f at;
     double likeness = -1.0;  // the worse of the two looks
@@ -154,7 +223,7 @@ struct Candidate {
 struct Follow {
     std::size_t landmark = 0;
     cv::Point2f start, guess;
-    bool predicted = false;  // the guess comes from motion, not the start alone
+    bool predicted = false;                    // the guess comes from motion, not the start alone
     const GreyPicture* lookPicture = nullptr;  // where the user placed it by hand
     cv::Point2f lookAt;
     bool startCovered = false;  // the start lies on something that covered the marker
@@ -166,8 +235,8 @@ struct Follow {
     bool found = false;
     cv::Point2f at;
     double likeness = -1.0;
-    bool rival = false;     // another candidate as good lies on another marker
-    bool doubtful = true;   // by its own look and flow
+    bool rival = false;    // another candidate as good lies on another marker
+    bool doubtful = true;  // by its own look and flow
 };
 
 bool Better(const Candidate& c, const Candidate& d) {
@@ -230,8 +299,10 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
             f.guess = f.start;
             if (haveBefore && Inside(*in.before, in.beforePoints[i].x, in.beforePoints[i].y)) {
                 const cv::Point2f g(
-                    static_cast<float>(f.start.x + (f.start.x - in.beforePoints[i].x) * in.stepRatio),
-                    static_cast<float>(f.start.y + (f.start.y - in.beforePoints[i].y) * in.stepRatio));
+                    static_cast<float>(f.start.x +
+                                       (f.start.x - in.beforePoints[i].x) * in.stepRatio),
+                    static_cast<float>(f.start.y +
+                                       (f.start.y - in.beforePoints[i].y) * in.stepRatio));
                 if (Inside(*in.now, g.x, g.y)) {
                     f.guess = g;
                     f.predicted = true;
@@ -273,7 +344,8 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
             // centre, keeping the user's offset when they clearly chose one.
             f.polarity = MarkerPolarity(*f.lookPicture, f.lookAt.x, f.lookAt.y, sz.marker);
             if (f.polarity != 0) {
-                f.lookBlob = MarkerAt(*f.lookPicture, f.lookAt.x, f.lookAt.y, sz.marker, f.polarity);
+                f.lookBlob =
+                    MarkerAt(*f.lookPicture, f.lookAt.x, f.lookAt.y, sz.marker, f.polarity);
                 const double d = std::hypot(f.lookBlob.x - f.lookAt.x, f.lookBlob.y - f.lookAt.y);
                 if (!f.lookBlob.found || d > sz.marker)
                     f.polarity = 0;
@@ -287,8 +359,7 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
         if (follows.empty())
             return out;
 
-        const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30,
-                                        0.01);
+        const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, 0.01);
         std::vector<float> err;
         auto flow = [&](const std::vector<cv::Mat>& from, const std::vector<cv::Mat>& to,
                         const std::vector<cv::Point2f>& a, std::vector<cv::Point2f>& b,
@@ -356,8 +427,8 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
                 Candidate& c = follows[j].candidates[k];
                 c.at = at[q];
                 c.back = ok[q] != 0 ? Distance(back[q], from[q]) : 1e9;
-                const double ref = Likeness(Wrap(*f.lookPicture), f.lookAt, nowPicture, at[q],
-                                            sz.lookPatch);
+                const double ref =
+                    Likeness(Wrap(*f.lookPicture), f.lookAt, nowPicture, at[q], sz.lookPatch);
                 const double before = Likeness(lastPicture, f.start, nowPicture, at[q], sz.patch);
                 c.likeness = f.startCovered ? ref : std::min(ref, before);
             }
@@ -390,20 +461,19 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
             g.likeness = best->likeness;
             g.rival = false;
             for (const Candidate& c : f.candidates) {
-                if (c.valid && c.back <= kBackTolerance && Distance(c.at, best->at) > 2 * sz.marker &&
+                if (c.valid && c.back <= kBackTolerance &&
+                    Distance(c.at, best->at) > 2 * sz.marker &&
                     c.likeness >= best->likeness - kCloseCall)
                     g.rival = true;
             }
-            const double ref = Likeness(Wrap(*f.lookPicture), f.lookAt, nowPicture, best->at,
-                                        sz.lookPatch);
+            const double ref =
+                Likeness(Wrap(*f.lookPicture), f.lookAt, nowPicture, best->at, sz.lookPatch);
             const double before = Likeness(lastPicture, f.start, nowPicture, best->at, sz.patch);
             g.doubtful = best->back > kBackTolerance || !(ref >= kMinLikeness) ||
                          (!f.startCovered && !(before >= kMinLikenessBefore));
-            double dbgSight = -1, dbgBlob = -1;
             // A marker seen much less than where the user placed it is covered.
             if (f.polarity != 0) {
                 const Blob blob = MarkerAt(*in.now, best->at.x, best->at.y, sz.marker, f.polarity);
-                dbgBlob = blob.found ? std::hypot(blob.x - best->at.x, blob.y - best->at.y) : 99;
                 if (!blob.found ||
                     std::hypot(blob.x - best->at.x, blob.y - best->at.y) > kFlowAgainstMarker) {
                     g.doubtful = true;
@@ -411,15 +481,9 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
                     g.at = cv::Point2f(static_cast<float>(blob.x + f.offset.x),
                                        static_cast<float>(blob.y + f.offset.y));
                     const double inSight = f.lookBlob.mass > 0 ? blob.mass / f.lookBlob.mass : 0.0;
-                    dbgSight = inSight;
                     if (!(inSight >= kMinInSight))
                         g.doubtful = true;
                 }
-            }
-            if (std::getenv("KVX_TRACE")) {
-                std::fprintf(stderr, "  L%zu start (%.1f %.1f) guess (%.1f %.1f) -> (%.1f %.1f) doubt %d rival %d like %.2f ref %.2f before %.2f back %.2f blob %.2f sight %.2f pol %d cov %d\n", f.landmark, f.start.x, f.start.y, f.guess.x, f.guess.y, g.at.x, g.at.y, g.doubtful ? 1 : 0, g.rival ? 1 : 0, g.likeness, ref, before, best->back, dbgBlob, dbgSight, f.polarity, f.startCovered ? 1 : 0);
-                for (const Candidate& c : f.candidates)
-                    std::fprintf(stderr, "     c (%.1f %.1f) v%d back %.2f like %.3f\n", c.at.x, c.at.y, c.valid ? 1 : 0, c.back, c.likeness);
             }
             if (!f.found || f.doubtful || !g.doubtful)
                 f = g;
@@ -621,7 +685,8 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
                     f.guess = m.first * (1.0f / static_cast<float>(m.second));
                     f.predicted = true;
                     if (f.polarity != 0) {
-                        const Blob b = MarkerAt(*in.now, f.guess.x, f.guess.y, sz.marker, f.polarity);
+                        const Blob b =
+                            MarkerAt(*in.now, f.guess.x, f.guess.y, sz.marker, f.polarity);
                         Candidate c;
                         c.at = cv::Point2f(static_cast<float>(b.x), static_cast<float>(b.y));
                         c.valid = b.found && Inside(*in.now, b.x, b.y);
@@ -635,6 +700,71 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
             }
         }
 
+        // ---- third pass: a doubtful landmark on a tape marker looked for
+        // among the markers near it, taking the one marker that keeps its
+        // segments to the points that are not doubtful, that no other
+        // landmark holds, and that looks like it.
+        for (int round = 0; round < 3; ++round) {
+            bool changed = false;
+            for (Follow& f : follows) {
+                const int i = static_cast<int>(f.landmark);
+                if (!doubt[i] || f.polarity == 0)
+                    continue;
+                std::vector<int> anchors;
+                for (const auto& [a, b] : in.segments) {
+                    const int other = a == i ? b : (b == i ? a : -1);
+                    if (other >= 0 && other != i && known(other) && !doubt[other])
+                        anchors.push_back(other);
+                }
+                if (anchors.empty())
+                    continue;
+                const cv::Point2f centre = f.predicted ? f.guess : f.start;
+                const std::vector<cv::Point2f> spots =
+                    MarkersNear(*in.now, centre, sz.search, sz.marker, f.polarity);
+                int fitting = 0;
+                cv::Point2f pick;
+                double pickLikeness = 0.0;
+                for (const cv::Point2f& spot : spots) {
+                    const cv::Point2f at = spot + f.offset;
+                    bool fits = true;
+                    for (int k : anchors) {
+                        const double before = Distance(f.start, lastPoint(k));
+                        const double now = Distance(at, point(k));
+                        fits = fits && std::abs(now - before) <=
+                                           std::max(kStretchPixels, kStretch * before);
+                    }
+                    for (std::size_t k = 0; k < n && fits; ++k) {
+                        const int kk = static_cast<int>(k);
+                        if (kk != i && known(kk) && !doubt[k] &&
+                            Distance(point(kk), at) < 2 * sz.near)
+                            fits = false;  // another landmark's marker
+                    }
+                    if (!fits)
+                        continue;
+                    const double ref =
+                        Likeness(Wrap(*f.lookPicture), f.lookAt, nowPicture, spot, sz.lookPatch);
+                    const Blob blob = MarkerAt(*in.now, spot.x, spot.y, sz.marker, f.polarity);
+                    const double inSight = f.lookBlob.mass > 0 ? blob.mass / f.lookBlob.mass : 0.0;
+                    if (!(ref >= kMinLikeness) || !(inSight >= kMinInSight))
+                        continue;
+                    ++fitting;
+                    pick = at;
+                    pickLikeness = ref;
+                }
+                if (fitting == 1) {
+                    f.found = true;
+                    f.at = pick;
+                    f.likeness = pickLikeness;
+                    f.doubtful = false;
+                    f.rival = false;
+                    changed = true;
+                }
+            }
+            if (!changed)
+                break;
+            doubt = figureDoubts();
+        }
+
         for (const Follow& f : follows) {
             TrackedPoint& t = out[f.landmark];
             if (!f.found)
@@ -642,8 +772,6 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
             t.x = f.at.x;
             t.y = f.at.y;
             t.doubtful = doubt[f.landmark];
-            if (std::getenv("KVX_TRACE"))
-                std::fprintf(stderr, "  FINAL L%zu (%.1f %.1f) own %d fig %d\n", f.landmark, t.x, t.y, f.doubtful ? 1 : 0, doubt[f.landmark] ? 1 : 0);
         }
     } catch (const cv::Exception&) {
         reset();

@@ -33,8 +33,8 @@ struct LandmarkLook {
 };
 
 struct FigureFollowInput {
-    const GreyPicture* now = nullptr;   // the picture to propose on
-    const GreyPicture* last = nullptr;  // the picture of the figure before
+    const GreyPicture* now = nullptr;    // the picture to propose on
+    const GreyPicture* last = nullptr;   // the picture of the figure before
     std::vector<TrackPoint> lastPoints;  // that figure's landmarks (all of them)
     // The figure before that and its picture, for the motion; null for none.
     const GreyPicture* before = nullptr;

@@ -35,4 +35,3 @@ double Likeness(const cv::Mat& from, cv::Point2f a, const cv::Mat& to, cv::Point
     const double cross = cv::sum((pa - ma[0]).mul(pb - mb[0]))[0] / n;
     return cross / (sa[0] * sb[0]);
 }
-

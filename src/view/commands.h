@@ -43,10 +43,10 @@ inline constexpr int kPreviousImage = 32800;
 inline constexpr int kBackgroundColor = 32802;
 inline constexpr int kOpenGraphic = 32804;
 inline constexpr int kCloseGraphic = 32805;
-inline constexpr int kOpenVideo = 32806;   // "Abrir Video" (Gestor Grafico, after Cerrar Grafico)
-inline constexpr int kFollow = 32807;      // "Seguir", F2
-inline constexpr int kKinematics = 32813;  // "Cinemática" (Calculos): the plots window
-inline constexpr int kExportCsv = 32814;   // "Exportar CSV" (Trayectorias, after Grabar)
+inline constexpr int kOpenVideo = 32806;     // "Abrir Video" (Gestor Grafico, after Cerrar Grafico)
+inline constexpr int kFollow = 32807;        // "Seguir", F2
+inline constexpr int kKinematics = 32813;    // "Cinemática" (Calculos): the plots window
+inline constexpr int kExportCsv = 32814;     // "Exportar CSV" (Trayectorias, after Grabar)
 inline constexpr int kNextDoubtful = 32815;  // "Siguiente dudoso", Tab
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
 

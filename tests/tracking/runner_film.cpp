@@ -43,9 +43,9 @@ double ValueNoise(double x, double y, double cell, unsigned seed) {
 
 struct Capsule {
     FilmPoint a, b;
-    double half;        // half width, pixels
-    double colour[3];   // blue, green, red
-    double stripes;     // depth of the cloth's texture, 0 for skin
+    double half;       // half width, pixels
+    double colour[3];  // blue, green, red
+    double stripes;    // depth of the cloth's texture, 0 for skin
 };
 struct Disc {
     FilmPoint c;
@@ -212,7 +212,8 @@ std::array<FilmPoint, 21> RunnerFilm::Landmarks(int frame) const {
     auto limb = [s](FilmPoint a, double len, double angle) { return Limb(a, len * s, angle); };
     for (int side = 0; side < 2; ++side) {
         const double psi = phi + (side == 0 ? 0.0 : kPi);
-        const FilmPoint hip = side == 0 ? FilmPoint{hx, hy} : FilmPoint{hx + k.farX * s, hy + k.farY * s};
+        const FilmPoint hip =
+            side == 0 ? FilmPoint{hx, hy} : FilmPoint{hx + k.farX * s, hy + k.farY * s};
         const double thigh = 0.25 + 0.55 * std::sin(psi);
         const double bend = 0.35 + 0.55 * (0.5 + 0.5 * std::sin(psi - 1.9));
         const double shank = thigh - bend;
@@ -267,12 +268,12 @@ std::array<double, 21> RunnerFilm::Visibility(int frame) const {
                     // everything of the later layers.
                     const auto& own = layers[l].markers;
                     for (auto it = std::find(own.begin(), own.end(), m) + 1; it != own.end(); ++it)
-                        covered = covered || std::hypot(p[m].x + dx - p[*it].x,
-                                                        p[m].y + dy - p[*it].y) < r;
+                        covered = covered ||
+                                  std::hypot(p[m].x + dx - p[*it].x, p[m].y + dy - p[*it].y) < r;
                     for (std::size_t later = l + 1; later < layers.size() && !covered; ++later) {
                         for (const Capsule& c : layers[later].capsules)
-                            covered = covered || SegmentDistance(p[m].x + dx, p[m].y + dy, c.a,
-                                                                 c.b, nullptr) < c.half;
+                            covered = covered || SegmentDistance(p[m].x + dx, p[m].y + dy, c.a, c.b,
+                                                                 nullptr) < c.half;
                         for (int o : layers[later].markers)
                             covered = covered ||
                                       std::hypot(p[m].x + dx - p[o].x, p[m].y + dy - p[o].y) < r;
@@ -355,7 +356,8 @@ std::vector<std::uint8_t> RunnerFilm::RenderBgr(int frame) const {
         for (int x = 0; x < kW; ++x)
             for (int i = 0; i < 3; ++i)
                 soft[(static_cast<std::size_t>(y) * kW + x) * 3 + i] =
-                    0.25f * at(img, x - 1, y, i) + 0.5f * at(img, x, y, i) + 0.25f * at(img, x + 1, y, i);
+                    0.25f * at(img, x - 1, y, i) + 0.5f * at(img, x, y, i) +
+                    0.25f * at(img, x + 1, y, i);
     const double shadeEdge = Landmarks(k.frames / 2)[4].x;
     std::mt19937 random(k.seed * 1000u + static_cast<unsigned>(frame));
     std::normal_distribution<float> noise(0.0f, static_cast<float>(k.noise));
@@ -381,11 +383,11 @@ std::string RunnerFilm::EncodedPath(const std::string& cacheFolder) const {
     namespace fs = std::filesystem;
     const RunnerFilmSpec& k = m_spec;
     char tag[512];
-    std::snprintf(tag, sizeof tag,
-                  "%s-v%d-%g-%d-%g-%g-%g-%g-%g-%g-%g-%s-%g-%g-%g-%g-%g-%g-%g-%u", k.name.c_str(),
-                  kDrawingVersion, k.fps, k.frames, k.pixelsPerMetre, k.speed, k.cadence,
-                  k.markerDiameter, k.noise, k.light, k.shade, k.bitrate.c_str(), k.phase, k.farX,
-                  k.farY, k.shoulderX, k.shoulderY, k.armSwing, k.elbowBend, k.seed);
+    std::snprintf(tag, sizeof tag, "%s-v%d-%g-%d-%g-%g-%g-%g-%g-%g-%g-%s-%g-%g-%g-%g-%g-%g-%g-%u",
+                  k.name.c_str(), kDrawingVersion, k.fps, k.frames, k.pixelsPerMetre, k.speed,
+                  k.cadence, k.markerDiameter, k.noise, k.light, k.shade, k.bitrate.c_str(),
+                  k.phase, k.farX, k.farY, k.shoulderX, k.shoulderY, k.armSwing, k.elbowBend,
+                  k.seed);
     const std::string path =
         cacheFolder + "/" + k.name + "-" + std::to_string(std::hash<std::string>{}(tag)) + ".mp4";
     std::error_code ec;
@@ -399,8 +401,9 @@ std::string RunnerFilm::EncodedPath(const std::string& cacheFolder) const {
     std::snprintf(rate, sizeof rate, "%g", k.fps);
     const std::string command =
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt bgr24 -s 1920x1080 "
-        "-r " + std::string(rate) + " -i - -c:v libx264 -preset fast -profile:v high -b:v " +
-        k.bitrate + " -maxrate " + k.bitrate + " -bufsize " + k.bitrate + " -g " + rate +
+        "-r " +
+        std::string(rate) + " -i - -c:v libx264 -preset fast -profile:v high -b:v " + k.bitrate +
+        " -maxrate " + k.bitrate + " -bufsize " + k.bitrate + " -g " + rate +
         " -bf 0 -pix_fmt yuv420p '" + part + "'";
     FILE* pipe = popen(command.c_str(), "w");
     if (pipe == nullptr)

@@ -138,10 +138,11 @@ TEST_P(FollowFilms, NoSilentWrongPointWithTheCorrectingUser) {
     }
     const double rms = std::sqrt(got.sumSquares / std::max(got.unmarked, 1));
     const int points = (frames - 1) * 21;
-    std::printf("%s: %d points proposed in %d presses' worth; unmarked RMS %.2f px, worst %.2f "
-                "px; silent wrong %d; marked in sight %d of %d; clicked %d\n",
-                film.Spec().name.c_str(), points, got.proposals, rms, got.worst, got.silentWrong,
-                got.falseAlarms, points, got.clicked);
+    std::printf(
+        "%s: %d points (%d proposals); unmarked RMS %.2f px, worst %.2f px; silent "
+        "wrong %d; marked in sight %d of %d; clicked %d\n",
+        film.Spec().name.c_str(), points, got.proposals, rms, got.worst, got.silentWrong,
+        got.falseAlarms, points, got.clicked);
     EXPECT_EQ(got.silentWrong, 0);
     EXPECT_EQ(got.coveredUnmarked, 0);
     EXPECT_LE(rms, 1.0);
