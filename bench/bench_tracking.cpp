@@ -12,8 +12,14 @@
 #include "bench_files.h"
 #include "headless/recording_canvas.h"
 #include "headless/scripted_platform.h"
+#include <opencv2/core.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include "analysis/measurements.h"
+#include "tracking/figure_tracker.h"
 #include "tracking/flight_scene.h"
 #include "tracking/point_tracker.h"
+#include "tracking/runner_film.h"
 #include "view/view.h"
 
 namespace {
@@ -62,6 +68,74 @@ void BM_GreyConversion1080p(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GreyConversion1080p)->Unit(benchmark::kMillisecond);
+
+// The 50 fps runner film as a decoder gives it, and a figure proposed on it
+// the way "Seguir" asks: frame 6 from frames 5 and 4, looks from frame 0.
+struct RunnerFrames {
+    RunnerFilm film{RunnerFilms()[0]};
+    std::vector<GreyPicture> grey = film.DecodedGrey(TestFilmCache());
+    std::vector<TrackPoint> Points(int frame) const {
+        std::vector<TrackPoint> out;
+        for (const FilmPoint& p : film.Landmarks(frame))
+            out.push_back(TrackPoint{p.x, p.y});
+        return out;
+    }
+};
+const RunnerFrames& Runner() {
+    static const RunnerFrames frames;
+    if (frames.grey.size() < 7)
+        std::abort();
+    return frames;
+}
+
+// Every step of a proposal of 21 landmarks at 1080p, on one core.
+void BM_ProposeFigure1080p(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const RunnerFrames& r = Runner();
+    FigureFollowInput in;
+    in.now = &r.grey[6];
+    in.last = &r.grey[5];
+    in.lastPoints = r.Points(5);
+    in.before = &r.grey[4];
+    in.beforePoints = r.Points(4);
+    const std::vector<TrackPoint> first = r.Points(0);
+    in.looks.resize(21);
+    for (int i = 0; i < 21; ++i)
+        in.looks[i].push_back(LandmarkLook{&r.grey[0], first[i]});
+    for (const SegmentPair& s : kFigureSegments)
+        in.segments.emplace_back(s.a, s.b);
+    FigureTracker tracker;  // as the view holds it
+    int doubtful = 0;
+    for (auto _ : state) {
+        std::vector<TrackedPoint> got = tracker.Propose(in);
+        benchmark::DoNotOptimize(got.data());
+        doubtful = 0;
+        for (const TrackedPoint& t : got)
+            doubtful += t.doubtful ? 1 : 0;
+    }
+    state.counters["doubtful"] = doubtful;
+}
+BENCHMARK(BM_ProposeFigure1080p)->Unit(benchmark::kMillisecond);
+
+// The baseline: one bare pyramidal Lucas-Kanade call on the same pictures
+// and points (21 px window, 3 levels, its own pyramids), on one core.
+void BM_BareOpticalFlow1080p(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const RunnerFrames& r = Runner();
+    const cv::Mat a(1080, 1920, CV_8UC1, const_cast<std::uint8_t*>(r.grey[5].bytes.data()));
+    const cv::Mat b(1080, 1920, CV_8UC1, const_cast<std::uint8_t*>(r.grey[6].bytes.data()));
+    std::vector<cv::Point2f> from;
+    for (const TrackPoint& p : r.Points(5))
+        from.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+    for (auto _ : state) {
+        std::vector<cv::Point2f> to;
+        std::vector<unsigned char> ok;
+        std::vector<float> err;
+        cv::calcOpticalFlowPyrLK(a, b, from, to, ok, err, cv::Size(21, 21), 3);
+        benchmark::DoNotOptimize(to.data());
+    }
+}
+BENCHMARK(BM_BareOpticalFlow1080p)->Unit(benchmark::kMillisecond);
 
 const std::string& SequenceFirst() {
     static const std::string first = [] {

@@ -193,6 +193,46 @@ std::vector<cv::Point2f> MarkersNear(const GreyPicture& g, cv::Point2f around, d
     return found;
 }
 
+// How the figure whose landmarks are `points` (full-size pixels) moved from
+// `last` to `now`, two pyramid levels `scale` times smaller: its bounding
+// box matched over a search area as large again around it. False when the
+// match is poor.
+bool FigureShift(const cv::Mat& last, const cv::Mat& now, const std::vector<TrackPoint>& points,
+                 double scale, cv::Point2f& shift) {
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const TrackPoint& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const int pad = 3;
+    const cv::Rect box(static_cast<int>(x0 / scale) - pad, static_cast<int>(y0 / scale) - pad,
+                       static_cast<int>((x1 - x0) / scale) + 2 * pad,
+                       static_cast<int>((y1 - y0) / scale) + 2 * pad);
+    const cv::Rect picture(0, 0, last.cols, last.rows);
+    if ((box & picture) != box || box.width < 4 || box.height < 4)
+        return false;
+    const int reach = std::max(std::max(box.width, box.height), 16);
+    const cv::Rect area = cv::Rect(box.x - reach, box.y - reach, box.width + 2 * reach,
+                                   box.height + 2 * reach) &
+                          cv::Rect(0, 0, now.cols, now.rows);
+    if (area.width <= box.width || area.height <= box.height)
+        return false;
+    cv::Mat score;
+    cv::matchTemplate(now(area), last(box), score, cv::TM_CCOEFF_NORMED);
+    double best = 0.0;
+    cv::Point at;
+    cv::minMaxLoc(score, nullptr, &best, nullptr, &at);
+    if (!(best >= 0.3))
+        return false;
+    shift = cv::Point2f(static_cast<float>((area.x + at.x - box.x) * scale),
+                        static_cast<float>((area.y + at.y - box.y) * scale));
+    return true;
+}
+
 // Whether a hand-placed point lies on a tape marker, and which way it
 // stands out.
 int MarkerPolarity(const GreyPicture& g, double x, double y, double radius) {
@@ -286,6 +326,13 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
         const std::vector<cv::Mat> lastBase(m_buffers->last.begin(), m_buffers->last.begin() + 2);
         const std::vector<cv::Mat> nowBase(m_buffers->now.begin(), m_buffers->now.begin() + 2);
 
+        // Without the figure before the last one, how the figure as a whole
+        // moved: its picture found again, four times smaller, in the new one.
+        bool shifted = false;
+        cv::Point2f shift(0.0f, 0.0f);
+        if (!haveBefore && sz.levels >= 2)
+            shifted = FigureShift(m_buffers->last[4], m_buffers->now[4], in.lastPoints, 4.0, shift);
+
         // ---- the landmarks to follow: start, motion guess, hand-placed look
         std::vector<Follow> follows;
         std::vector<int> slot(n, -1);
@@ -297,6 +344,10 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
             f.start = cv::Point2f(static_cast<float>(in.lastPoints[i].x),
                                   static_cast<float>(in.lastPoints[i].y));
             f.guess = f.start;
+            if (shifted && Inside(*in.now, f.start.x + shift.x, f.start.y + shift.y)) {
+                f.guess = f.start + shift;
+                f.predicted = true;
+            }
             if (haveBefore && Inside(*in.before, in.beforePoints[i].x, in.beforePoints[i].y)) {
                 const cv::Point2f g(
                     static_cast<float>(f.start.x +
