@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "bench_files.h"
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
+#include "support/jpeg_writer.h"
 #include "support/message_recorder.h"
 
 namespace {
@@ -21,33 +23,17 @@ constexpr int kHeight = 1080;
 const std::string& JpegFile() {
     static const std::string path = [] {
         const std::string p = BenchFolder() + "/picture.jpg";
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_compress(&cinfo);
-        std::FILE* f = std::fopen(p.c_str(), "wb");
-        jpeg_stdio_dest(&cinfo, f);
-        cinfo.image_width = kWidth;
-        cinfo.image_height = kHeight;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, 90, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        std::vector<std::uint8_t> row(kWidth * 3);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            const unsigned y = cinfo.next_scanline;
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y) {
+            std::uint8_t* row = rgb.data() + static_cast<std::size_t>(y) * kWidth * 3;
             for (int x = 0; x < kWidth; ++x) {  // smooth shapes with some texture
                 row[x * 3] = static_cast<std::uint8_t>((x + y) / 8 + ((x * y) & 15));
                 row[x * 3 + 1] = static_cast<std::uint8_t>(x / 8);
                 row[x * 3 + 2] = static_cast<std::uint8_t>(y / 5 + ((x ^ y) & 7));
             }
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&cinfo, &r, 1);
         }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-        std::fclose(f);
+        if (!WriteJpeg(p, kWidth, kHeight, rgb, {3, 90}))
+            std::abort();
         return p;
     }();
     return path;

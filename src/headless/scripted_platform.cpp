@@ -143,7 +143,8 @@ std::string ScriptedPlatform::FileDialog(const FileDialogOptions& options) {
     return ok ? PathOf(answer) : std::string();
 }
 
-bool ScriptedPlatform::OpenGraphicDialog(std::string& path) {
+bool ScriptedPlatform::OpenGraphicDialog(std::string& path, const std::string& folder) {
+    graphicDialogFolders.push_back(folder);
     const DialogAnswer answer = NextAnswer("OpenGraphic");
     CheckOnly("OpenGraphic", answer, "path");
     const bool ok = answer.kind == DialogAnswer::Ok;
@@ -153,7 +154,8 @@ bool ScriptedPlatform::OpenGraphicDialog(std::string& path) {
     return ok;
 }
 
-bool ScriptedPlatform::OpenVideoDialog(std::string& path) {
+bool ScriptedPlatform::OpenVideoDialog(std::string& path, const std::string& folder) {
+    videoDialogFolders.push_back(folder);
     const DialogAnswer answer = NextAnswer("OpenVideo");
     CheckOnly("OpenVideo", answer, "path");
     const bool ok = answer.kind == DialogAnswer::Ok;
@@ -218,26 +220,22 @@ void ScriptedPlatform::ShowMessage(const std::string& text, MessageIcon, const s
 
 int ScriptedPlatform::GetProfileInt(const std::string& section, const std::string& key,
                                     int defaultValue) {
-    auto it = profile.find({section, key});
-    if (it == profile.end())
-        return defaultValue;
-    return std::atoi(it->second.c_str());
+    return profile.GetProfileInt(section, key, defaultValue);
 }
 
 void ScriptedPlatform::WriteProfileInt(const std::string& section, const std::string& key,
                                        int value) {
-    profile[{section, key}] = std::to_string(value);
+    profile.WriteProfileInt(section, key, value);
 }
 
 std::string ScriptedPlatform::GetProfileString(const std::string& section, const std::string& key,
                                                const std::string& defaultValue) {
-    auto it = profile.find({section, key});
-    return it == profile.end() ? defaultValue : it->second;
+    return profile.GetProfileString(section, key, defaultValue);
 }
 
 void ScriptedPlatform::WriteProfileString(const std::string& section, const std::string& key,
                                           const std::string& value) {
-    profile[{section, key}] = value;
+    profile.WriteProfileString(section, key, value);
 }
 
 void ScriptedPlatform::SetPaneText(int pane, const std::string& text) {

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "headless/memory_profile.h"
 #include "view/dialogs.h"
 #include "view/platform.h"
 #include "view/repaint_queue.h"
@@ -123,8 +124,8 @@ public:
     // Dialogs shown, as "NAME ok|cancel" ("SaveChanges no" too).
     std::vector<std::string> dialogs;
 
-    // Profile ("Window size" and any other section): values held as text.
-    std::map<std::pair<std::string, std::string>, std::string> profile;
+    // Profile ("Window size" and any other section).
+    MemoryProfile profile;
 
     Rect desktop{0, 0, 1024, 768};
     Rect client{0, 0, 1024, 768};
@@ -162,8 +163,11 @@ public:
     DialogResult RunDialog(DialogData& dlg) override;
 
     std::string FileDialog(const FileDialogOptions& options) override;
-    bool OpenGraphicDialog(std::string& path) override;
-    bool OpenVideoDialog(std::string& path) override;  // "OpenVideo"
+    bool OpenGraphicDialog(std::string& path, const std::string& folder) override;
+    bool OpenVideoDialog(std::string& path, const std::string& folder) override;  // "OpenVideo"
+    // The folder each graphic-open and video dialog started in, in order.
+    std::vector<std::string> graphicDialogFolders;
+    std::vector<std::string> videoDialogFolders;
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
     SaveChangesAnswer AskSaveChanges() override;  // "SaveChanges"
     std::vector<FileDialogOptions> fileDialogs;   // every file dialog opened, as asked

@@ -49,6 +49,9 @@ inline constexpr int kKinematics = 32813;    // "Cinemática" (Calculos): the pl
 inline constexpr int kExportCsv = 32814;     // "Exportar CSV" (Trayectorias, after Grabar)
 inline constexpr int kNextDoubtful = 32815;  // "Siguiente dudoso", Tab
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
+// "Recientes": the files opened lately, newest first (eight ids).
+inline constexpr int kRecentFirst = 57616;
+inline constexpr int kRecentLast = 57623;
 
 // Framework standard commands.
 inline constexpr int kFileNew = 57600;

@@ -1,13 +1,11 @@
 // The take-off panel in the window: F1 on the view shows it empty; a flight
 // fit through the real "Calculo de trayectorias" dialog fills it.
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "app/app_fixture.h"
 #include "app/dialogs/qt_dialogs.h"
 #include "app/qt_platform.h"
+#include "support/modal_dialog.h"
 #include "view/commands.h"
 
 namespace {
@@ -46,24 +44,15 @@ TEST_F(AppTest, TakeoffPanelShowsOnF1AndHoldsTheTakeoffOfAFit) {
         v.m_figures[t].fill(Point{7, 7});  // complete: every landmark captured
     }
     bool answered = false;
-    QTimer::singleShot(0, [&] {
-        QElapsedTimer waited;
-        waited.start();
-        QWidget* dlg = nullptr;
-        while (dlg == nullptr && waited.elapsed() < 5000) {
-            dlg = QApplication::activeModalWidget();
-            if (dlg == nullptr)
-                QCoreApplication::processEvents();
-        }
-        ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(dlg->windowTitle(), "Calculo de trayectorias");
+    WhenModalOpens<QWidget>([&](QWidget& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), "Calculo de trayectorias");
         for (int t = 0; t <= 4; ++t) {
-            auto* edit = dlg->findChild<QLineEdit*>(QString("m_timeText[%1]").arg(t));
+            auto* edit = dlg.findChild<QLineEdit*>(QString("m_timeText[%1]").arg(t));
             ASSERT_NE(edit, nullptr);
             QTest::keyClicks(edit, QString::number(t));
         }
         answered = true;
-        QTest::keyClick(dlg, Qt::Key_Return);
+        QTest::keyClick(&dlg, Qt::Key_Return);
     });
     Frame().OnCommand(cmd::kTrayCubic);
     EXPECT_TRUE(answered);

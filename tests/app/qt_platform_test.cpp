@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
@@ -15,7 +14,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -24,6 +22,7 @@
 #include "app/ini_profile.h"
 #include "app/print_service.h"
 #include "app/qt_platform.h"
+#include "support/modal_dialog.h"
 
 TEST(QtPlatformFilters, FilterPairsBecomeQtNameFilters) {
     struct Case {
@@ -57,13 +56,11 @@ TEST_F(AppTest, QtsOwnDialogsSpeakSpanishAndDialogsAreLightGrey) {
 
     // A message box of the view: one button, in Spanish, the program's caption.
     QString caption, button;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        caption = box->windowTitle();
-        ASSERT_EQ(box->buttons().size(), 1);
-        button = box->buttons().first()->text();
-        box->accept();
+    WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        caption = box.windowTitle();
+        EXPECT_EQ(box.buttons().size(), 1);
+        button = box.buttons().first()->text();
+        box.accept();
     });
     frame.OnCommand(cmd::kHelp);  // "Ayuda"
     EXPECT_EQ(caption, "KVX. Kinovex. ver. 2.1");
@@ -83,24 +80,6 @@ TEST_F(AppTest, IniProfileReadsIntsAsTheirLeadingNumberAndMissingKeysAsDefaults)
 }
 
 namespace {
-
-// Runs `check` on the modal dialog of type T once it is open, then lets
-// `finish` end it.
-template <typename T>
-void WhenOpen(std::function<void(T*)> check) {
-    QTimer::singleShot(0, [check] {
-        QElapsedTimer waited;
-        waited.start();
-        T* dialog = nullptr;
-        while (dialog == nullptr && waited.elapsed() < 5000) {
-            dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                QCoreApplication::processEvents();
-        }
-        ASSERT_NE(dialog, nullptr);
-        check(dialog);
-    });
-}
 
 QString PdfText(const QString& pdf) {
     QProcess p;
@@ -126,13 +105,13 @@ TEST_F(AppTest, GraphicOpenDialogIsTitledAbrirAviWithItsFiltersAndOpensTheChosen
     const QString path = folder + "/salto001.bmp";
     ASSERT_TRUE(picture.save(path, "BMP"));
 
-    WhenOpen<QFileDialog>([&](QFileDialog* d) {
-        EXPECT_EQ(d->windowTitle(), "Abrir AVI");
-        EXPECT_EQ(d->nameFilters(), QtPlatform::GraphicNameFilters());
-        EXPECT_EQ(d->selectedNameFilter(), QtPlatform::GraphicNameFilters().first());
-        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
-        d->selectFile(path);
-        QMetaObject::invokeMethod(d, "accept");
+    WhenModalOpens<QFileDialog>([&](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Abrir AVI");
+        EXPECT_EQ(d.nameFilters(), QtPlatform::GraphicNameFilters());
+        EXPECT_EQ(d.selectedNameFilter(), QtPlatform::GraphicNameFilters().first());
+        EXPECT_EQ(d.fileMode(), QFileDialog::ExistingFile);
+        d.selectFile(path);
+        QMetaObject::invokeMethod(&d, "accept");
     });
     frame.OnCommand(cmd::kOpenGraphic);  // "Abrir Grafico"
     EXPECT_EQ(View().m_sourceKind, SourceKind::Bmp);
@@ -145,13 +124,13 @@ TEST_F(AppTest, GraphicOpenDialogIsTitledAbrirAviWithItsFiltersAndOpensTheChosen
 TEST_F(AppTest, AbrirVideoOpensAPhoneFilmThroughItsDialogAndADropOpensOneToo) {
     CMainFrame& frame = Start();
     const QString film = QString(KVX_TEST_DATA_DIR) + "/salto.mp4";
-    WhenOpen<QFileDialog>([&](QFileDialog* d) {
-        EXPECT_EQ(d->windowTitle(), "Abrir Video");
-        EXPECT_EQ(d->nameFilters(), QtPlatform::VideoNameFilters());
-        EXPECT_EQ(d->nameFilters().first(), "Videos (*.mp4 *.mov *.m4v *.mkv *.avi)");
-        EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
-        d->selectFile(film);
-        QMetaObject::invokeMethod(d, "accept");
+    WhenModalOpens<QFileDialog>([&](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Abrir Video");
+        EXPECT_EQ(d.nameFilters(), QtPlatform::VideoNameFilters());
+        EXPECT_EQ(d.nameFilters().first(), "Videos (*.mp4 *.mov *.m4v *.mkv *.avi)");
+        EXPECT_EQ(d.fileMode(), QFileDialog::ExistingFile);
+        d.selectFile(film);
+        QMetaObject::invokeMethod(&d, "accept");
     });
     frame.OnCommand(cmd::kOpenVideo);  // "Abrir Video"
     EXPECT_EQ(View().m_sourceKind, SourceKind::Film);
@@ -179,12 +158,12 @@ TEST_F(AppTest, SaveDialogReplacesAnExistingFileWithoutAsking) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old contents\n");
     }
-    WhenOpen<QFileDialog>([&](QFileDialog* d) {
-        EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_TRUE(d->testOption(QFileDialog::DontConfirmOverwrite));
-        EXPECT_EQ(d->nameFilters(), QStringList({"Coor. (*.txt)"}));
-        d->selectFile(path);
-        QMetaObject::invokeMethod(d, "accept");
+    WhenModalOpens<QFileDialog>([&](QFileDialog& d) {
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(d.testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(d.nameFilters(), QStringList({"Coor. (*.txt)"}));
+        d.selectFile(path);
+        QMetaObject::invokeMethod(&d, "accept");
     });
     frame.OnCommand(cmd::kSaveCoordinates);  // "Grabar" (Digitalizacion)
     QFile saved(path);
@@ -200,7 +179,7 @@ TEST_F(AppTest, ImprimirPrintsThroughThePrintDialogAndPreviewShowsOnePage) {
     const QString pdf = TempPath("imprimir.pdf");
     printer.setOutputFileName(pdf);
 
-    WhenOpen<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
+    WhenModalOpens<QPrintDialog>([](QPrintDialog& d) { d.accept(); });
     frame.OnCommand(cmd::kFilePrint);  // "Imprimir"
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains("Prueba de impresion")) << text.toStdString();
@@ -208,21 +187,21 @@ TEST_F(AppTest, ImprimirPrintsThroughThePrintDialogAndPreviewShowsOnePage) {
 
     int pages = -1;
     QString close;
-    WhenOpen<QPrintPreviewDialog>([&](QPrintPreviewDialog* d) {
+    WhenModalOpens<QPrintPreviewDialog>([&](QPrintPreviewDialog& d) {
         QCoreApplication::processEvents();
-        auto* widget = d->findChild<QPrintPreviewWidget*>();
+        auto* widget = d.findChild<QPrintPreviewWidget*>();
         ASSERT_NE(widget, nullptr);
         widget->updatePreview();
         pages = widget->pageCount();
-        d->reject();
+        d.reject();
     });
     frame.OnCommand(cmd::kFilePrintPreview);  // "Preview"
     EXPECT_EQ(pages, 1);
 
     bool setupShown = false;
-    WhenOpen<QPageSetupDialog>([&](QPageSetupDialog* d) {
+    WhenModalOpens<QPageSetupDialog>([&](QPageSetupDialog& d) {
         setupShown = true;
-        d->reject();
+        d.reject();
     });
     frame.OnCommand(cmd::kFilePrintSetup);  // "Print Setup"
     EXPECT_TRUE(setupShown);
@@ -238,12 +217,12 @@ TEST_F(AppTest, MessageOfAPaintOpensAfterTheClickOutsideQtsPaintEvent) {
     QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(100, 100));
     QString text;
     bool insidePaintEvent = true;
-    WhenOpen<QMessageBox>([&](QMessageBox* box) {
-        text = box->text();
+    WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        text = box.text();
         insidePaintEvent = w.testAttribute(Qt::WA_WState_InPaintEvent);
         // The view is painted on the screen from the surface meanwhile.
         w.repaint();
-        box->accept();
+        box.accept();
     });
     QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(160, 180));
     EXPECT_EQ(text, "Debes de grabar el fichero log \n antes de continuar");

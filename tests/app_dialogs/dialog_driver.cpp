@@ -7,41 +7,14 @@
 #include <QVariant>
 
 #include "app/dialogs/template_window.h"
-
-int MapProfile::GetProfileInt(const std::string& section, const std::string& key,
-                              int defaultValue) {
-    const auto it = values.find({section, key});
-    return it == values.end() ? defaultValue : std::stoi(it->second);
-}
-
-void MapProfile::WriteProfileInt(const std::string& section, const std::string& key, int value) {
-    values[{section, key}] = std::to_string(value);
-    ++writes;
-}
-
-std::string MapProfile::GetProfileString(const std::string& section, const std::string& key,
-                                         const std::string& defaultValue) {
-    const auto it = values.find({section, key});
-    return it == values.end() ? defaultValue : it->second;
-}
-
-void MapProfile::WriteProfileString(const std::string& section, const std::string& key,
-                                    const std::string& value) {
-    values[{section, key}] = value;
-    ++writes;
-}
+#include "support/modal_dialog.h"
 
 DialogResult Drive(DialogData& data, ProfileStore& profile,
                    const std::function<void(QDialog&)>& act, QWidget* parent) {
     bool acted = false;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            ADD_FAILURE() << "no modal dialog open";
-            return;
-        }
+    WhenModalOpens<QDialog>([&](QDialog& dlg) {
         acted = true;
-        act(*dlg);
+        act(dlg);
     });
     QTimer guard;
     guard.setSingleShot(true);

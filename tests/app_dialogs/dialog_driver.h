@@ -1,5 +1,5 @@
 // Helpers that open a dialog modally and act on it through its widgets from
-// inside its event loop, and a profile kept in a map.
+// inside its event loop.
 #pragma once
 
 #include <QDialog>
@@ -11,20 +11,8 @@
 #include <vector>
 
 #include "app/dialogs/qt_dialogs.h"
+#include "headless/memory_profile.h"
 
-class MapProfile : public ProfileStore {
-public:
-    std::map<std::pair<std::string, std::string>, std::string> values;
-    int writes = 0;
-
-    int GetProfileInt(const std::string& section, const std::string& key,
-                      int defaultValue) override;
-    void WriteProfileInt(const std::string& section, const std::string& key, int value) override;
-    std::string GetProfileString(const std::string& section, const std::string& key,
-                                 const std::string& defaultValue) override;
-    void WriteProfileString(const std::string& section, const std::string& key,
-                            const std::string& value) override;
-};
 
 // Runs the dialog of `data` with RunQtDialog; `act` gets the open dialog once
 // its event loop runs. A dialog still open after `act` and a grace period is

@@ -130,7 +130,7 @@ TEST(QtDialogs, CaptionFrameDefaultButtonAndBackground) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<DialogData> data = MakeDialogData(c.name);
         ASSERT_TRUE(data);
-        MapProfile profile;
+        MemoryProfile profile;
         Drive(*data, profile, [&](QDialog& dlg) {
             EXPECT_EQ(dlg.windowTitle().toStdString(), c.caption);
             const Qt::WindowFlags flags = dlg.windowFlags();
@@ -180,7 +180,7 @@ TEST(QtDialogs, TextsOfTheTemplates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<DialogData> data = MakeDialogData(c.name);
-        MapProfile profile;
+        MemoryProfile profile;
         Drive(*data, profile, [&](QDialog& dlg) {
             const std::vector<std::string> texts = StaticTexts(dlg);
             for (const std::string& text : c.statics)
@@ -197,7 +197,7 @@ TEST(QtDialogs, TextsOfTheTemplates) {
 
 TEST(QtDialogs, AboutBoxHoldsItsLinesAndIcons) {
     CAboutDlg about;
-    MapProfile profile;
+    MemoryProfile profile;
     Drive(about, profile, [&](QDialog& dlg) {
         int texts = 0, icons = 0;
         for (QLabel* label : dlg.findChildren<QLabel*>()) {
@@ -223,7 +223,7 @@ TEST(QtDialogs, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
     EXPECT_EQ(units.X(2), (units.baseX + 1) / 2);  // rounded, not cut
 
     CScaleDlg scale;
-    MapProfile profile;
+    MemoryProfile profile;
     Drive(scale, profile, [&](QDialog& dlg) {
         EXPECT_EQ(dlg.size(), QSize(units.X(162), units.Y(65)));
         EXPECT_EQ(Bound<QLineEdit>(dlg, "m_valueText")->geometry(),
@@ -268,7 +268,7 @@ TEST(QtDialogs, DialogOpensAtItsTemplatePositionOverItsOwner) {
     main.setGeometry(40, 30, 500, 400);
     main.show();
     CAboutDlg about;  // at (34, 22)
-    MapProfile profile;
+    MemoryProfile profile;
     Drive(
         about, profile,
         [&](QDialog& dlg) {
@@ -320,7 +320,7 @@ TEST(QtDialogs, TabOrderIsTemplateOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<DialogData> data = MakeDialogData(c.name);
-        MapProfile profile;
+        MemoryProfile profile;
         Drive(*data, profile, [&](QDialog& dlg) {
             EXPECT_EQ(TabStopIds(dlg), c.ids);
             // The first tab stop has the focus at opening.
@@ -345,7 +345,7 @@ TEST(QtDialogs, TabKeyFollowsTheTemplate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<DialogData> data = MakeDialogData(c.name);
-        MapProfile profile;
+        MemoryProfile profile;
         Drive(*data, profile, [&](QDialog& dlg) {
             std::vector<int> walk;
             for (std::size_t i = 0; i < c.walk.size(); ++i) {
@@ -409,7 +409,7 @@ TEST(QtDialogs, EveryMemberIsBoundToOneControl) {
 
 TEST(QtDialogs, UnknownDialogEndsAsCancelAndKeepsItsMembers) {
     NoSuchDlg data;
-    MapProfile profile;
+    MemoryProfile profile;
     EXPECT_EQ(RunQtDialog(nullptr, data, profile), DialogResult::Cancel);
     EXPECT_EQ(data.m_text, "kept");
 }
@@ -419,7 +419,7 @@ TEST(QtDialogs, ScaleValueComesBackOnlyOnOk) {
         SCOPED_TRACE(static_cast<int>(ending));
         CScaleDlg scale;
         scale.m_valueText = "1";
-        MapProfile profile;
+        MemoryProfile profile;
         const DialogResult result = Drive(scale, profile, [&](QDialog& dlg) {
             auto* edit = Bound<QLineEdit>(dlg, "m_valueText");
             EXPECT_EQ(edit->text(), QStringLiteral("1"));
@@ -485,7 +485,7 @@ TEST(QtDialogs, ScaleEditTakesAtMostFiftyCharacters) {
         SCOPED_TRACE(c.what);
         CScaleDlg scale;
         scale.m_valueText = c.initial;
-        MapProfile profile;
+        MemoryProfile profile;
         const DialogResult result = Drive(scale, profile, [&](QDialog& dlg) {
             auto* edit = Bound<QLineEdit>(dlg, "m_valueText");
             c.edit(edit);
@@ -500,7 +500,7 @@ TEST(QtDialogs, ScaleEditTakesAtMostFiftyCharacters) {
 TEST(QtDialogs, SettingsHeaderCtrlEnterIsANewLineAndEnterIsOk) {
     CSettingsDlg settings;
     settings.m_headerText = "Club";
-    MapProfile profile;
+    MemoryProfile profile;
     const DialogResult result = Drive(settings, profile, [&](QDialog& dlg) {
         auto* header = Bound<QPlainTextEdit>(dlg, "m_headerText");
         ASSERT_TRUE(header);
@@ -520,7 +520,7 @@ TEST(QtDialogs, SettingsHeaderCtrlEnterIsANewLineAndEnterIsOk) {
 }
 
 TEST(QtDialogs, SettingsChecksAndRadiosComeBackOnOk) {
-    MapProfile profile;
+    MemoryProfile profile;
     profile.WriteProfileInt(kProfileSection, kProfileKeyCg, 1);
     profile.writes = 0;
     CSettingsDlg settings;
@@ -546,7 +546,7 @@ TEST(QtDialogs, SettingsChecksAndRadiosComeBackOnOk) {
 // With no radio button checked the member comes back as -1, whatever the
 // profile gave it at opening.
 TEST(QtDialogs, SettingsRadioWithNoneCheckedIsMinusOne) {
-    MapProfile profile;
+    MemoryProfile profile;
     profile.WriteProfileInt(kProfileSection, kProfileKeyCg, 1);
     CSettingsDlg settings;
     ASSERT_EQ(settings.m_sexChoice, -1);
@@ -586,7 +586,7 @@ TEST(QtDialogs, SettingsCloseBoxWritesTheProfileValueBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MapProfile profile;
+        MemoryProfile profile;
         if (c.profileHasCg)
             profile.values[{kProfileSection, kProfileKeyCg}] = "1";
         CSettingsDlg settings;
@@ -615,7 +615,7 @@ TEST(QtDialogs, VisibilityBoxesFollowTheirLabelsNotTheirIds) {
         CFigureVisibilityDlg visibility;
         visibility.m_showFigure[0] = 1;
         visibility.m_showTrajectory[2] = 1;
-        MapProfile profile;
+        MemoryProfile profile;
         const DialogResult result = Drive(visibility, profile, [&](QDialog& dlg) {
             EXPECT_TRUE(Bound<QCheckBox>(dlg, "m_showFigure[0]")->isChecked());
             EXPECT_TRUE(Bound<QCheckBox>(dlg, "m_showTrajectory[2]")->isChecked());
@@ -640,7 +640,7 @@ TEST(QtDialogs, FlightTimesEditsAndSex) {
     for (Ending ending : {Ending::OkButton, Ending::CloseBox}) {
         SCOPED_TRACE(static_cast<int>(ending));
         CFlightTimesDlg times;
-        MapProfile profile;
+        MemoryProfile profile;
         const DialogResult result = Drive(times, profile, [&](QDialog& dlg) {
             for (int i = 0; i < 25; ++i)
                 EXPECT_TRUE(Bound<QLineEdit>(dlg, IndexedName("m_timeText", i))->text().isEmpty());
@@ -665,7 +665,7 @@ TEST(QtDialogs, FlightTimesEditsAndSex) {
 TEST(QtDialogs, FrameRateOpensWithItsMemberAndReturnsTheTypedText) {
     for (Ending ending : {Ending::Enter, Ending::Escape}) {
         CFrameRateDlg rate;
-        MapProfile profile;
+        MemoryProfile profile;
         const DialogResult result = Drive(rate, profile, [&](QDialog& dlg) {
             auto* edit = Bound<QLineEdit>(dlg, "m_fpsText");
             EXPECT_EQ(edit->text(), QStringLiteral("25"));
@@ -682,7 +682,7 @@ TEST(QtDialogs, FrameRateOpensWithItsMemberAndReturnsTheTypedText) {
 TEST(QtDialogs, ConfirmSiIsOkAndNoOrEscapeIsCancel) {
     for (Ending ending : {Ending::OkButton, Ending::CancelButton, Ending::Escape}) {
         CConfirmDlg confirm;
-        MapProfile profile;
+        MemoryProfile profile;
         const DialogResult result =
             Drive(confirm, profile, [&](QDialog& dlg) { End(dlg, ending); });
         EXPECT_EQ(result, ending == Ending::OkButton ? DialogResult::Ok : DialogResult::Cancel);

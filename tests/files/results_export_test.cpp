@@ -3,10 +3,8 @@
 // failed writes that must leave old files and the log alone.
 #include "files/results_export.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fresh_state.h"
+#include "support/process_limits.h"
 #include "support/temp_folder.h"
 #include "support/text_format.h"
 
@@ -339,15 +338,8 @@ TEST(LogFile, FailedWriteKeepsTheLogAndTheOldFile) {
     // The disk fills up half-way: the old file stays whole.
     const std::string path = folder / "acciones.log";
     WriteRawFile(path, "D   1.00 m.\n");
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteLogFile(*s, path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool written = true;
+    WithFileSizeLimit(100, [&] { written = WriteLogFile(*s, path); });
     EXPECT_FALSE(written);
     EXPECT_EQ(s->m_logCount, 40);
     EXPECT_EQ(ReadFile(path), "D   1.00 m.\n");

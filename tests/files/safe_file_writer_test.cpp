@@ -2,16 +2,15 @@
 // full disk) leaves the old file whole and no temporary file behind.
 #include "files/safe_file_writer.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 
 #include <gtest/gtest.h>
 
+#include "support/process_limits.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -87,15 +86,8 @@ TEST(SafeFileWriter, FailedWriteLeavesTheOldFileWhole) {
     const std::string old = "the old contents\n";
     WriteRawFile(path, old);
 
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteFileSafely(path, std::string(10000, 'x'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    WithFileSizeLimit(64, [&] { written = WriteFileSafely(path, std::string(10000, 'x')); });
 
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFile(path), old);
@@ -153,8 +145,7 @@ TEST(SafeFileWriter, NextWriteRemovesTemporaryFilesOfKilledWriters) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    const std::vector<std::string> left = {".kinovex-Folder", ".kinovex-abcdefg",
-                                           ".kinovex-notes"};
+    const std::vector<std::string> left = {".kinovex-Folder", ".kinovex-abcdefg", ".kinovex-notes"};
     ASSERT_EQ(FolderEntries(folder.Path()).size(), left.size() + 1);  // the killed writer's
 
     SafeFileWriter working;

@@ -2,17 +2,17 @@
 // own fscanf (C locale) as the oracle, conversion group by conversion group.
 #include "files/stream_scanner.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/process_limits.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -91,7 +91,8 @@ std::vector<std::string> LongNumbers() {
         // 1 + 2^-53 exactly (a tie, rounds to even: 1), and a hair above it
         // far past the 800th digit (rounds up).
         "1.00000000000000011102230246251565404236316680908203125 1 2 3 4 "
-        "1.00000000000000011102230246251565404236316680908203125" + z1000 + "1 5 6 7 8",
+        "1.00000000000000011102230246251565404236316680908203125" +
+            z1000 + "1 5 6 7 8",
         // Huge exponents, and a mantissa that cancels one.
         "1e99999999999999999999 1 2 3 4 1e-99999999999999999999 5 6 7 8",
         "0." + z1000 + "1e1005 1 2 3 4 1.7976931348623159e308 5 6 7 8",
@@ -162,27 +163,6 @@ ssize_t ReadDigits(void* cookie, char* buffer, size_t size) {
     return static_cast<ssize_t>(n);
 }
 
-// The peak resident memory since the last reset, in bytes; -1 unknown.
-std::int64_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == "VmHWM:") {
-            std::int64_t kib = -1;
-            status >> kib;
-            return kib < 0 ? -1 : kib * 1024;
-        }
-    }
-    return -1;
-}
-
-bool ResetPeakResident() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good();
-}
-
 // A number of 48 million digits is read in flat memory: its value, and the
 // number after it, are right, and the peak memory grows by far less than
 // the number's length.
@@ -195,8 +175,8 @@ TEST(StreamScanner, LongNumbersTakeFlatMemory) {
     for (const Case c : {Case{'1', HUGE_VAL}, Case{'.', 0.0}}) {
         SCOPED_TRACE(c.head);
         DigitStream stream{kDigits, 0, c.head};
-        FILE* f = fopencookie(&stream, "r", cookie_io_functions_t{ReadDigits, nullptr, nullptr,
-                                                                   nullptr});
+        FILE* f =
+            fopencookie(&stream, "r", cookie_io_functions_t{ReadDigits, nullptr, nullptr, nullptr});
         ASSERT_NE(f, nullptr);
         if (!ResetPeakResident())
             GTEST_SKIP() << "peak memory cannot be reset here";

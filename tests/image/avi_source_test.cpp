@@ -15,6 +15,7 @@
 #include "image/film_reference.h"
 #include "support/canvases.h"
 #include "support/message_recorder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -323,13 +324,13 @@ TEST_F(FilmModuleTest, MoreStreamsThanTheTableHolds) {
 }
 
 TEST_F(FilmModuleTest, FilesThatAreNotFilmsCannotBeOpened) {
-    const std::string notFilm = testing::TempDir() + "kvx_not_a_film.jpg";
+    const std::string notFilm = ProcessTempPath("not_a_film.jpg");
     {
         std::ofstream out(notFilm, std::ios::binary);
         const unsigned char jpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};
         out.write(reinterpret_cast<const char*>(jpegStart), sizeof jpegStart);
     }
-    const std::string missing = testing::TempDir() + "kvx_no_such_film.avi";
+    const std::string missing = ProcessTempPath("no_such_film.avi");
     for (const std::string& path : {notFilm, missing}) {
         sink.shown.clear();
         AviOpen(Film(), path, sink);

@@ -12,6 +12,7 @@
 #include "image/bmp_reader.h"
 #include "image/dib_image.h"
 #include "support/message_recorder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ Bytes MakeBmp(const BmpLayout& s) {
 }
 
 std::string WriteFile(const std::string& name, const Bytes& bytes) {
-    const std::string path = testing::TempDir() + "kvx_bmp_" + name;
+    const std::string path = ProcessTempPath("bmp_" + name);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -419,7 +420,7 @@ TEST(BmpReaderTest, RefusedFilesGiveTheirMessageAndNoBlock) {
 }
 
 TEST(BmpReaderTest, MissingFileNamesThePath) {
-    const std::string path = testing::TempDir() + "kvx_no_such_picture.bmp";
+    const std::string path = ProcessTempPath("no_such_picture.bmp");
     ReadResult r = Read(path);
     EXPECT_TRUE(r.null);
     EXPECT_EQ(r.error, "Can't open file for reading :\n" + path);

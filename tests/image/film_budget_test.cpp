@@ -18,24 +18,12 @@
 #include "image/film_reference.h"
 #include "support/canvases.h"
 #include "support/message_recorder.h"
+#include "support/process_limits.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
-
-// The peak resident memory of this process (VmHWM), in bytes; -1 unknown.
-std::int64_t PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == "VmHWM:") {
-            std::int64_t kib = -1;
-            status >> kib;
-            return kib < 0 ? -1 : kib * 1024;
-        }
-    }
-    return -1;
-}
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
@@ -241,7 +229,7 @@ protected:
         std::ifstream in(FilmPath("mjpeg.avi"), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         patch(bytes);
-        const std::string path = testing::TempDir() + name;
+        const std::string path = ProcessTempPath(name);
         std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
         return path;
     }

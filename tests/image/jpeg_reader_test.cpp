@@ -14,14 +14,16 @@
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
 #include "image/jpeg_work.h"
+#include "support/jpeg_writer.h"
 #include "support/message_recorder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "kvx_jpeg_" + name;
+    return ProcessTempPath("jpeg_" + name);
 }
 
 // A w x h picture: left half red, right half blue, with a vertical ramp so
@@ -49,31 +51,10 @@ Bytes TestSamples(int w, int h, int components) {
     return s;
 }
 
-void WriteJpeg(const std::string& path, int w, int h, int components, bool progressive = false) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    Bytes samples = TestSamples(w, h, components);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = &samples[static_cast<std::size_t>(cinfo.next_scanline) * w * components];
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(f);
+void WriteTestJpeg(const std::string& path, int w, int h, int components,
+                   bool progressive = false) {
+    ASSERT_TRUE(
+        WriteJpeg(path, w, h, TestSamples(w, h, components), {components, 90, progressive}));
 }
 
 // The library's own decode with default parameters: top-down, the output
@@ -134,7 +115,7 @@ TEST(JpegReaderTest, ColourPictureIsTheLibrarysRgbDecode) {
     for (bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
         const std::string path = TempPath(progressive ? "colour_p.jpg" : "colour.jpg");
-        WriteJpeg(path, 37, 21, 3, progressive);
+        WriteTestJpeg(path, 37, 21, 3, progressive);
         RecordingSink sink;
         Decoded d = Read(path, sink, false);
         ASSERT_FALSE(d.null);
@@ -158,7 +139,7 @@ TEST(JpegReaderTest, ColourPictureIsTheLibrarysRgbDecode) {
 
 TEST(JpegReaderTest, GreyPictureHasThreeEqualBytesPerPixel) {
     const std::string path = TempPath("grey.jpg");
-    WriteJpeg(path, 19, 40, 1);
+    WriteTestJpeg(path, 19, 40, 1);
     RecordingSink sink;
     Decoded d = Read(path, sink, false);
     ASSERT_FALSE(d.null);
@@ -179,7 +160,7 @@ TEST(JpegReaderTest, GreyPictureHasThreeEqualBytesPerPixel) {
 
 TEST(JpegReaderTest, TruncatedFileWarnsOnceAndStillGivesAPicture) {
     const std::string whole = TempPath("whole.jpg");
-    WriteJpeg(whole, 64, 64, 3);
+    WriteTestJpeg(whole, 64, 64, 3);
     std::ifstream in(whole, std::ios::binary);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Cut half-way through the scan data.
@@ -231,7 +212,7 @@ TEST(JpegReaderTest, FatalErrorAfterTheHeaderGivesNothing) {
     // A good header and a later scan the library refuses: null, no message
     // of the program's own.
     const std::string path = TempPath("corrupt.jpg");
-    WriteJpeg(path, 32, 32, 3, true);
+    WriteTestJpeg(path, 32, 32, 3, true);
     std::ifstream in(path, std::ios::binary);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
@@ -275,7 +256,7 @@ TEST(JpegReaderTest, MissingFileShowsItsPath) {
 
 TEST(JpegReaderTest, CmykPictureIsClearedNotLeftUndefined) {
     const std::string path = TempPath("cmyk.jpg");
-    WriteJpeg(path, 16, 8, 4);
+    WriteTestJpeg(path, 16, 8, 4);
     for (bool dib : {false, true}) {
         RecordingSink sink;
         Decoded d = Read(path, sink, dib);
@@ -312,13 +293,13 @@ Bytes ReadBytes(const std::string& path) {
 TEST(JpegWorkTest, ScansTimesBlocksOfTheirComponents) {
     const std::string path = TempPath("work.jpg");
     // 640 x 480 at 4:2:0: 4800 luma blocks, 1200 of each chroma component.
-    WriteJpeg(path, 640, 480, 3, false);
+    WriteTestJpeg(path, 640, 480, 3, false);
     const Bytes baseline = ReadBytes(path);
-    WriteJpeg(path, 640, 480, 3, true);
+    WriteTestJpeg(path, 640, 480, 3, true);
     const Bytes progressive = ReadBytes(path);
-    WriteJpeg(path, 640, 480, 1, false);
+    WriteTestJpeg(path, 640, 480, 1, false);
     const Bytes grey = ReadBytes(path);
-    WriteJpeg(path, 16, 16, 3, true);
+    WriteTestJpeg(path, 16, 16, 3, true);
     const Bytes tiny = ReadBytes(path);
     std::remove(path.c_str());
 

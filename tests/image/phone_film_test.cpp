@@ -197,7 +197,7 @@ TEST(PhoneFilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
 }
 
 TEST(PhoneFilmReaderTest, FilesThatAreNotOneFilmAreRefused) {
-    const std::string notFilm = testing::TempDir() + "kvx_not_a_video.mp4";
+    const std::string notFilm = ProcessTempPath("not_a_video.mp4");
     {
         std::ofstream out(notFilm, std::ios::binary);
         out << "not a film at all";
@@ -221,7 +221,7 @@ TEST(PhoneFilmReaderTest, FilesThatAreNotOneFilmAreRefused) {
 // Only a film held in a regular file is read: never a pipe (which would keep
 // the program waiting), a folder, a URL, or a list naming other files.
 TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
-    const std::string dir = testing::TempDir() + "kvx_phone_paths";
+    const std::string dir = ProcessTempPath("phone_paths");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/carpeta.mp4");
     const std::string fifo = dir + "/tubo.mp4";

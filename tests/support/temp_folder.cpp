@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+std::string ProcessTempPath(const std::string& name) {
+    return testing::TempDir() + "kvx" + std::to_string(static_cast<long>(getpid())) + "_" + name;
+}
+
 TempFolder::TempFolder() {
     const char* base = std::getenv("TMPDIR");
     const std::string root = base != nullptr && *base != '\0' ? base : "/tmp";

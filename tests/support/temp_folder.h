@@ -18,6 +18,10 @@ private:
     std::string m_path;
 };
 
+// A path for `name` in the system's temporary folder that the tests of no
+// other process use at the same time (builds and sanitizer runs side by side).
+std::string ProcessTempPath(const std::string& name);
+
 bool FileExists(const std::string& path);
 std::string ReadFile(const std::string& path);
 void WriteRawFile(const std::string& path, const std::string& text);

@@ -1,8 +1,5 @@
 #include "tracking/flight_scene.h"
 
-#include <jpeglib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +8,7 @@
 
 #include "analysis/analysis_state.h"
 #include "analysis/measurements.h"
+#include "support/jpeg_writer.h"
 
 namespace {
 
@@ -222,38 +220,20 @@ bool WriteBmp(const std::string& path, int width, int height,
     return std::fclose(f) == 0 && ok;
 }
 
-bool WriteJpeg(const std::string& path, int width, int height,
-               const std::vector<std::uint8_t>& bgr) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
+bool WriteBgrJpeg(const std::string& path, int width, int height,
+                  const std::vector<std::uint8_t>& bgr) {
+    // Bottom-up blue-green-red rows to top-down red-green-blue ones.
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
         const std::uint8_t* src = bgr.data() + static_cast<std::size_t>(height - 1 - y) * width * 3;
+        std::uint8_t* dst = rgb.data() + static_cast<std::size_t>(y) * width * 3;
         for (int x = 0; x < width; ++x) {
-            rgb[x * 3 + 0] = src[x * 3 + 2];
-            rgb[x * 3 + 1] = src[x * 3 + 1];
-            rgb[x * 3 + 2] = src[x * 3 + 0];
+            dst[x * 3 + 0] = src[x * 3 + 2];
+            dst[x * 3 + 1] = src[x * 3 + 1];
+            dst[x * 3 + 2] = src[x * 3 + 0];
         }
-        JSAMPROW row = rgb.data();
-        jpeg_write_scanlines(&cinfo, &row, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(f) == 0;
+    return WriteJpeg(path, width, height, rgb, {3, 95});
 }
 
 bool EncodeFilm(const std::string& pattern, const std::string& avi, const std::string& codec,
@@ -271,13 +251,4 @@ bool EncodeFilm(const std::string& pattern, const std::string& avi, const std::s
                                 std::string(rate) + " -i '" + pattern + "' " + options + " '" +
                                 avi + "'";
     return std::system(command.c_str()) == 0;
-}
-
-std::string MakeTempFolder(const std::string& stem) {
-    namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / (stem + "-" + std::to_string(static_cast<long>(getpid())));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string();
 }

@@ -53,12 +53,9 @@ private:
 
 // Files for the tests. The BMP is 24-bit bottom-up; the JPEG at quality 95.
 bool WriteBmp(const std::string& path, int width, int height, const std::vector<std::uint8_t>& bgr);
-bool WriteJpeg(const std::string& path, int width, int height,
-               const std::vector<std::uint8_t>& bgr);
+bool WriteBgrJpeg(const std::string& path, int width, int height,
+                  const std::vector<std::uint8_t>& bgr);
 // Encodes the BMP files `pattern` (printf form, "dir/f%03d.bmp") into an AVI
 // with the ffmpeg tool: codec "mjpeg" or "h264". False when ffmpeg fails.
 bool EncodeFilm(const std::string& pattern, const std::string& avi, const std::string& codec,
                 double fps);
-
-// A fresh empty folder under the system's temporary folder.
-std::string MakeTempFolder(const std::string& stem);

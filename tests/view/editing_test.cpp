@@ -1,6 +1,6 @@
 // Editing keys, deletes, resets and the dialogs of the view, with the
 // settings dialog's profile logic.
-#include "support/map_profile_store.h"
+#include "headless/memory_profile.h"
 #include "support/view_fixture.h"
 
 namespace {
@@ -111,18 +111,18 @@ TEST_F(EditingTest, VisibilityDialogStartsFromTheFlagsAndSetsThemOnOk) {
 }
 
 TEST(SettingsDialog, InitTakesTheProfileValueAndCloseWritesIt) {
-    MapProfileStore profile;
-    profile.ints["Window size/CG"] = 1;
+    MemoryProfile profile;
+    profile.values[{"Window size", "CG"}] = "1";
     CSettingsDlg dlg;
     EXPECT_EQ(dlg.m_sexChoice, -1);
     dlg.m_sexChoice = 0;
     EXPECT_TRUE(dlg.OnInitDialog(profile));
     EXPECT_EQ(dlg.m_sexChoice, 1);  // the profile's coding, not translated
     dlg.OnClose(profile);
-    EXPECT_EQ(profile.ints["Window size/CG"], 1);
+    EXPECT_EQ(profile.GetProfileString("Window size", "CG", ""), "1");
     EXPECT_EQ(profile.writes, 1);
 
-    MapProfileStore empty;
+    MemoryProfile empty;
     CSettingsDlg fresh;
     fresh.OnInitDialog(empty);
     EXPECT_EQ(fresh.m_sexChoice, 0);  // default 0

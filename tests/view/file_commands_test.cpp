@@ -3,15 +3,13 @@
 // scale message of the data text, and what reaches the disk.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "files/safe_file_writer.h"
+#include "support/process_limits.h"
 #include "support/temp_folder.h"
 #include "support/test_platform.h"
 #include "support/text_format.h"
@@ -142,20 +140,6 @@ TEST_F(FileCommands, SaveResultsDialogNoRedrawAndScaleMessage) {
 
 namespace {
 
-// Runs `run` with writes limited to 64 bytes a file, as a disk that fills up
-// during the write (EFBIG instead of ENOSPC, also for root).
-void WithFileSizeLimit(const std::function<void()>& run) {
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    run();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-}
-
 struct FailedSave {
     const char* name;
     int command;
@@ -214,7 +198,7 @@ TEST_F(FileCommands, FailedSavesSayWhyOnceAndChangeNothingElse) {
         Answer("SaveFile", m_folder / c.chosen);
         m_platform.ExpectMessage(expected);
         if (c.diskFills)
-            WithFileSizeLimit([&] { m_view.OnCommand(c.command); });
+            WithFileSizeLimit(64, [&] { m_view.OnCommand(c.command); });
         else
             m_view.OnCommand(c.command);
 

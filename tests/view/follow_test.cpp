@@ -4,10 +4,11 @@
 // markers truly are; tracking does the rest.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "replay/state_dump.h"
+#include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "tracking/flight_scene.h"
 
@@ -48,16 +49,12 @@ Point OnScreen(ScenePoint p) {
 class FollowTest : public ViewTest {
 protected:
     FollowTest() : scene(kWidth, kHeight, kScale) {}
-    void TearDown() override {
-        ViewTest::TearDown();
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
-    }
 
     // Writes `frames` pictures of the jump (landmark `hidden` covered in frame
     // `hiddenFrame`) and opens the first, as "Abrir Grafico" would.
     void OpenJump(Source source, int frames, int hidden = -1, int hiddenFrame = -1) {
-        folder = MakeTempFolder(std::string("kvx-follow-") + Name(source));
+        folder = std::make_unique<TempFolder>();
+        const std::string& dir = folder->Path();
         std::string first;
         for (int f = 0; f < frames; ++f) {
             const std::vector<std::uint8_t> bgr =
@@ -65,17 +62,17 @@ protected:
             char name[32];
             if (source == Source::Jpeg) {
                 std::snprintf(name, sizeof name, "/salto%03d.jpg", f);
-                ASSERT_TRUE(WriteJpeg(folder + name, kWidth, kHeight, bgr));
+                ASSERT_TRUE(WriteBgrJpeg(dir + name, kWidth, kHeight, bgr));
             } else {
                 std::snprintf(name, sizeof name, "/salto%03d.bmp", f);
-                ASSERT_TRUE(WriteBmp(folder + name, kWidth, kHeight, bgr));
+                ASSERT_TRUE(WriteBmp(dir + name, kWidth, kHeight, bgr));
             }
             if (f == 0)
-                first = folder + name;
+                first = dir + name;
         }
         if (source == Source::MjpegFilm || source == Source::H264Film) {
-            first = folder + "/vuelo.avi";
-            ASSERT_TRUE(EncodeFilm(folder + "/salto%03d.bmp", first,
+            first = dir + "/vuelo.avi";
+            ASSERT_TRUE(EncodeFilm(dir + "/salto%03d.bmp", first,
                                    source == Source::MjpegFilm ? "mjpeg" : "h264",
                                    scene.FramesPerSecond()));
         }
@@ -131,7 +128,7 @@ protected:
     }
 
     FlightScene scene;
-    std::string folder;
+    std::unique_ptr<TempFolder> folder;  // the pictures of the jump
 };
 
 class FollowFlightTest : public FollowTest, public ::testing::WithParamInterface<Source> {};

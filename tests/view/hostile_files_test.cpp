@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "files/coordinates_file.h"
 #include "files/results_export.h"
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
+#include "support/jpeg_writer.h"
+#include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "view/commands.h"
 
@@ -32,7 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Per process: the tests of this file run in parallel.
 std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "kvx_hostile_" + std::to_string(getpid()) + "_" + name;
+    return ProcessTempPath("hostile_" + name);
 }
 
 void Put(Bytes& b, std::uint32_t v, int bytes) {
@@ -74,37 +74,13 @@ void WriteSparseBmp(const std::string& path, std::uint32_t w, std::uint32_t h) {
 // the library's default 2x2 luma, baseline or progressive; a pattern, or one
 // flat grey (whose scans hold almost no data).
 Bytes MakeJpeg(int w, int h, bool progressive, bool fullChroma, bool flat = false) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (fullChroma)
-        cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] =
-                flat ? 128
-                     : static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(y) * 13) & 0xFF);
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(w) * h * 3);
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::size_t x = i % rowBytes, y = i / rowBytes;
+        samples[i] = flat ? 128 : static_cast<std::uint8_t>((x * 7 + y * 13) & 0xFF);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return EncodeJpeg(w, h, samples, {3, 75, progressive, fullChroma});
 }
 
 // Segment starts (offsets of the 0xFF of each marker) of a JPEG, up to EOI;

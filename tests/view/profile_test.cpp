@@ -27,13 +27,13 @@ TEST_P(ProfileSexTest, ReadAtConstructionWrittenAtDestruction) {
     const ProfileCase& c = GetParam();
     TestPlatform platform;
     if (c.stored != nullptr)
-        platform.profile[kCgKey] = c.stored;
+        platform.profile.values[kCgKey] = c.stored;
     auto view = std::make_unique<CVorView>(platform);
     EXPECT_EQ(view->m_cgSex, c.expectedSex);
     view->m_cgSex = 1 - c.expectedSex;  // the user switches the sex
     view.reset();
-    ASSERT_EQ(platform.profile.count(kCgKey), 1u);
-    EXPECT_EQ(platform.profile[kCgKey], std::to_string(1 - c.expectedSex));
+    ASSERT_EQ(platform.profile.values.count(kCgKey), 1u);
+    EXPECT_EQ(platform.profile.values[kCgKey], std::to_string(1 - c.expectedSex));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileSexTest,

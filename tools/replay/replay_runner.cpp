@@ -184,7 +184,7 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         const std::size_t eq = t[1].find('=');
         if (eq == std::string::npos || eq == 0)
             return Fail(error, "profile needs KEY=VALUE");
-        m_platform.profile[{kProfileSection, t[1].substr(0, eq)}] = t[1].substr(eq + 1);
+        m_platform.profile.values[{kProfileSection, t[1].substr(0, eq)}] = t[1].substr(eq + 1);
         return true;
     }
     if (action == "answer") {
