@@ -187,6 +187,24 @@ FrameRateInfo FilmDecoder::FrameRate() const {
     return m_scan.Rate(tb.num, tb.den);
 }
 
+double FilmDecoder::PictureSeconds(int number) const {
+    if (m_format == nullptr || number < 0)
+        return -1.0;
+    const AVStream* stream = m_format->streams[m_stream];
+    if (m_byPts) {
+        // Pictures numbered so far only (the table may still be read).
+        if (!m_timelineStarted.load() || number >= m_scan.Count())
+            return -1.0;
+        return static_cast<double>(m_scan.Timestamp(number) - m_scan.Timestamp(0)) *
+               av_q2d(stream->time_base);
+    }
+    const AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        return -1.0;
+    return number * (static_cast<double>(rate.den) / rate.num);
+}
+
 int FilmDecoder::KeyAtOrBefore(int number) const {
     return m_byPts ? m_scan.KeyAtOrBefore(number) : m_index.KeyAtOrBefore(number);
 }

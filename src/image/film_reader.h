@@ -125,6 +125,12 @@ public:
     void SetWaitNotice(std::function<void(bool)> notice) {
         m_decoder.SetWaitNotice(std::move(notice));
     }
+    // The pictures of the film whatever its numbering: once known (-1 while
+    // a table is still read, or when unknown), and numbered so far; the time
+    // of picture `number` from the first (-1 unknown).
+    int FrameTotal() const { return m_decoder.FinalCount(); }
+    int FramesKnown() const { return static_cast<int>(m_decoder.PictureLimit()); }
+    double FrameSeconds(int number) const { return m_decoder.PictureSeconds(number); }
     // How stored pictures are turned upright (from the display matrix).
     DisplayTurn Turn() const { return m_decoder.Turn(); }
     // The frame rate of a film numbered by timestamp (constant, rate 0 for

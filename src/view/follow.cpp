@@ -2,10 +2,8 @@
 // proposed by tracking from the picture they were stored on to the picture
 // shown now, and stored as if the user had clicked them there.
 //
-// The one thing to know: tracking works in picture pixels, clicks are client
-// pixels. Each stored point remembers where its picture stood in the client
-// area (a film is drawn centred), so the offset is taken off before tracking
-// and the offset of the picture shown now is put back after.
+// The one thing to know: stored points are picture pixels, as tracking works,
+// whatever the zoom; each stored point remembers the picture it was stored on.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -81,21 +79,19 @@ bool CVorView::FigureDrawn(int k) const {
 
 bool CVorView::ShownFollowPicture(FollowPlace& place) {
     place = FollowPlace{};
-    FollowPictureKey key = ShownPictureKey();
+    const FollowPictureKey key = ShownPictureKey();
     const std::uint8_t* bits = nullptr;
     int width = 0, height = 0, stride = 0;
     if (m_sourceKind == SourceKind::Film) {
         const DrawnFilmPicture* drawn = m_film.LastDrawn();
         if (drawn == nullptr || drawn->frame != m_videoFrame)
             return false;  // the frame shown is not the one asked for
-        place.offset = Point{drawn->left, drawn->top};
         place.frame = m_videoFrame;
         bits = drawn->bits;
         width = drawn->width;
         height = drawn->height;
         stride = drawn->stride;
     } else if ((m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) && m_pixels) {
-        place.offset = StillPictureOrigin();
         bits = m_pixels.get();
         width = m_imageWidth;
         height = m_imageHeight;
@@ -166,7 +162,7 @@ bool CVorView::FollowPictures(const FollowPlace& from, const char* noFromText, F
     return true;
 }
 
-// Tracks `starts` (client pixels, stored on `from`) onto the picture shown
+// Tracks `starts` (picture pixels, stored on `from`) onto the picture shown
 // now. False, with the reason in pane 0, when there is nothing to track on.
 bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
                                      const std::vector<TrackPoint>& starts,
@@ -176,14 +172,7 @@ bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFrom
     const GreyPicture* now = nullptr;
     if (!FollowPictures(from, noFromText, shown, before, now))
         return false;
-    std::vector<TrackPoint> inPicture(starts.size());
-    for (std::size_t i = 0; i < starts.size(); ++i)
-        inPicture[i] = TrackPoint{starts[i].x - from.offset.x, starts[i].y - from.offset.y};
-    tracked = m_follow.tracker.Track(*before, *now, inPicture);
-    for (TrackedPoint& t : tracked) {
-        t.x += shown.offset.x;
-        t.y += shown.offset.y;
-    }
+    tracked = m_follow.tracker.Track(*before, *now, starts);
     return true;
 }
 
@@ -215,16 +204,16 @@ void CVorView::FollowFigure(bool reduced) {
     // Everything tracking needs in picture pixels: the whole figure before
     // (and the one before it, for the motion), where the user placed each
     // landmark by hand, and the landmarks of this figure placed by hand.
-    auto inPicture = [](const FollowNote& note, Point p, const FollowPlace& place) {
+    auto start = [](const FollowNote& note, Point p) {
         TrackPoint t;
         FollowMemory::StartOf(note, p, t.x, t.y);
-        return TrackPoint{t.x - place.offset.x, t.y - place.offset.y};
+        return t;
     };
     FigureFollowInput in;
     in.now = now;
     in.last = last;
     for (int i = 0; i < kLandmarkCount; ++i)
-        in.lastPoints.push_back(inPicture(m_follow.LandmarkNote(a - 1, i), previous[i], lastPlace));
+        in.lastPoints.push_back(start(m_follow.LandmarkNote(a - 1, i), previous[i]));
     if (a >= 2) {
         const FollowPlace& beforePlace = m_follow.FigurePlace(a - 2);
         const GreyPicture* before = m_follow.pictures.Get(beforePlace.picture);
@@ -234,8 +223,7 @@ void CVorView::FollowFigure(bool reduced) {
         if (before != nullptr && before != last && complete) {
             in.before = before;
             for (int i = 0; i < kLandmarkCount; ++i)
-                in.beforePoints.push_back(
-                    inPicture(m_follow.LandmarkNote(a - 2, i), older[i], beforePlace));
+                in.beforePoints.push_back(start(m_follow.LandmarkNote(a - 2, i), older[i]));
             // Film frames stepped unevenly scale the motion.
             const int f0 = beforePlace.frame, f1 = lastPlace.frame, f2 = shown.frame;
             if (f0 >= 0 && f1 > f0 && f2 > f1)
@@ -251,7 +239,7 @@ void CVorView::FollowFigure(bool reduced) {
             const FollowPlace& place = m_follow.FigurePlace(k);
             const GreyPicture* picture = m_follow.pictures.Get(place.picture);
             if (picture != nullptr)
-                in.looks[i].push_back(LandmarkLook{picture, inPicture(FollowNote{}, p, place)});
+                in.looks[i].push_back(LandmarkLook{picture, TrackPoint{double(p.x), double(p.y)}});
         }
     }
     in.placed.assign(kLandmarkCount, false);
@@ -260,17 +248,12 @@ void CVorView::FollowFigure(bool reduced) {
         const Point p = m_figures[a][i];
         if (p.x != 0 && !FollowMemory::Proposed(m_follow.LandmarkNote(a, i), p)) {
             in.placed[i] = true;
-            in.placedPoints[i] = TrackPoint{static_cast<double>(p.x - shown.offset.x),
-                                            static_cast<double>(p.y - shown.offset.y)};
+            in.placedPoints[i] = TrackPoint{static_cast<double>(p.x), static_cast<double>(p.y)};
         }
     }
     for (const SegmentPair& s : kFigureSegments)
         in.segments.emplace_back(s.a, s.b);
-    std::vector<TrackedPoint> tracked = m_follow.figureTracker.Propose(in);
-    for (TrackedPoint& t : tracked) {
-        t.x += shown.offset.x;
-        t.y += shown.offset.y;
-    }
+    const std::vector<TrackedPoint> tracked = m_follow.figureTracker.Propose(in);
 
     // Stored through the capture's own steps, which complete the figure (and
     // clear its doubts); then what tracking says of the points it stored,
@@ -374,7 +357,7 @@ void CVorView::PaintDoubtfulMarks(Canvas& canvas) {
         for (int i = 0; i < kLandmarkCount; ++i) {
             const Point p = m_figures[k][i];
             if (p.x != 0 && FollowMemory::Doubtful(m_follow.LandmarkNote(k, i), p))
-                box(p);
+                box(ToClient(p));
         }
     }
     for (int t = 0; t < kMaxTrajectories; ++t) {
@@ -384,7 +367,7 @@ void CVorView::PaintDoubtfulMarks(Canvas& canvas) {
         for (int i = 0; i < max; ++i) {
             const Point p = m_trajectories[t][i];
             if (FollowMemory::Doubtful(m_follow.TrajectoryNote(t, i), p))
-                box(p);
+                box(ToClient(p));
         }
     }
 }

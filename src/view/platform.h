@@ -53,6 +53,7 @@ public:
     DialogResult DoModal(CFigureVisibilityDlg& dlg) { return RunDialog(dlg); }
     DialogResult DoModal(CFlightTimesDlg& dlg) { return RunDialog(dlg); }
     DialogResult DoModal(CFrameRateDlg& dlg) { return RunDialog(dlg); }
+    DialogResult DoModal(CGoToFrameDlg& dlg) { return RunDialog(dlg); }
     DialogResult DoModal(CSettingsDlg& dlg) { return RunDialog(dlg); }
     DialogResult DoModal(CAboutDlg& dlg) { return RunDialog(dlg); }
 

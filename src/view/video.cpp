@@ -58,6 +58,7 @@ bool CVorView::OpenVideoChosen(const std::string& chosen) {
     m_imageOpenPath = chosen;
     m_imagePath = LowerCasePath(chosen);
     m_sourceKind = SourceKind::Film;
+    m_filmByVideo = true;
     const FrameRateInfo rate = m_film.FrameRate();
     if (rate.variable) {
         m_platform.MessageBox(
@@ -66,6 +67,8 @@ bool CVorView::OpenVideoChosen(const std::string& chosen) {
                           "los fotogramas por segundo de \"N Frames\".",
                           rate.meanRate));
     }
+    ++m_pictureVersion;
+    PictureChanged(true);
     m_platform.InvalidateRect(m_screenRect, true);
     return true;
 }
