@@ -1,6 +1,8 @@
-// "Seguir" on 1080p pictures of the synthetic jump: the tracking of the 21
-// landmarks of a figure from one picture to the next (target under 20 ms),
-// the grey conversion of a picture, and, as the user waits, "Avance" followed
+// "Seguir" on 1080p pictures: the tracking of the 21 landmarks of a figure
+// from one picture to the next on the synthetic jump; a figure proposed on
+// the runner film on one core (target 25 ms) against one bare
+// calcOpticalFlowPyrLK call; the grey conversion of a picture; and, as the
+// user waits, "Avance" followed
 // by "Seguir" through the view on a 1080p BMP sequence against "Avance" alone
 // (reading and painting the picture, which the user waits for anyway).
 #include <benchmark/benchmark.h>
@@ -9,15 +11,17 @@
 #include <cstdio>
 #include <memory>
 
-#include "bench_files.h"
-#include "headless/recording_canvas.h"
-#include "headless/scripted_platform.h"
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
 #include "analysis/measurements.h"
+#include "bench_files.h"
+#include "headless/recording_canvas.h"
+#include "headless/scripted_platform.h"
 #include "tracking/figure_tracker.h"
 #include "tracking/flight_scene.h"
+#include "tracking/grey_picture.h"
 #include "tracking/point_tracker.h"
 #include "tracking/runner_film.h"
 #include "view/view.h"
@@ -69,6 +73,21 @@ void BM_GreyConversion1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_GreyConversion1080p)->Unit(benchmark::kMillisecond);
 
+// OpenCV's own conversion of the same picture into a buffer made once: what
+// the grey conversion is measured against.
+void BM_CvtColorAlone1080p(benchmark::State& state) {
+    UseTrackingThreads();
+    const std::vector<std::uint8_t> bgr = Scene().RenderBgr(0);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(kWidth) * kHeight);
+    for (auto _ : state) {
+        const cv::Mat from(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(bgr.data()));
+        cv::Mat to(kHeight, kWidth, CV_8UC1, grey.data());
+        cv::cvtColor(from, to, cv::COLOR_BGR2GRAY);
+        benchmark::DoNotOptimize(grey.data());
+    }
+}
+BENCHMARK(BM_CvtColorAlone1080p)->Unit(benchmark::kMillisecond);
+
 // The 50 fps runner film as a decoder gives it, and a figure proposed on it
 // the way "Seguir" asks: frame 6 from frames 5 and 4, looks from frame 0.
 struct RunnerFrames {
@@ -88,9 +107,17 @@ const RunnerFrames& Runner() {
     return frames;
 }
 
+// OpenCV on one core for the life of a benchmark; the threads it had after.
+struct OneCore {
+    int before = cv::getNumThreads();
+    OneCore() { cv::setNumThreads(1); }
+    ~OneCore() { cv::setNumThreads(before); }
+};
+
 // Every step of a proposal of 21 landmarks at 1080p, on one core.
 void BM_ProposeFigure1080p(benchmark::State& state) {
-    cv::setNumThreads(1);
+    UseTrackingThreads();  // set once for the process; then one core here
+    const OneCore oneCore;
     const RunnerFrames& r = Runner();
     FigureFollowInput in;
     in.now = &r.grey[6];
@@ -120,7 +147,8 @@ BENCHMARK(BM_ProposeFigure1080p)->Unit(benchmark::kMillisecond);
 // The baseline: one bare pyramidal Lucas-Kanade call on the same pictures
 // and points (21 px window, 3 levels, its own pyramids), on one core.
 void BM_BareOpticalFlow1080p(benchmark::State& state) {
-    cv::setNumThreads(1);
+    UseTrackingThreads();
+    const OneCore oneCore;
     const RunnerFrames& r = Runner();
     const cv::Mat a(1080, 1920, CV_8UC1, const_cast<std::uint8_t*>(r.grey[5].bytes.data()));
     const cv::Mat b(1080, 1920, CV_8UC1, const_cast<std::uint8_t*>(r.grey[6].bytes.data()));
