@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
+#include <sstream>
 
 #include "app/app_fixture.h"
 #include "files/results_export.h"
@@ -23,6 +25,25 @@
 #include "view/commands.h"
 
 namespace {
+
+// The sample's true landmarks, picture by picture, from the program that
+// placed them, rounded to the pixel a careful click hits.
+std::vector<std::array<Point, kLandmarkCount>> SampleTruth() {
+    QProcess pose;
+    pose.start(KVX_SAMPLE_POSE, QStringList());
+    EXPECT_TRUE(pose.waitForFinished());
+    std::istringstream in(pose.readAllStandardOutput().toStdString());
+    std::vector<std::array<Point, kLandmarkCount>> pictures(sample_flight::kPictures);
+    for (auto& picture : pictures) {
+        for (Point& p : picture) {
+            double x = 0, y = 0;
+            in >> x >> y;
+            p = Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+        }
+    }
+    EXPECT_TRUE(in) << "the pose program gave fewer landmarks";
+    return pictures;
+}
 
 class WalkthroughTest : public AppTest {
 protected:
@@ -51,6 +72,8 @@ protected:
 
 TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
     using namespace sample_flight;
+    const auto truthOf = SampleTruth();
+    auto Landmarks = [&](int picture) { return truthOf[picture]; };
     const std::string sample = KVX_SAMPLE_DIR "/salto001.jpg";
     Start({"kinovex", QString::fromStdString(sample)});
     Frame().resize(1280, 800);
@@ -175,7 +198,10 @@ TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
     const std::string saved = ReadFile(path.toStdString());
     bool fallback = false;
     EXPECT_EQ(saved, FormatDataText(replay, fallback));
-    EXPECT_NE(saved.find("X = (+8.0"), std::string::npos) << saved;  // metres a second
+    // Metres a second, not pixels: "X = (+7.998) *t  + ...".
+    const std::size_t x = saved.find("X = (");
+    ASSERT_NE(x, std::string::npos) << saved;
+    EXPECT_NEAR(std::atof(saved.c_str() + x + 5), kVx, 0.01 * kVx) << saved;
     scripted.CheckScriptUsed();
 }
 
