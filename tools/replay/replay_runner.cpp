@@ -293,7 +293,7 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
                                    " millimetres");
         }
         CVorView& view = View();
-        m_out << "page W " << PrintPictureScale(mm) << '\n';
+        m_out << "page W " << view.PagePictureScale(mm) << '\n';
         RecordingCanvas page;
         view.OnPrint(page, mm);
         for (const CanvasOp& op : page.ops) {
