@@ -179,9 +179,7 @@ void BM_RedrawAtZoom(benchmark::State& state) {
     }
     state.SetLabel(FormatCLocale("scale %.3f", v.m_viewTransform.scale));
 }
-BENCHMARK(BM_RedrawAtZoom)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAtZoom)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -429,8 +429,8 @@ void QtCanvas::StretchPicture(const Rect& to, int width, int height, const std::
     // Bottom-up rows, turned upright; scaled by the painter at the device's
     // resolution.
     const QImage rows = QImage(bits, width, height, stride, QImage::Format_BGR888).mirrored();
-    const QRectF target = QRectF(Map(Point{to.left, to.top}), Map(Point{to.right, to.bottom}))
-                              .normalized();
+    const QRectF target =
+        QRectF(Map(Point{to.left, to.top}), Map(Point{to.right, to.bottom})).normalized();
     m_painter.save();
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_painter.drawImage(target, rows);

@@ -86,6 +86,6 @@ private:
     QImage* m_surface = nullptr;  // the screen's pixels when they can be written directly
     QRegion m_clip;
     bool m_clipped = false;  // ClipTo saved the painter's state
-    QRect m_pendingFill;  // a screen fill not drawn yet
+    QRect m_pendingFill;     // a screen fill not drawn yet
     QColor m_pendingFillColor;
 };

@@ -27,7 +27,7 @@ struct CanvasOp {
         ClipOff,
     };
     Kind kind;
-    Rect rect{};                // FillRect, Ellipse, Rectangle, DrawTextWordBreak, StretchPicture, ClipTo
+    Rect rect{};  // FillRect, Ellipse, Rectangle, DrawTextWordBreak, StretchPicture, ClipTo
     std::vector<Point> points;  // MoveTo/LineTo/TextOut/SetWindowOrigin/DrawPicture: one
     Pen pen{};                  // SetPen; for drawing ops, the pen then selected
     ColorRef color = 0;         // FillRect, SetBrush; for shapes, the brush then selected

@@ -90,7 +90,7 @@ public:
     int m_printResults = 0;
     int m_activateLog = 0;
     int m_printPicture = 0;  // "Imprimir la imagen"
-    int m_sexChoice = -1;  // 0 = "Hombre", 1 = "Mujer", -1 = none
+    int m_sexChoice = -1;    // 0 = "Hombre", 1 = "Mujer", -1 = none
 
     // Runs after the members were copied into the controls: m_sexChoice
     // takes the profile value of "CG" as it stands (the controls keep what

@@ -12,9 +12,9 @@
 
 #include "analysis/flight_fit.h"
 #include "base/c_locale.h"
+#include "image/avi_source.h"
 #include "view/display_text.h"
 #include "view/palette.h"
-#include "image/avi_source.h"
 #include "view/view.h"
 
 namespace {
@@ -49,7 +49,8 @@ int CVorView::PagePictureScale(int printableWidthMm) const {
         return w0;
     const std::int64_t frameW = std::int64_t{800} * w0;
     const std::int64_t frameH = std::int64_t{600} * w0;
-    return static_cast<int>(std::max<std::int64_t>(1, std::min({std::int64_t{w0}, frameW / w, frameH / h})));
+    return static_cast<int>(
+        std::max<std::int64_t>(1, std::min({std::int64_t{w0}, frameW / w, frameH / h})));
 }
 
 void CVorView::PrintPicture(Canvas& page, int scale) {

@@ -26,7 +26,8 @@ std::vector<Span> Spans(int from, int count, double offset, double scale, int n,
             s.last = std::clamp(s.last, s.first + 1, n);
         } else {
             // The pixel under the client pixel's centre.
-            s.first = std::clamp(static_cast<int>(std::floor((c + 0.5 - offset) / scale)), 0, n - 1);
+            s.first =
+                std::clamp(static_cast<int>(std::floor((c + 0.5 - offset) / scale)), 0, n - 1);
             s.last = s.first + 1;
         }
         spans[static_cast<std::size_t>(i)] = s;
@@ -116,14 +117,12 @@ void ScaledPicture::Build(const PictureRows& picture, const ViewTransform& t, co
             sums.resize(static_cast<std::size_t>(w) * 3);
         for (int y = first; y < last; ++y)
             BuildRow(picture, cols, rows[static_cast<std::size_t>(y)], average, w,
-                     part.rows.data() + static_cast<std::ptrdiff_t>(h - 1 - y) * part.stride,
-                     sums);
+                     part.rows.data() + static_cast<std::ptrdiff_t>(h - 1 - y) * part.stride, sums);
     };
     // About a band per 128 K of source pixels read, at most kMaxBands.
-    const std::int64_t work = static_cast<std::int64_t>(w) * h *
-                              (average ? static_cast<std::int64_t>(
-                                             std::min(1.0 / (t.scale * t.scale), 1e6))
-                                       : 1);
+    const std::int64_t work =
+        static_cast<std::int64_t>(w) * h *
+        (average ? static_cast<std::int64_t>(std::min(1.0 / (t.scale * t.scale), 1e6)) : 1);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int bands = static_cast<int>(std::clamp<std::int64_t>(
         std::min<std::int64_t>(work / (128 * 1024), static_cast<std::int64_t>(cores)), 1,
@@ -160,8 +159,8 @@ void ScaledPicture::Draw(Canvas& canvas, const PictureRows& picture, const ViewT
                            picture.height, picture.bits, picture.stride);
         return;
     }
-    const Key key{picture.bits, picture.width, picture.height, picture.stride,
-                  picture.version, t, client};
+    const Key key{picture.bits, picture.width, picture.height, picture.stride, picture.version, t,
+                  client};
     if (!m_valid || !(key == m_key)) {
         Build(picture, t, client, m_part);
         m_key = key;

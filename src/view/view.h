@@ -242,8 +242,8 @@ public:
     // "Recuperar" after its dialog: true when `path` was loaded; a file that
     // cannot be opened is said so.
     bool LoadCoordinatesChosen(const std::string& path);
-    void OnSaveResults();      // 32781 "Grabar" (Trayectorias)
-    void OnExportCsv();        // 32814 "Exportar CSV"
+    void OnSaveResults();  // 32781 "Grabar" (Trayectorias)
+    void OnExportCsv();    // 32814 "Exportar CSV"
 
     // ---- kinematics (kinematics.cpp) ----
     // True once the flight-times dialog was confirmed with OK in this

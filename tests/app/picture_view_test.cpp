@@ -70,7 +70,8 @@ TEST_F(AppTest, AFigureStaysOnItsPicturePixelsWhenTheWindowIsResizedZoomedAndPan
     frame.showNormal();
     frame.resize(1200, 800);
     CViewWidget& w = Widget();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Surface().size() == w.size() && w.width() > 1000; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.Surface().size() == w.size() && w.width() > 1000; }));
     ASSERT_LT(View().m_viewTransform.scale, 1.0);  // fitted
 
     // 20 landmarks on one column of the fitted picture (the figure stays the
@@ -116,7 +117,8 @@ TEST_F(AppTest, AFigureStaysOnItsPicturePixelsWhenTheWindowIsResizedZoomedAndPan
 
     const int wide = w.width();
     frame.resize(950, 620);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Surface().size() == w.size() && w.width() < wide; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.Surface().size() == w.size() && w.width() < wide; }));
     check("resized, fitted again");
 
     const QPoint at(column * w.width() / wide, w.height() / 2);
@@ -137,7 +139,8 @@ TEST_F(AppTest, AFigureStaysOnItsPicturePixelsWhenTheWindowIsResizedZoomedAndPan
 
     const int narrow = w.width();
     frame.resize(1100, 700);  // the chosen zoom stays
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Surface().size() == w.size() && w.width() > narrow; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.Surface().size() == w.size() && w.width() > narrow; }));
     EXPECT_EQ(View().m_viewTransform.scale, before.scale);
     check("resized with a zoom chosen");
 }

@@ -95,9 +95,12 @@ TEST_F(VideoTest, VariableRateIsSaidOnceAndEachFrameShowsItsOwnTime) {
     // Pane 5: the frame and its presentation time; the fourth picture comes
     // late (0.140 s, not 0.120 s); the last is marked.
     const char* const texts[] = {
-        "...a/salto_vfr.mp4 :   0  0.000 s", "...a/salto_vfr.mp4 :   1  0.040 s",
-        "...a/salto_vfr.mp4 :   2  0.080 s", "...a/salto_vfr.mp4 :   3  0.140 s",
-        "...a/salto_vfr.mp4 :   4  0.180 s", "...a/salto_vfr.mp4 :   5  0.220 s (\xC3\xBAltimo)",
+        "...a/salto_vfr.mp4 :   0  0.000 s",
+        "...a/salto_vfr.mp4 :   1  0.040 s",
+        "...a/salto_vfr.mp4 :   2  0.080 s",
+        "...a/salto_vfr.mp4 :   3  0.140 s",
+        "...a/salto_vfr.mp4 :   4  0.180 s",
+        "...a/salto_vfr.mp4 :   5  0.220 s (\xC3\xBAltimo)",
         "...a/salto_vfr.mp4 :   5  0.220 s (\xC3\xBAltimo)",
     };
     for (const char* text : texts) {

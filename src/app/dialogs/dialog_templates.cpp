@@ -375,8 +375,8 @@ DialogTemplate TakeoffData() {
 
 const std::vector<DialogTemplate>& AllDialogTemplates() {
     static const std::vector<DialogTemplate> templates = {
-        About(),     Scale(),    FigureVisibility(), Confirm(),     FlightTimes(),
-        FrameRate(), GoToFrame(), Settings(), MeasureResults(),   TakeoffData(),
+        About(),     Scale(),     FigureVisibility(), Confirm(),        FlightTimes(),
+        FrameRate(), GoToFrame(), Settings(),         MeasureResults(), TakeoffData(),
     };
     return templates;
 }
