@@ -60,6 +60,11 @@ FrameRateInfo FilmSource::FrameRate() const {
     return m_reader ? m_reader->FrameRate() : FrameRateInfo{};
 }
 
+void FilmSource::SetWaitNotice(std::function<void(bool)> notice) {
+    if (m_reader)
+        m_reader->SetWaitNotice(std::move(notice));
+}
+
 void FilmSource::WaitForReadAhead() {
     if (m_reader)
         m_reader->WaitUntilIdle();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,10 @@ public:
     const DrawnFilmPicture* LastDrawn() const { return m_drawn.bits ? &m_drawn : nullptr; }
     // The frame rate of the open film (constant, 0 when it is not known).
     FrameRateInfo FrameRate() const;
+    // Told (true) when a step or a jump has waited about 0.2 s for the film
+    // to be read that far, and (false) when the wait is over; on the
+    // caller's thread.
+    void SetWaitNotice(std::function<void(bool)> notice);
     // The size of the film's pictures, upright; false when the film gives no
     // picture to draw (nothing open, or not exactly one stream).
     bool PictureSize(int& width, int& height) const;

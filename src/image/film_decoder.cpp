@@ -180,6 +180,10 @@ int FilmDecoder::FinalCount() const {
     return m_byPts ? m_scan.FinalCount() : static_cast<int>(m_index.PositionCount());
 }
 
+int FilmDecoder::WaitForFinalCount() const {
+    return m_byPts ? m_scan.WaitForFinalCount() : static_cast<int>(m_index.PositionCount());
+}
+
 FrameRateInfo FilmDecoder::FrameRate() const {
     if (!m_byPts || !m_timelineStarted.load() || m_format == nullptr)
         return FrameRateInfo{};

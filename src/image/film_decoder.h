@@ -85,6 +85,7 @@ public:
     int PictureShownAt(int position) const;
     std::int64_t PictureLimit() const;
     int FinalCount() const;
+    int WaitForFinalCount() const;
     // Told when a wait for the numbering takes long, and when it is over.
     void SetWaitNotice(std::function<void(bool)> notice) {
         m_scan.SetWaitNotice(std::move(notice));

@@ -116,6 +116,9 @@ public:
     // The pictures of a film numbered by timestamp (-1 otherwise, and while
     // its table is still read); those numbered so far.
     int PictureCount() const { return NumbersByTimestamp() ? m_decoder.FinalCount() : -1; }
+    int WaitForPictureCount() const {
+        return NumbersByTimestamp() ? m_decoder.WaitForFinalCount() : -1;
+    }
     int KnownPictureCount() const {
         return NumbersByTimestamp() ? static_cast<int>(m_decoder.PictureLimit()) : -1;
     }

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* kVideoExtensions[] = {".mp4", ".mov", ".m4v", ".mkv", ".avi"};
+// In pane 0 while a step waits for a long film to be read that far.
+constexpr const char* kFilmReadingNotice = " Leyendo el video...";
 
 }  // namespace
 
@@ -52,6 +54,8 @@ bool CVorView::OpenVideoChosen(const std::string& chosen) {
         return false;  // the module has said why
     AviClose(m_film);
     m_film = std::move(film);
+    m_film.SetWaitNotice(
+        [this](bool waiting) { m_platform.ShowWaitNotice(waiting ? kFilmReadingNotice : ""); });
     m_pixels.reset();
     m_alignedPixels.Release();
     m_videoFrame = 0;

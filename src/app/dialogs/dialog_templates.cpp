@@ -333,11 +333,12 @@ DialogTemplate Settings() {
         Group(217, 4, 35, 88),
         Group(8, 75, 208, 17),
         Check(112, "Activar log", "m_activateLog", 12, 81, 80, 10),
-        Check(113, "Imprimir la imagen", "m_printPicture", 110, 81, 100, 10),
+        Check(114, "Imprimir la imagen", "m_printPicture", 110, 81, 100, 10),
         Radio(153, "Hombre", "m_sexChoice", 0, 16, 116, 47, 10),
         Radio(154, "Mujer", "m_sexChoice", 1, 62, 116, 34, 10),
         Group(10, 109, 96, 20),
         Static("Cálculo del Centro de Gravedad:", 9, 98, 104, 8),
+        Check(113, "Imprimir gráficas", "m_printPlots", 116, 116, 90, 10),
     };
     return t;
 }
