@@ -342,7 +342,7 @@ TEST(QtDialogs, TabKeyFollowsTheTemplate) {
     };
     const Case cases[] = {
         {"CScaleDlg", {1, 2, 103}},
-        {"CSettingsDlg", {2, 142, 111, 112, 113}},
+        {"CSettingsDlg", {2, 142, 111, 112, 114}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
