@@ -11,6 +11,7 @@
 // distances and angles are evaluated and logged there).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -249,6 +250,21 @@ public:
     // True once the flight-times dialog was confirmed with OK in this
     // analysis ("IniDat" starts a new one): its times are then the figures'.
     bool m_flightTimesConfirmed = false;
+    // The film frame each figure and trajectory point was completed on and
+    // that frame's presentation time in seconds; -1 when it was not marked
+    // on a film (or the film gives no time). Kept as the point was stored, so
+    // another film opened later does not change them.
+    struct FilmStamp {
+        int frame = -1;
+        double seconds = -1.0;
+    };
+    std::array<FilmStamp, kMaxFigures> m_figureStamps{};
+    std::vector<FilmStamp> m_trajectoryStamps =
+        std::vector<FilmStamp>(kMaxTrajectories * kTrajectorySlots);
+    // The stamp of the picture shown now.
+    FilmStamp ShownStamp() const;
+    // Stamps of figures and trajectory points forgotten (a reset or a load).
+    void ForgetStamps();
     // "Imprimir gráficas" of the settings: the results page is followed by a
     // page with the centre-of-gravity and knee-angle plots. Off by default.
     int m_printPlots = 0;
@@ -267,6 +283,12 @@ public:
 
     // ---- tracking (follow.cpp) ----
     void OnFollow();  // 32807 "Seguir", F2
+    // 32815 "Siguiente dudoso", Tab: the next doubtful landmark of the last
+    // proposed figure becomes the one the next click places.
+    void OnNextDoubtful();
+    // Whether the paint draws figure k: visible, or the figure "Seguir" just
+    // proposed, on the picture it was proposed on.
+    bool FigureDrawn(int k) const;
 
 private:
     // "Abrir Grafico" after its dialog: the chosen path (when `confirmed`)
@@ -299,6 +321,8 @@ private:
     // Tracking helpers (follow.cpp).
     void FollowFigure(bool reduced);
     void FollowTrajectory();
+    bool FollowPictures(const FollowPlace& from, const char* noFromText, FollowPlace& shown,
+                        const GreyPicture*& before, const GreyPicture*& now);
     // "Avance" on a film (timeline.cpp).
     void StepFilmForward();
     bool TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
@@ -307,6 +331,7 @@ private:
     // The grey of the picture shown now, held in the cache, and where it
     // stands in the client area; false when no picture is shown.
     bool ShownFollowPicture(FollowPlace& place);
+    FollowPictureKey ShownPictureKey() const;
     void RememberFigurePicture(int figure);
     void RememberTrajectoryPicture(int trajectory, int slot);
     void PaintDoubtfulMarks(Canvas& canvas);
