@@ -40,6 +40,7 @@ struct PhoneFilm {
     int height;
     int frames;
     bool variableRate;
+    bool byOutput = false;  // stamps that cannot be trusted: numbered as decoded
 };
 
 void PrintTo(const PhoneFilm& film, std::ostream* out) {
@@ -69,6 +70,7 @@ TEST_P(PhoneFilmTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
     ASSERT_TRUE(AviOpenVideo(film, FilmPath(param.file), sink));
     EXPECT_TRUE(sink.shown.empty());
     EXPECT_EQ(film.FrameRate().variable, param.variableRate);
+    EXPECT_EQ(film.NumbersByOutput(), param.byOutput);
 
     const int last = param.frames - 1;
     auto check = [&](int n) {
@@ -96,30 +98,33 @@ TEST_P(PhoneFilmTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
     EXPECT_TRUE(sink.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Films, PhoneFilmTest,
-                         ::testing::Values(PhoneFilm{"phone_h264_bf.mp4", 160, 120, 80, false},
-                                           PhoneFilm{"phone_hevc.mov", 160, 120, 80, false},
-                                           PhoneFilm{"phone_vp9.mkv", 160, 120, 80, false},
-                                           PhoneFilm{"phone_rot90.mp4", 120, 160, 80, false},
-                                           PhoneFilm{"phone_rot180.mp4", 160, 120, 80, false},
-                                           PhoneFilm{"phone_rot270.mp4", 120, 160, 80, false},
-                                           PhoneFilm{"phone_edit.mp4", 160, 120, 87, false},
-                                           PhoneFilm{"phone_vfr.mp4", 160, 120, 80, true},
-                                           PhoneFilm{"phone_240.mp4", 160, 120, 80, false},
-                                           PhoneFilm{"phone_cut.mkv", 160, 120, 72, false},
-                                           PhoneFilm{"phone_av1.mkv", 160, 120, 80, false},
-                                           PhoneFilm{"phone_mpeg4.m4v", 160, 120, 80, false},
-                                           PhoneFilm{"phone_mjpeg.mov", 160, 120, 80, false},
-                                           PhoneFilm{"phone_h264_nobf.mp4", 160, 120, 80, false},
-                                           PhoneFilm{"phone_edit_nobf.mp4", 160, 120, 87, false}),
-                         [](const ::testing::TestParamInfo<PhoneFilm>& info) {
-                             std::string name = info.param.file;
-                             for (char& c : name) {
-                                 if (c == '.')
-                                     c = '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Films, PhoneFilmTest,
+    ::testing::Values(PhoneFilm{"phone_h264_bf.mp4", 160, 120, 80, false},
+                      PhoneFilm{"phone_hevc.mov", 160, 120, 80, false},
+                      PhoneFilm{"phone_vp9.mkv", 160, 120, 80, false},
+                      PhoneFilm{"phone_rot90.mp4", 120, 160, 80, false},
+                      PhoneFilm{"phone_rot180.mp4", 160, 120, 80, false},
+                      PhoneFilm{"phone_rot270.mp4", 120, 160, 80, false},
+                      PhoneFilm{"phone_edit.mp4", 160, 120, 87, false},
+                      PhoneFilm{"phone_vfr.mp4", 160, 120, 80, true},
+                      PhoneFilm{"phone_240.mp4", 160, 120, 80, false},
+                      PhoneFilm{"phone_cut.mkv", 160, 120, 72, false},
+                      PhoneFilm{"phone_av1.mkv", 160, 120, 80, false},
+                      PhoneFilm{"phone_mpeg4.m4v", 160, 120, 80, false},
+                      PhoneFilm{"phone_mjpeg.mov", 160, 120, 80, false},
+                      PhoneFilm{"phone_h264_nobf.mp4", 160, 120, 80, false},
+                      PhoneFilm{"phone_edit_nobf.mp4", 160, 120, 87, false},
+                      PhoneFilm{"phone_dts_mkv.mkv", 160, 120, 80, false, true},
+                      PhoneFilm{"phone_dts_mp4.mp4", 160, 120, 78, false, true}),
+    [](const ::testing::TestParamInfo<PhoneFilm>& info) {
+        std::string name = info.param.file;
+        for (char& c : name) {
+            if (c == '.')
+                c = '_';
+        }
+        return name;
+    });
 
 // Numbered by timestamp, every container but AVI; an AVI opened this way
 // keeps the AVI rules, and its sound stream does not keep it from being drawn.
@@ -148,6 +153,27 @@ TEST(PhoneFilmReaderTest, NumberingAndTurnByContainer) {
         EXPECT_EQ(reader.DeclaredWidth(), c.width);
         EXPECT_EQ(reader.DeclaredHeight(), c.height);
         EXPECT_NE(reader.Frame(3), nullptr);
+    }
+}
+
+// Stamps in decoding order: jumps made before the film was stepped through,
+// far ahead and back, land on the picture decoded at that place from the
+// start, and each visit shows the same one.
+TEST(PhoneFilmReaderTest, UntrustedStampsJumpedBeforeStepping) {
+    for (auto [file, frames] : {std::pair{"phone_dts_mkv.mkv", 80}, {"phone_dts_mp4.mp4", 78}}) {
+        SCOPED_TRACE(file);
+        const Reference ref = LoadReference(file);
+        ASSERT_EQ(ref.Frames(), frames);
+        FilmReader reader;
+        ASSERT_TRUE(reader.Open(FilmPath(file), FilmContainers::Any));
+        ASSERT_TRUE(reader.PrepareFirstStream());
+        EXPECT_TRUE(reader.NumbersByOutput());
+        for (int n : {70, 20, frames - 1, 3, 45, 44, 46, 12, 13, 0, 70, 2, 5, 8, 37, 36, 35}) {
+            const FilmPicture* picture = reader.Frame(n);
+            ASSERT_NE(picture, nullptr) << n;
+            EXPECT_TRUE(IsReferencePicture(*picture, ref, n)) << "frame " << n;
+        }
+        EXPECT_EQ(reader.Frame(frames), nullptr);
     }
 }
 
