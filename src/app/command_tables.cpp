@@ -52,6 +52,7 @@ constexpr MenuEntry kMainMenu[] = {
     {E::Item, cmd::kDigitize13, "&Cg 13\tctrl+h"},
     {E::Item, cmd::kDeleteFigure, "&Borrar anterior\tctrl+b"},
     {E::Item, cmd::kFollow, "Seguir\tF2"},
+    {E::Item, cmd::kNextDoubtful, "Siguiente dudoso\tTab"},
     {E::Separator, 0, nullptr},
     {E::Item, cmd::kViewCg, "&Ver CG\tctrl+V"},
     {E::Item, cmd::kFigureVisibility, "Vision &Monos\tctrl+m"},
@@ -147,8 +148,12 @@ constexpr CommandStringEntry kStrings[] = {
     {32806, "Abrir Fichero de Video\nAbrir Video"},
     {32807, "Propone los puntos siguiendo la imagen anterior\nSeguir"},
     {32808, "Muestra la imagen entera en la ventana\nAjustar a la ventana"},
-    {32809, "Muestra la imagen a su tamaño real, un pixel de la imagen por pixel de pantalla\nTamaño real"},
-    {32810, "Amplia la imagen desde el centro de la ventana; la rueda del raton amplia desde el puntero\nAmpliar"},
+    {32809,
+     "Muestra la imagen a su tamaño real, un pixel de la imagen por pixel de pantalla\nTamaño "
+     "real"},
+    {32810,
+     "Amplia la imagen desde el centro de la ventana; la rueda del raton amplia desde el "
+     "puntero\nAmpliar"},
     {32811, "Reduce la imagen desde el centro de la ventana\nReducir"},
     {32812, "Va al fotograma de numero dado\nIr a fotograma"},
     {32816, "Va al primer fotograma de la pelicula\nPrimer fotograma"},
@@ -157,6 +162,7 @@ constexpr CommandStringEntry kStrings[] = {
      "Muestra las gr\xC3\xA1"
      "ficas del CG, los \xC3\xA1ngulos y las trayectorias\nCinem\xC3\xA1tica"},
     {32814, "Exporta la cinem\xC3\xA1tica a CSV para hojas de c\xC3\xA1lculo\nExportar CSV"},
+    {32815, "Va al siguiente punto dudoso del cuerpo propuesto\nSiguiente dudoso"},
     {57607, "Para Imprimir"},
     {57609, "jh g jg kjgkj"},
     {57664, "Informacion sobre el programa, version, opciones especiales\nOpciones especiales"},
@@ -184,9 +190,9 @@ constexpr CommandStringEntry kStrings[] = {
 }  // namespace
 
 const int kToolbarButtons[kToolbarEntryCount] = {
-    0,     32769, 32770, 32771, 0,     32777, 32778, 32779, 0, 0,     32772, 32773, 32774,
-    0,     0,     32776, 32775, 32768, 117,   32788, 0,     0, 32780, 32781, 0,     0,
-    32782, 32793, 0,     0,     32790, 32791, 0,     57664, 0, 32800, 32799, 0,
+    0,     32769, 32770, 32771, 0,     32777, 32778, 32779, 0,     0,     32772, 32773, 32774,
+    0,     0,     32776, 32775, 32768, 117,   32788, 0,     0,     32780, 32781, 0,     0,
+    32782, 32813, 32793, 0,     0,     32790, 32791, 0,     57664, 0,     32800, 32799, 0,
 };
 
 std::span<const MenuEntry> MainMenuTable() {
