@@ -297,7 +297,6 @@ void CVorView::CaptureFigureClick(Point p, bool reduced) {
             m_activeFigure = a + 1;
         ComputeFigureCg(*this, a + 1);
         RememberFigurePicture(a);
-        m_follow.ClearFigureDoubts(a);
         FullRedraw();
     }
     if (m_activeFigure > 0)
