@@ -188,65 +188,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, FollowFlightTest,
                                            Source::H264Film),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
-TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
-    OpenJump(Source::Bmp, 2, kRightKnee, 1);
-    Command(cmd::kDigitize21);
-    ClickFigure(0, false);
-    Command(cmd::kNextImage);
-    Command(cmd::kFollow);
-    ASSERT_EQ(view->m_activeFigure, 2);
-    EXPECT_TRUE(Doubtful(1, kRightKnee));
-    int doubtful = 0;
-    for (int i = 0; i < 21; ++i)
-        doubtful += Doubtful(1, i) ? 1 : 0;
-    EXPECT_EQ(platform.panes[2], "Revisar: " + std::to_string(doubtful) + " puntos");
-    // The mark is kept in the view only: the coordinates are ordinary points.
-    EXPECT_EQ(view->m_figureVisible[1], 0);
-
-    // Back to figure 1: it is drawn, the doubtful knee inside a box of its own
-    // colour.
-    Command(cmd::kTrajectoryBack);
-    ASSERT_EQ(view->m_activeFigure, 1);
-    RecordingCanvas canvas = Paint();
-    view->FullRedraw();
-    canvas = Paint();
-    const Point knee = view->m_figures[1][kRightKnee];
-    bool boxed = false;
-    Pen pen{};
-    Point at{};
-    for (const CanvasOp& op : canvas.ops) {
-        if (op.kind == CanvasOp::SetPen)
-            pen = op.pen;
-        if (op.kind == CanvasOp::MoveTo)
-            at = op.points[0];
-        if (op.kind == CanvasOp::LineTo && pen.color == MakeRgb(255, 128, 0) &&
-            at == Point{knee.x + kLeft - 5, knee.y + kTop - 5}) {
-            boxed = true;
-        }
-    }
-    EXPECT_TRUE(boxed);
-    EXPECT_NE(pen.color, MakeRgb(255, 128, 0));  // the paint ends with the device's pen
-
-    // The knee clicked where it is, then "Seguir" for the rest.
-    for (int i = 0; i < kRightKnee; ++i)
-        Command(cmd::kNextLandmark);
-    const Point trueKnee = OnScreen(scene.Landmarks(1)[kRightKnee]);
-    ClickAndPaint(trueKnee.x, trueKnee.y);
-    EXPECT_FALSE(Doubtful(1, kRightKnee));
-    EXPECT_EQ(view->m_nextLandmark, kRightKnee + 1);
-    const Figure before = view->m_figures[1];
-    Command(cmd::kFollow);
-    EXPECT_EQ(view->m_activeFigure, 2);
-    EXPECT_EQ(view->m_figures[1][kRightKnee], InPicture(scene.Landmarks(1)[kRightKnee]));
-    for (int i = 0; i < kRightKnee; ++i)
-        EXPECT_EQ(view->m_figures[1][i], before[i]);  // not tracked again
-    EXPECT_LE(RmsError(1, 1), 1.0);
-    EXPECT_EQ(view->m_figureCg[1], CgOf(view->m_figures[1]));
-    for (int i = 0; i < 21; ++i)
-        EXPECT_FALSE(Doubtful(1, i)) << i;
-    EXPECT_EQ(platform.panes[2], "Revisar: 0 puntos");
-}
-
 // Whether the paint drew the box of a doubtful point around picture pixel p.
 bool Boxed(const RecordingCanvas& canvas, Point p) {
     Pen pen{};
@@ -280,6 +221,56 @@ bool FigureLine(const RecordingCanvas& canvas, int k, const Figure& figure, int 
             return true;
     }
     return false;
+}
+
+TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
+    OpenJump(Source::Bmp, 2, kRightKnee, 1);
+    Command(cmd::kDigitize21);
+    ClickFigure(0, false);
+    Command(cmd::kNextImage);
+    Command(cmd::kFollow);
+    ASSERT_EQ(view->m_activeFigure, 2);
+    EXPECT_TRUE(Doubtful(1, kRightKnee));
+    int doubtful = 0;
+    for (int i = 0; i < 21; ++i)
+        doubtful += Doubtful(1, i) ? 1 : 0;
+    EXPECT_EQ(platform.panes[2], "Revisar: " + std::to_string(doubtful) + " puntos");
+    // The mark is kept in the view only: the coordinates are ordinary points.
+    EXPECT_EQ(view->m_figureVisible[1], 0);
+
+    // Back to figure 1: it is drawn, the doubtful knee inside a box of its own
+    // colour.
+    Command(cmd::kTrajectoryBack);
+    ASSERT_EQ(view->m_activeFigure, 1);
+    RecordingCanvas canvas = Paint();
+    view->FullRedraw();
+    canvas = Paint();
+    EXPECT_TRUE(Boxed(canvas, view->m_figures[1][kRightKnee]));
+    Pen pen{};
+    for (const CanvasOp& op : canvas.ops) {
+        if (op.kind == CanvasOp::SetPen)
+            pen = op.pen;
+    }
+    EXPECT_NE(pen.color, MakeRgb(255, 128, 0));  // the paint ends with the device's pen
+
+    // The knee clicked where it is, then "Seguir" for the rest.
+    for (int i = 0; i < kRightKnee; ++i)
+        Command(cmd::kNextLandmark);
+    const Point trueKnee = OnScreen(scene.Landmarks(1)[kRightKnee]);
+    ClickAndPaint(trueKnee.x, trueKnee.y);
+    EXPECT_FALSE(Doubtful(1, kRightKnee));
+    EXPECT_EQ(view->m_nextLandmark, kRightKnee + 1);
+    const Figure before = view->m_figures[1];
+    Command(cmd::kFollow);
+    EXPECT_EQ(view->m_activeFigure, 2);
+    EXPECT_EQ(view->m_figures[1][kRightKnee], InPicture(scene.Landmarks(1)[kRightKnee]));
+    for (int i = 0; i < kRightKnee; ++i)
+        EXPECT_EQ(view->m_figures[1][i], before[i]);  // not tracked again
+    EXPECT_LE(RmsError(1, 1), 1.0);
+    EXPECT_EQ(view->m_figureCg[1], CgOf(view->m_figures[1]));
+    for (int i = 0; i < 21; ++i)
+        EXPECT_FALSE(Doubtful(1, i)) << i;
+    EXPECT_EQ(platform.panes[2], "Revisar: 0 puntos");
 }
 
 TEST_F(FollowTest, TheProposedFigureStaysDrawnWithItsDoubtsUntilTheUserStepsOrCapturesOn) {
