@@ -99,6 +99,7 @@ bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
     }
     if (confirmed && PathNamesFilm(m_imagePath)) {
         // Only a regular file is opened as a film: a pipe would block.
+        m_filmAsVideo = false;
         if (IsRegularFile(chosen))
             AviOpen(m_film, chosen, m_platform);
         else
@@ -168,4 +169,38 @@ void CVorView::OnPreviousImage() {
             LoadBmpPicture(m_imageOpenPath);
     }
     FullRedraw(true);
+}
+
+void CVorView::ReopenSource(SourceKind kind, const std::string& openPath, int frame,
+                            bool filmAsVideo, bool pictureHeld) {
+    AviClose(m_film);
+    RecyclePicture();
+    m_recycledPixels.Release();
+    m_alignedPixels.Release();
+    ForgetPictureSize();
+    m_imageOpenPath = openPath;
+    m_imagePath = LowerCasePath(openPath);
+    m_sourceKind = kind;
+    m_videoFrame = 0;
+    m_filmAsVideo = false;
+    if (kind == SourceKind::Film) {
+        if (filmAsVideo) {
+            m_filmAsVideo = AviOpenVideo(m_film, openPath, m_platform);
+            if (!m_filmAsVideo)
+                m_sourceKind = SourceKind::None;  // as a failed "Abrir Video" leaves it
+        } else if (IsRegularFile(openPath)) {
+            AviOpen(m_film, openPath, m_platform);
+        } else {
+            m_platform.MessageBox(kFilmCantOpenPrefix + openPath, MessageIcon::Exclamation);
+        }
+        m_videoFrame = frame;
+        return;
+    }
+    // A still picture by the graphic rules, as "Abrir Grafico" loaded it.
+    if (!pictureHeld)
+        return;
+    if (PathNamesJpeg(m_imagePath))
+        LoadJpegPicture();
+    if (PathNamesBmp(m_imagePath))
+        LoadBmpPicture(m_imageOpenPath);
 }

@@ -52,6 +52,7 @@ bool CVorView::OpenVideoChosen(const std::string& chosen) {
         return false;  // the module has said why
     AviClose(m_film);
     m_film = std::move(film);
+    m_filmAsVideo = true;
     m_pixels.reset();
     m_alignedPixels.Release();
     m_videoFrame = 0;

@@ -48,7 +48,8 @@ public:
     PixelBlock m_pixels;  // bottom-up blue-green-red rows, unpadded
     int m_imageWidth = 0;
     int m_imageHeight = 0;
-    FilmSource m_film;  // the open film (SourceKind::Film)
+    FilmSource m_film;           // the open film (SourceKind::Film)
+    bool m_filmAsVideo = false;  // m_film came through "Abrir Video"
     // What "Seguir" keeps beside the analysis: pictures, exact positions and
     // doubtful points (follow_memory.h). Never saved.
     FollowMemory m_follow;
@@ -72,6 +73,14 @@ public:
     RecentFileList m_recentFiles;
     // Opens entry `index` of "Recientes" as it was opened before (57616 + index).
     void OnOpenRecent(int index);
+
+    // ---- recovery (session_state.h) ----
+    // Opens `openPath` again as the source of a restored session: a film
+    // (as "Abrir Video" or as "Abrir Grafico" opened it) at `frame`, or a
+    // still picture by the graphic rules; `pictureHeld` says whether a still
+    // picture was shown. The readers say why a file no longer opens.
+    void ReopenSource(SourceKind kind, const std::string& openPath, int frame, bool filmAsVideo,
+                      bool pictureHeld);
 
     // ---- repaint requests ----
     // m_redrawImage = 1, then m_screenRect invalidated (with or without erase).
@@ -180,8 +189,8 @@ public:
     // "Recuperar" after its dialog: true when `path` was loaded; a file that
     // cannot be opened is said so.
     bool LoadCoordinatesChosen(const std::string& path);
-    void OnSaveResults();      // 32781 "Grabar" (Trayectorias)
-    void OnExportCsv();        // 32814 "Exportar CSV"
+    void OnSaveResults();  // 32781 "Grabar" (Trayectorias)
+    void OnExportCsv();    // 32814 "Exportar CSV"
 
     // ---- kinematics (kinematics.cpp) ----
     // True once the flight-times dialog was confirmed with OK in this
