@@ -56,6 +56,7 @@ int CMainFrame::OnCreate() {
     m_view = std::make_unique<CVorView>(*m_platform);
     m_viewWidget->SetView(m_view.get());
     connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::UpdateCommandUi);
+    connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::ActionDone);
 
     BuildAccelerators();
     UpdateRecentFiles();
@@ -307,6 +308,7 @@ void CMainFrame::AfterHandler() {
     if (m_viewWidget)
         m_viewWidget->PaintPending();
     UpdateCommandUi();
+    emit ActionDone();
 }
 
 void CMainFrame::OnCommand(int id) {

@@ -63,9 +63,15 @@ public:
     // closing after its event loop, or a test tearing down).
     void CloseWithoutAsking();
 
+    // After a handler of the view: paints what it asked for, updates the
+    // toolbar and reports the action done.
+    void AfterHandler();
+
 signals:
     // Every command id issued, before it runs (menu, toolbar, accelerator).
     void CommandIssued(int id);
+    // After every handler (command, key, click, drop), once its paint is done.
+    void ActionDone();
 
 protected:
     // Closing asks about unsaved work first; "Cancelar" or a failed save
@@ -83,7 +89,6 @@ private:
     void UpdateMenu(QMenu* menu);
     // The "Recientes" items: the files of the view's list.
     void UpdateRecentFiles();
-    void AfterHandler();
 
     QStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
