@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/command_tables.h"
 #include "app/main_frame.h"
@@ -114,6 +115,17 @@ void CVorApp::StartRecovery() {
     SaveSession();
     QObject::connect(m_frame.get(), &CMainFrame::ActionDone, m_frame.get(),
                      [this] { SaveSession(); });
+    // A drag or a wheel moves the view many times a second: its session is
+    // taken once the events in hand are handled.
+    QObject::connect(m_frame.get(), &CMainFrame::ViewMoved, m_frame.get(), [this] {
+        if (m_sessionSaveQueued)
+            return;
+        m_sessionSaveQueued = true;
+        QTimer::singleShot(0, m_frame.get(), [this] {
+            m_sessionSaveQueued = false;
+            SaveSession();
+        });
+    });
 }
 
 void CVorApp::SaveSession() {

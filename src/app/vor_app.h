@@ -62,6 +62,7 @@ private:
     IniProfile m_profile;
     int m_recoveryLock = -1;  // held while this program keeps the recovery file
     std::unique_ptr<CoalescingFileWriter> m_recovery;
+    bool m_sessionSaveQueued = false;
     CVorDoc m_doc;
     std::unique_ptr<CMainFrame> m_frame;
 };

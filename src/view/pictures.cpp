@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kLastReachableFrame = 500;
 // The film module's open-failure message, "Unable to open %s".
 constexpr const char* kFilmCantOpenPrefix = "Unable to open ";
 
@@ -99,7 +98,6 @@ bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
     }
     if (confirmed && PathNamesFilm(m_imagePath)) {
         // Only a regular file is opened as a film: a pipe would block.
-        m_filmAsVideo = false;
         if (IsRegularFile(chosen))
             AviOpen(m_film, chosen, m_platform);
         else
@@ -111,9 +109,12 @@ bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         if (streams > 1 && streams < kMaxStreams)
             m_platform.MessageBox(FilmNotDrawnMessage(chosen, streams), MessageIcon::Exclamation);
         m_sourceKind = SourceKind::Film;
+        m_filmByVideo = false;
         m_videoFrame = 0;
         m_pixels.reset();
         m_alignedPixels.Release();
+        ++m_pictureVersion;
+        PictureChanged(true);
         m_platform.InvalidateRect(m_screenRect, true);
         return m_film.IsOpen();
     }
@@ -129,6 +130,7 @@ bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         m_sourceKind = SourceKind::Bmp;
         LoadBmpPicture(m_imageOpenPath);
     }
+    PictureChanged(true);
     FullRedraw(true);
     return confirmed && (PathNamesJpeg(m_imagePath) || PathNamesBmp(m_imagePath)) &&
            m_pixels != nullptr;
@@ -140,19 +142,22 @@ void CVorView::OnCloseGraphic() {
     m_pixels.reset();
     m_alignedPixels.Release();
     m_sourceKind = SourceKind::None;
+    PictureChanged(false);
     m_platform.InvalidateRect(m_screenRect, true);
 }
 
 void CVorView::OnNextImage() {
     if (m_sourceKind == SourceKind::Film) {
-        if (m_videoFrame != kLastReachableFrame)
-            ++m_videoFrame;
+        StepFilmForward();
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, true);
-        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture())
+        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
+            PictureChanged(false);
             return;  // no redraw: the reader has said why
+        }
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
+        PictureChanged(false);
     }
     FullRedraw(true);
 }
@@ -163,44 +168,42 @@ void CVorView::OnPreviousImage() {
             --m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, false);
-        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture())
-            return;
+        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
+            PictureChanged(false);
+            return;  // no redraw: the reader has said why
+        }
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
+        PictureChanged(false);
     }
     FullRedraw(true);
 }
 
 void CVorView::ReopenSource(SourceKind kind, const std::string& openPath, int frame,
-                            bool filmAsVideo, bool pictureHeld) {
-    AviClose(m_film);
-    RecyclePicture();
-    m_recycledPixels.Release();
-    m_alignedPixels.Release();
-    ForgetPictureSize();
-    m_imageOpenPath = openPath;
-    m_imagePath = LowerCasePath(openPath);
-    m_sourceKind = kind;
-    m_videoFrame = 0;
-    m_filmAsVideo = false;
-    if (kind == SourceKind::Film) {
-        if (filmAsVideo) {
-            m_filmAsVideo = AviOpenVideo(m_film, openPath, m_platform);
-            if (!m_filmAsVideo)
-                m_sourceKind = SourceKind::None;  // as a failed "Abrir Video" leaves it
-        } else if (IsRegularFile(openPath)) {
-            AviOpen(m_film, openPath, m_platform);
-        } else {
-            m_platform.MessageBox(kFilmCantOpenPrefix + openPath, MessageIcon::Exclamation);
-        }
-        m_videoFrame = frame;
+                            bool filmByVideo, bool pictureHeld) {
+    // Opened again as it was first opened, messages and all.
+    if (kind == SourceKind::Film && filmByVideo) {
+        if (OpenVideoChosen(openPath))
+            m_videoFrame = frame;
         return;
     }
-    // A still picture by the graphic rules, as "Abrir Grafico" loaded it.
-    if (!pictureHeld)
+    AviClose(m_film);
+    m_sourceKind = SourceKind::None;
+    if (kind != SourceKind::None) {
+        OpenGraphicChosen(true, openPath);
+        if (kind == SourceKind::Film)
+            m_videoFrame = frame;
         return;
-    if (PathNamesJpeg(m_imagePath))
+    }
+    // No source kind, and maybe the still picture an open that failed left
+    // on show: read again by the graphic rules, without a word.
+    m_imageOpenPath = openPath;
+    m_imagePath = LowerCasePath(openPath);
+    m_pixels.reset();
+    m_alignedPixels.Release();
+    if (pictureHeld && PathNamesJpeg(m_imagePath))
         LoadJpegPicture();
-    if (PathNamesBmp(m_imagePath))
+    if (pictureHeld && PathNamesBmp(m_imagePath))
         LoadBmpPicture(m_imageOpenPath);
+    PictureChanged(true);
 }

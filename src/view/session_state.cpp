@@ -23,11 +23,18 @@ constexpr const char* kTrailer = "end";
 struct SourceFields {
     int kind = static_cast<int>(SourceKind::None);
     int frame = 0;
-    int filmAsVideo = 0;  // the film came through "Abrir Video"
+    int filmByVideo = 0;  // the film came through "Abrir Video"
     int pictureHeld = 0;  // a still picture is shown (also with no source kind)
     std::string openPath;
     int width = 0;  // the picture size fields, as they stand
     int height = 0;
+    // The view transform, whether the user chose the zoom, and whether the
+    // origin is the user's (or a file's) rather than the picture's corner.
+    double scale = 1.0;
+    double x = 0.0;
+    double y = 0.0;
+    int userZoom = 0;
+    int originChosen = 0;
     int modified = 0;
 };
 
@@ -108,11 +115,16 @@ template <class Source, class Visit>
 void VisitSourceFields(Source& s, Visit&& v) {
     v("source.kind", s.kind);
     v("source.frame", s.frame);
-    v("source.filmAsVideo", s.filmAsVideo);
+    v("source.filmByVideo", s.filmByVideo);
     v("source.pictureHeld", s.pictureHeld);
     v("source.openPath", s.openPath);
     v("source.width", s.width);
     v("source.height", s.height);
+    v("view.scale", s.scale);
+    v("view.x", s.x);
+    v("view.y", s.y);
+    v("view.userZoom", s.userZoom);
+    v("view.originChosen", s.originChosen);
     v("session.modified", s.modified);
 }
 
@@ -297,11 +309,16 @@ std::string FormatSessionState(const CVorView& view) {
     SourceFields source;
     source.kind = static_cast<int>(view.m_sourceKind);
     source.frame = view.m_videoFrame;
-    source.filmAsVideo = view.m_filmAsVideo ? 1 : 0;
+    source.filmByVideo = view.m_filmByVideo ? 1 : 0;
     source.pictureHeld = view.m_pixels ? 1 : 0;
     source.openPath = view.m_imageOpenPath;
     source.width = view.m_imageWidth;
     source.height = view.m_imageHeight;
+    source.scale = view.m_viewTransform.scale;
+    source.x = view.m_viewTransform.x;
+    source.y = view.m_viewTransform.y;
+    source.userZoom = view.m_userZoom ? 1 : 0;
+    source.originChosen = view.m_originChosen ? 1 : 0;
     source.modified = view.IsModified() ? 1 : 0;
     VisitSourceFields(source, writer);
     out += kTrailer;
@@ -327,15 +344,20 @@ bool RestoreSessionState(CVorView& view, const std::string& text) {
         kind != static_cast<int>(SourceKind::Jpeg) && kind != static_cast<int>(SourceKind::Bmp))
         return false;
 
+    // The source first (opening it fits the view and may move the origin),
+    // then every field and the view as they were.
+    view.ReopenSource(static_cast<SourceKind>(kind), source.openPath, source.frame,
+                      source.filmByVideo != 0, source.pictureHeld != 0);
     Reader apply{lines};
     VisitAnalysisFields(view, apply);
-    view.ReopenSource(static_cast<SourceKind>(kind), source.openPath, source.frame,
-                      source.filmAsVideo != 0, source.pictureHeld != 0);
     if (!source.pictureHeld) {
         // No picture to read them from: the sizes as they were left.
         view.m_imageWidth = source.width;
         view.m_imageHeight = source.height;
     }
+    view.m_viewTransform = ViewTransform{source.scale, source.x, source.y};
+    view.m_userZoom = source.userZoom != 0;
+    view.m_originChosen = source.originChosen != 0;
     view.SetModifiedFlag(source.modified != 0);
     view.FullRedraw();
     return true;
