@@ -1,10 +1,11 @@
 // The session as text: every field of the analysis and of the picture source
 // by name, one field a line, values separated by blanks (arrays flattened,
-// texts as hex bytes, doubles with 17 digits so they read back exactly).
+// texts as hex bytes, doubles in the shortest form that reads back exactly).
 // A new field is one line in VisitSessionFields.
 #include "view/session_state.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -130,17 +131,28 @@ void VisitSourceFields(Source& s, Visit&& v) {
 
 // ---- writing ----
 
+// Numbers by std::to_chars: no locale, and doubles in the shortest form
+// that reads back exactly.
+template <class Number>
+void PutNumber(std::string& out, Number v) {
+    char buffer[40];
+    buffer[0] = ' ';
+    const auto [end, error] = std::to_chars(buffer + 1, buffer + sizeof buffer, v);
+    (void)error;  // the buffer holds any int or double
+    out.append(buffer, end);
+}
 void Put(std::string& out, int v) {
-    AppendFormatCLocale(out, " %d", v);
+    PutNumber(out, v);
 }
 void Put(std::string& out, unsigned v) {
-    AppendFormatCLocale(out, " %u", v);
+    PutNumber(out, v);
 }
 void Put(std::string& out, double v) {
-    AppendFormatCLocale(out, " %.17g", v);
+    PutNumber(out, v);
 }
 void Put(std::string& out, const Point& p) {
-    AppendFormatCLocale(out, " %d %d", p.x, p.y);
+    PutNumber(out, p.x);
+    PutNumber(out, p.y);
 }
 void Put(std::string& out, const std::string& text) {
     // Hex bytes, "-" for an empty text: no blank or line break can end up in it.
@@ -214,8 +226,8 @@ bool Get(Tokens& t, double& v) {
     std::string s;
     if (!t.Next(s))
         return false;
-    v = CAtof(s);
-    return true;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return error == std::errc() && end == s.data() + s.size();
 }
 bool Get(Tokens& t, Point& p) {
     return Get(t, p.x) && Get(t, p.y);

@@ -83,6 +83,11 @@ Child Start(const std::vector<std::string>& args) {
 TEST(RecoveryAfterAKill, RestoresTheLastActionOrTheOneBeforeFromAWholeFile) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under xvfb-run";
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Under the leak checker: what the display's D-Bus library keeps is not ours.
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string suppressions = std::string("suppressions=") + KVX_LSAN_SUPPRESSIONS +
+                                     (lsan != nullptr ? std::string(":") + lsan : "");
+    setenv("LSAN_OPTIONS", suppressions.c_str(), 1);
     const fs::path folder =
         fs::temp_directory_path() / ("kvx-recovery-" + std::to_string(getpid()));
     fs::remove_all(folder);

@@ -94,7 +94,7 @@ TEST(SessionState, ATextCutShortOrDamagedRestoresNothing) {
         EXPECT_EQ(DumpState(fresh), before);
     }
     // One field damaged or missing.
-    for (const char* from : {"m_cgSex 0\n", "m_refLengthX 0.33333333333333331\n"}) {
+    for (const char* from : {"m_cgSex 0\n", "m_refLengthX 0.3333333333333333\n"}) {
         std::string t = text;
         const std::size_t at = t.find(from);
         ASSERT_NE(at, std::string::npos) << from;
