@@ -37,6 +37,8 @@ struct SourceFields {
     int userZoom = 0;
     int originChosen = 0;
     int modified = 0;
+    // What "Seguir" noted of each landmark (the doubtful ones show).
+    std::array<FollowNote, kMaxFigures * kLandmarkCount> landmarkNotes{};
 };
 
 // Every field, in the order of the dump. `v(name, field)`.
@@ -127,6 +129,7 @@ void VisitSourceFields(Source& s, Visit&& v) {
     v("view.userZoom", s.userZoom);
     v("view.originChosen", s.originChosen);
     v("session.modified", s.modified);
+    v("follow.landmarkNotes", s.landmarkNotes);
 }
 
 // ---- writing ----
@@ -166,6 +169,13 @@ void Put(std::string& out, const std::string& text) {
         out += kDigits[c >> 4];
         out += kDigits[c & 15];
     }
+}
+void Put(std::string& out, const FollowNote& n) {
+    PutNumber(out, n.set ? 1 : 0);
+    PutNumber(out, n.doubtful ? 1 : 0);
+    Put(out, n.stored);
+    PutNumber(out, n.x);
+    PutNumber(out, n.y);
 }
 template <class T, std::size_t N>
 void Put(std::string& out, const std::array<T, N>& a) {
@@ -257,6 +267,15 @@ bool Get(Tokens& t, std::string& text) {
     }
     return true;
 }
+bool Get(Tokens& t, FollowNote& n) {
+    int set = 0;
+    int doubtful = 0;
+    if (!Get(t, set) || !Get(t, doubtful) || !Get(t, n.stored) || !Get(t, n.x) || !Get(t, n.y))
+        return false;
+    n.set = set != 0;
+    n.doubtful = doubtful != 0;
+    return true;
+}
 template <class T, std::size_t N>
 bool Get(Tokens& t, std::array<T, N>& a) {
     for (T& e : a) {
@@ -331,6 +350,10 @@ std::string FormatSessionState(const CVorView& view) {
     source.y = view.m_viewTransform.y;
     source.userZoom = view.m_userZoom ? 1 : 0;
     source.originChosen = view.m_originChosen ? 1 : 0;
+    for (int a = 0; a < kMaxFigures; ++a)
+        for (int n = 0; n < kLandmarkCount; ++n)
+            source.landmarkNotes[static_cast<std::size_t>(a * kLandmarkCount + n)] =
+                view.m_follow.LandmarkNote(a, n);
     source.modified = view.IsModified() ? 1 : 0;
     VisitSourceFields(source, writer);
     out += kTrailer;
@@ -370,6 +393,10 @@ bool RestoreSessionState(CVorView& view, const std::string& text) {
     view.m_viewTransform = ViewTransform{source.scale, source.x, source.y};
     view.m_userZoom = source.userZoom != 0;
     view.m_originChosen = source.originChosen != 0;
+    for (int a = 0; a < kMaxFigures; ++a)
+        for (int n = 0; n < kLandmarkCount; ++n)
+            view.m_follow.LandmarkNote(a, n) =
+                source.landmarkNotes[static_cast<std::size_t>(a * kLandmarkCount + n)];
     view.SetModifiedFlag(source.modified != 0);
     view.FullRedraw();
     return true;
