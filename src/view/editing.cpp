@@ -83,6 +83,7 @@ void CVorView::OnResetData() {
         return;
     ResetData();
     m_flightTimesConfirmed = false;
+    ForgetStamps();
     // What was there is saved or given up: the cleared analysis is no work.
     SetModifiedFlag(false);
     FullRedraw();

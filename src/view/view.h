@@ -11,6 +11,7 @@
 // distances and angles are evaluated and logged there).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -250,6 +251,21 @@ public:
     // True once the flight-times dialog was confirmed with OK in this
     // analysis ("IniDat" starts a new one): its times are then the figures'.
     bool m_flightTimesConfirmed = false;
+    // The film frame each figure and trajectory point was completed on and
+    // that frame's presentation time in seconds; -1 when it was not marked
+    // on a film (or the film gives no time). Kept as the point was stored, so
+    // another film opened later does not change them.
+    struct FilmStamp {
+        int frame = -1;
+        double seconds = -1.0;
+    };
+    std::array<FilmStamp, kMaxFigures> m_figureStamps{};
+    std::vector<FilmStamp> m_trajectoryStamps =
+        std::vector<FilmStamp>(kMaxTrajectories * kTrajectorySlots);
+    // The stamp of the picture shown now.
+    FilmStamp ShownStamp() const;
+    // Stamps of figures and trajectory points forgotten (a reset or a load).
+    void ForgetStamps();
     // "Imprimir gráficas" of the settings: the results page is followed by a
     // page with the centre-of-gravity and knee-angle plots. Off by default.
     int m_printPlots = 0;
