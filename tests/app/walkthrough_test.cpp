@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/app_fixture.h"
+#include "app/kinematics_window.h"
 #include "files/results_export.h"
 #include "headless/recording_canvas.h"
 #include "headless/scripted_platform.h"
@@ -203,6 +204,19 @@ TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
     ASSERT_NE(x, std::string::npos) << saved;
     EXPECT_NEAR(std::atof(saved.c_str() + x + 5), kVx, 0.01 * kVx) << saved;
     scripted.CheckScriptUsed();
+
+    // "Calculos > Cinemática" beside the view; the README's picture of it
+    // when KVX_WALKTHROUGH_SHOT names a file.
+    Frame().CommandAction(cmd::kKinematics)->trigger();
+    ASSERT_NE(Frame().KinematicsWindow(), nullptr);
+    EXPECT_EQ(Frame().KinematicsWindow()->TimeBaseText().toStdString(),
+              CVorView::TimeBaseText(TimeBase::FlightTimes, 25));
+    if (qEnvironmentVariableIsSet("KVX_WALKTHROUGH_SHOT")) {
+        Frame().resize(1600, 900);
+        Frame().KinematicsWindow()->SetCurrentPlot(CKinematicsWindow::kCgVelocity);
+        QTest::qWait(300);
+        EXPECT_TRUE(Frame().grab().save(qEnvironmentVariable("KVX_WALKTHROUGH_SHOT")));
+    }
 }
 
 }  // namespace
