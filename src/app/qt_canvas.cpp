@@ -89,8 +89,11 @@ QtCanvas::QtCanvas(QPainter& painter, bool page, double scale)
 }
 
 QtCanvas::~QtCanvas() {
-    if (m_painter.isActive())
+    if (m_painter.isActive()) {
         Flush();
+        if (m_clipped)
+            m_painter.restore();
+    }
 }
 
 void QtCanvas::Flush() {
@@ -416,4 +419,47 @@ void QtCanvas::DrawPicture(int x, int y, int width, int height, const std::uint8
     m_painter.scale(m_scale, -m_scale);
     m_painter.drawImage(QPointF(0, 0), rows);
     m_painter.restore();
+}
+
+void QtCanvas::StretchPicture(const Rect& to, int width, int height, const std::uint8_t* bits,
+                              int stride) {
+    Flush();
+    if (bits == nullptr || width <= 0 || height <= 0 || stride < width * 3)
+        return;
+    // Bottom-up rows, turned upright; scaled by the painter at the device's
+    // resolution.
+    const QImage rows = QImage(bits, width, height, stride, QImage::Format_BGR888).mirrored();
+    const QRectF target =
+        QRectF(Map(Point{to.left, to.top}), Map(Point{to.right, to.bottom})).normalized();
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_painter.drawImage(target, rows);
+    m_painter.restore();
+}
+
+void QtCanvas::ClipTo(const Rect& r) {
+    Flush();
+    if (!m_clipped) {
+        m_painter.save();
+        m_clipped = true;
+    }
+    const QRectF area =
+        QRectF(Map(Point{r.left, r.top}), Map(Point{r.right, r.bottom})).normalized();
+    m_painter.setClipRect(area, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (m_surface != nullptr)
+        m_clip &= area.toAlignedRect();
+}
+
+void QtCanvas::ClipOff() {
+    Flush();
+    if (!m_clipped)
+        return;
+    m_painter.restore();
+    m_clipped = false;
+    // The pen and brush as this canvas holds them.
+    ApplyPen();
+    m_painter.setBrush(ToQColor(m_brush));
+    if (m_surface != nullptr)
+        m_clip = m_painter.hasClipping() ? m_painter.clipRegion() & m_surface->rect()
+                                         : QRegion(m_surface->rect());
 }

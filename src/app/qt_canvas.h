@@ -46,6 +46,10 @@ public:
     void SetWindowOrigin(Point origin) override;
     void DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
                      int stride) override;
+    void StretchPicture(const Rect& to, int width, int height, const std::uint8_t* bits,
+                        int stride) override;
+    void ClipTo(const Rect& r) override;
+    void ClipOff() override;
 
     static QColor ToQColor(ColorRef c);
     // Bottom-up blue-green-red rows of a picture whose top-left corner is at
@@ -81,6 +85,7 @@ private:
     std::vector<QLine> m_pendingLines;
     QImage* m_surface = nullptr;  // the screen's pixels when they can be written directly
     QRegion m_clip;
-    QRect m_pendingFill;  // a screen fill not drawn yet
+    bool m_clipped = false;  // ClipTo saved the painter's state
+    QRect m_pendingFill;     // a screen fill not drawn yet
     QColor m_pendingFillColor;
 };

@@ -137,6 +137,13 @@ public:
     // The results page on `page` (twips, y up); `printableWidthMm` is the
     // printable width the printer reports, in whole millimetres.
     void OnPrint(Canvas& page, int printableWidthMm);
+    // W, the page units per picture pixel in the page's frame: W0 of the
+    // printable width, made smaller (a whole number, at least 1) until the
+    // picture shown fits the frame; W0 with no picture.
+    int PagePictureScale(int printableWidthMm) const;
+    // "Imprimir la imagen" (settings dialog): the page shows the picture
+    // under the figures.
+    int m_printPicture = 1;
     // The private window message 0x4CA: answered with 1.
     long OnPrivateMessage() { return 1; }
 
@@ -297,6 +304,9 @@ private:
     void PaintCompletions(Canvas& canvas);
     void PaintFigures(Canvas& canvas);
     void PaintStillPicture(Canvas& canvas);
+    // The picture shown, at `scale` page units per pixel, into the page's
+    // frame (printing.cpp).
+    void PrintPicture(Canvas& page, int scale);
     // The 20 head-outline vertices of figure k into m_headOutline[k]: a circle
     // of radius 0.4 x gonion-vertex around their midpoint, step 0.3142 rad
     // (held in single precision on the printed page), truncated toward zero.
