@@ -1,10 +1,9 @@
 // The README's "A first analysis" in the real window, step by step as it is
 // written, on the bundled sample: "Escala x" typed in its dialog and the
 // sand's two marks clicked; "Cg 21" and the 21 landmarks of the first
-// picture; Space and F2 for each next picture, with the points "Seguir" got
-// wrong clicked again (Up, Right to the landmark, the click, F2 for the
-// rest); "Vision Monos" ticking the twelve figures; "Tray Cubic" with the
-// times typed from the keyboard; "Trayectorias > Grabar" through the save
+// picture; Space and F2 for each next picture, Tab to each point "Seguir"
+// doubts and a click on its marker, F2 for the rest; "Vision Monos" ticking the twelve figures;
+// "Tray Cubic" with the times typed from the keyboard; "Trayectorias > Grabar" through the save
 // dialog. Every step is played on the scripted platform of the replay runner
 // too: the data texts are the same, in metres, with the take-off of the
 // sample's truth.
@@ -111,32 +110,32 @@ TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
     for (const Point p : Landmarks(0))
         ClickPicture(replay, scripted, p);
 
-    // 4. Space, F2; the points it got wrong clicked again.
+    // 4. Space, F2; Tab to each doubted point and a click on its marker;
+    // F2 completes the figure from the corrected points.
     int corrected = 0;
     for (int f = 1; f < kPictures; ++f) {
         SCOPED_TRACE(f);
         Key(replay, scripted, Qt::Key_Space, cmd::kNextImage);
         Key(replay, scripted, Qt::Key_F2, cmd::kFollow);
         const auto truth = Landmarks(f);
-        std::vector<int> wrong;
-        for (int i = 0; i < kLandmarkCount; ++i) {
-            const Point got = View().m_figures[f][i];
-            if (std::abs(got.x - truth[i].x) > 2 || std::abs(got.y - truth[i].y) > 2)
-                wrong.push_back(i);
-        }
-        if (wrong.empty())
-            continue;
-        Key(replay, scripted, Qt::Key_Up, cmd::kTrajectoryBack);
-        ASSERT_EQ(View().m_activeFigure, f);
-        for (int i : wrong) {
-            while (View().m_nextLandmark < i)
-                Key(replay, scripted, Qt::Key_Right, cmd::kNextLandmark);
-            ClickPicture(replay, scripted, truth[i]);
+        auto doubted = [&] {
+            int n = 0;
+            for (int i = 0; i < kLandmarkCount; ++i)
+                n += FollowMemory::Doubtful(View().m_follow.LandmarkNote(f, i),
+                                            View().m_figures[f][i]);
+            return n;
+        };
+        for (int guard = 0; doubted() > 0 && guard < kLandmarkCount; ++guard) {
+            Key(replay, scripted, Qt::Key_Tab, cmd::kNextDoubtful);
+            ASSERT_EQ(View().m_activeFigure, f);
+            ClickPicture(replay, scripted, truth[View().m_nextLandmark]);
             ++corrected;
         }
+        ASSERT_EQ(doubted(), 0);
         if (View().m_activeFigure == f)
             Key(replay, scripted, Qt::Key_F2, cmd::kFollow);
         ASSERT_EQ(View().m_activeFigure, f + 1);
+        // A point without a box lies on its marker.
         for (int i = 0; i < kLandmarkCount; ++i) {
             EXPECT_LE(std::abs(View().m_figures[f][i].x - truth[i].x), 2) << i;
             EXPECT_LE(std::abs(View().m_figures[f][i].y - truth[i].y), 2) << i;
