@@ -58,6 +58,11 @@ protected:
     }
     // A key in the window and its command in the replay.
     void Key(CVorView& replay, ScriptedPlatform& scripted, Qt::Key key, int command) {
+        // Keys go to the window in front, with the view focused, as the
+        // user's hand finds it.
+        Frame().activateWindow();
+        Widget().setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         QTest::keyClick(&Widget(), key);
         replay.OnCommand(command);
         Paint(replay, scripted);
