@@ -28,7 +28,7 @@ bool PrintService::PrintPage(CVorView& view, QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    QtCanvas page = QtCanvas::Page(painter, printer.resolution());
+    PageCanvas page(painter, printer.resolution());
     view.OnPrint(page, PrintableWidthMm(printer));
     painter.end();
     return true;

@@ -43,7 +43,7 @@ void CViewWidget::PaintPending() {
         if (!region.isEmpty()) {
             QPainter painter(&m_surface);
             painter.setClipRegion(region);
-            QtCanvas canvas = QtCanvas::Screen(painter);
+            ScreenCanvas canvas(painter, &m_stamps);
             m_view->OnDraw(canvas);
         }
         update(region);

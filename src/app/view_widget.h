@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "app/qt_canvas.h"
 #include "view/repaint_queue.h"
 
 class CVorView;
@@ -54,6 +55,7 @@ private:
     CVorView* m_view = nullptr;
     QImage m_surface;
     RepaintQueue m_repaint;
+    MarkerStamps m_stamps;  // kept from paint to paint
     bool m_painting = false;
     bool m_resizePending = false;
     int m_screenPaints = 0;
