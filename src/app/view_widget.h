@@ -29,6 +29,10 @@ public:
     void PaintPending();
 
     const QImage& Surface() const { return m_surface; }
+    // Whether the last resize was refused a surface of the new size (beyond
+    // the picture budget, or out of memory): the old one stays, reported as a
+    // warning.
+    bool SurfaceRefused() const { return m_surfaceRefused; }
     // The client rectangle (left and top 0).
     Rect ClientRect() const;
     // Paints copied to the screen so far.
@@ -58,5 +62,6 @@ private:
     MarkerStamps m_stamps;  // kept from paint to paint
     bool m_painting = false;
     bool m_resizePending = false;
+    bool m_surfaceRefused = false;
     int m_screenPaints = 0;
 };

@@ -10,6 +10,7 @@
 #include "app/command_tables.h"
 #include "app/persistent_frame.h"
 #include "app/status_pane.h"
+#include "app/toolbar_images.h"
 
 namespace {
 
@@ -177,6 +178,23 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         DescribeMenu(top->menu(), shown, "  ");
     }
     EXPECT_EQ(shown, expected);
+}
+
+// The window is made only when the toolbar's images are: a strip that is
+// missing or short makes OnCreate refuse (-1).
+TEST(ToolbarStrip, HoldsAnImageForEveryButtonOrTheWindowIsNotMade) {
+    EXPECT_EQ(ToolbarButtonCount(), 23);
+    EXPECT_TRUE(ToolbarStripFits(ToolbarStrip(), ToolbarButtonCount()));
+    EXPECT_FALSE(ToolbarStripFits(QImage(), 23));
+    EXPECT_FALSE(ToolbarStripFits(
+        QImage(22 * kToolbarImageSize, kToolbarImageSize, QImage::Format_ARGB32_Premultiplied),
+        23));
+    EXPECT_FALSE(ToolbarStripFits(
+        QImage(23 * kToolbarImageSize, kToolbarImageSize - 1, QImage::Format_ARGB32_Premultiplied),
+        23));
+    EXPECT_TRUE(ToolbarStripFits(
+        QImage(23 * kToolbarImageSize, kToolbarImageSize, QImage::Format_ARGB32_Premultiplied),
+        23));
 }
 
 TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
