@@ -8,6 +8,18 @@ namespace {
 
 using E = MenuEntry;
 
+// "Recientes": one submenu of the eight recent-file commands, in two menus;
+// the window gives the items their texts (the files) when a menu opens.
+// clang-format off
+#define KVX_RECENT_FILES_POPUP                                                     \
+    {E::Popup, 0, "Recientes"},                                                    \
+    {E::Item, cmd::kRecentFirst, ""},     {E::Item, cmd::kRecentFirst + 1, ""},    \
+    {E::Item, cmd::kRecentFirst + 2, ""}, {E::Item, cmd::kRecentFirst + 3, ""},    \
+    {E::Item, cmd::kRecentFirst + 4, ""}, {E::Item, cmd::kRecentFirst + 5, ""},    \
+    {E::Item, cmd::kRecentFirst + 6, ""}, {E::Item, cmd::kRecentLast, ""},         \
+    {E::End, 0, nullptr}
+// clang-format on
+
 constexpr MenuEntry kMainMenu[] = {
     {E::Popup, 0, "Opciones"},
     {E::Item, cmd::kSettings, "Configuracion"},
@@ -46,6 +58,7 @@ constexpr MenuEntry kMainMenu[] = {
     {E::Separator, 0, nullptr},
     {E::Item, cmd::kSaveCoordinates, "Grabar"},
     {E::Item, cmd::kLoadCoordinates, "Recuperar"},
+    KVX_RECENT_FILES_POPUP,
     {E::End, 0, nullptr},
 
     {E::Popup, 0, "Trayectorias"},
@@ -76,6 +89,7 @@ constexpr MenuEntry kMainMenu[] = {
     {E::Item, cmd::kCloseGraphic, "Cerrar Grafico"},
     {E::Item, cmd::kOpenVideo, "Abrir Video"},
     {E::End, 0, nullptr},
+    KVX_RECENT_FILES_POPUP,
     {E::End, 0, nullptr},
 
     {E::Popup, 0, "Ayuda"},
@@ -135,6 +149,14 @@ constexpr CommandStringEntry kStrings[] = {
     {57602, "Close the active document"},
     {57603, "Save the active document"},
     {57604, "Save the active document with a new name"},
+    {57616, "Open this document"},
+    {57617, "Open this document"},
+    {57618, "Open this document"},
+    {57619, "Open this document"},
+    {57620, "Open this document"},
+    {57621, "Open this document"},
+    {57622, "Open this document"},
+    {57623, "Open this document"},
     {57665, "Quit the application; prompts to save documents"},
     {57680, "Switch to the next window pane"},
     {57681, "Switch back to the previous window pane"},

@@ -1,8 +1,10 @@
 #include "app/main_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -59,6 +61,7 @@ int CMainFrame::OnCreate() {
     connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::UpdateCommandUi);
 
     BuildAccelerators();
+    UpdateRecentFiles();
     UpdateCommandUi();
     m_viewWidget->setFocus();
     return 0;
@@ -199,11 +202,43 @@ QString CMainFrame::PaneText(int pane) const {
     return p ? p->text() : QString();
 }
 
+void CMainFrame::UpdateRecentFiles() {
+    const std::vector<RecentFile> none;
+    const std::vector<RecentFile>& entries = m_view ? m_view->m_recentFiles.Entries() : none;
+    for (int i = 0; i <= cmd::kRecentLast - cmd::kRecentFirst; ++i) {
+        QAction* a = m_actions.value(cmd::kRecentFirst + i, nullptr);
+        if (a == nullptr)
+            continue;
+        if (i >= static_cast<int>(entries.size())) {
+            // An empty list shows one disabled line, so the submenu is not blank.
+            a->setVisible(i == 0);
+            a->setText(QString::fromUtf8("(ninguno)"));
+            a->setToolTip(QString());
+            continue;
+        }
+        // "&1 salto.mp4  (/home/ana/videos)": the name, then the folder elided.
+        const QString path = QString::fromStdString(entries[static_cast<std::size_t>(i)].path);
+        const qsizetype slash = path.lastIndexOf('/');
+        QString name = slash < 0 ? path : path.mid(slash + 1);
+        QString text = QString("&%1 ").arg(i + 1) + name.replace('&', "&&");
+        if (slash > 0) {
+            QString folder = QFontMetrics(QApplication::font("QMenu"))
+                                 .elidedText(path.left(slash), Qt::ElideMiddle, 320);
+            text += "  (" + folder.replace('&', "&&") + ")";
+        }
+        a->setText(text);
+        a->setToolTip(path);
+        a->setVisible(true);
+    }
+}
+
 void CMainFrame::UpdateMenu(QMenu* menu) {
     for (QAction* a : menu->actions()) {
         if (a->isSeparator() || a->menu() != nullptr)
             continue;
         const int id = a->data().toInt();
+        if (id == cmd::kRecentFirst)
+            UpdateRecentFiles();
         if (id == cmd::kViewStatusBar)
             a->setChecked(OnUpdateViewStatusBar(a->isChecked()));
         else if (id == cmd::kViewToolbar)

@@ -82,6 +82,8 @@ private:
     void BuildStatusBar();
     void BuildAccelerators();
     void UpdateMenu(QMenu* menu);
+    // The "Recientes" items: the files of the view's list.
+    void UpdateRecentFiles();
     void AfterHandler();
 
     QStatusBar* m_wndStatusBar = nullptr;

@@ -85,7 +85,7 @@ QStringList QtPlatform::VideoNameFilters() {
 }
 
 std::string QtPlatform::FileDialog(const FileDialogOptions& options) {
-    QFileDialog dialog(&m_frame);
+    QFileDialog dialog(&m_frame, QString(), QString::fromStdString(options.folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(options.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -102,8 +102,9 @@ std::string QtPlatform::FileDialog(const FileDialogOptions& options) {
     return dialog.selectedFiles().first().toStdString();
 }
 
-bool QtPlatform::OpenGraphicDialog(std::string& path) {
-    QFileDialog dialog(&m_frame, QString::fromUtf8(kGraphicDialogTitle));
+bool QtPlatform::OpenGraphicDialog(std::string& path, const std::string& folder) {
+    QFileDialog dialog(&m_frame, QString::fromUtf8(kGraphicDialogTitle),
+                       QString::fromStdString(folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -115,8 +116,9 @@ bool QtPlatform::OpenGraphicDialog(std::string& path) {
     return true;
 }
 
-bool QtPlatform::OpenVideoDialog(std::string& path) {
-    QFileDialog dialog(&m_frame, QString::fromUtf8(kOpenVideoTitle));
+bool QtPlatform::OpenVideoDialog(std::string& path, const std::string& folder) {
+    QFileDialog dialog(&m_frame, QString::fromUtf8(kOpenVideoTitle),
+                       QString::fromStdString(folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

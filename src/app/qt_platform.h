@@ -29,8 +29,8 @@ public:
 
     DialogResult RunDialog(DialogData& dlg) override;
     std::string FileDialog(const FileDialogOptions& options) override;
-    bool OpenGraphicDialog(std::string& path) override;
-    bool OpenVideoDialog(std::string& path) override;
+    bool OpenGraphicDialog(std::string& path, const std::string& folder) override;
+    bool OpenVideoDialog(std::string& path, const std::string& folder) override;
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
     SaveChangesAnswer AskSaveChanges() override;
 

@@ -143,7 +143,8 @@ std::string ScriptedPlatform::FileDialog(const FileDialogOptions& options) {
     return ok ? PathOf(answer) : std::string();
 }
 
-bool ScriptedPlatform::OpenGraphicDialog(std::string& path) {
+bool ScriptedPlatform::OpenGraphicDialog(std::string& path, const std::string& folder) {
+    graphicDialogFolders.push_back(folder);
     const DialogAnswer answer = NextAnswer("OpenGraphic");
     CheckOnly("OpenGraphic", answer, "path");
     const bool ok = answer.kind == DialogAnswer::Ok;
@@ -153,7 +154,8 @@ bool ScriptedPlatform::OpenGraphicDialog(std::string& path) {
     return ok;
 }
 
-bool ScriptedPlatform::OpenVideoDialog(std::string& path) {
+bool ScriptedPlatform::OpenVideoDialog(std::string& path, const std::string& folder) {
+    videoDialogFolders.push_back(folder);
     const DialogAnswer answer = NextAnswer("OpenVideo");
     CheckOnly("OpenVideo", answer, "path");
     const bool ok = answer.kind == DialogAnswer::Ok;

@@ -154,8 +154,11 @@ public:
     DialogResult RunDialog(DialogData& dlg) override;
 
     std::string FileDialog(const FileDialogOptions& options) override;
-    bool OpenGraphicDialog(std::string& path) override;
-    bool OpenVideoDialog(std::string& path) override;  // "OpenVideo"
+    bool OpenGraphicDialog(std::string& path, const std::string& folder) override;
+    bool OpenVideoDialog(std::string& path, const std::string& folder) override;  // "OpenVideo"
+    // The folder each graphic-open and video dialog started in, in order.
+    std::vector<std::string> graphicDialogFolders;
+    std::vector<std::string> videoDialogFolders;
     bool ChooseColor(ColorRef initial, ColorRef& chosen) override;
     SaveChangesAnswer AskSaveChanges() override;  // "SaveChanges"
     std::vector<FileDialogOptions> fileDialogs;   // every file dialog opened, as asked

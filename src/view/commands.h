@@ -48,6 +48,9 @@ inline constexpr int kFollow = 32807;      // "Seguir", F2
 inline constexpr int kKinematics = 32813;  // "Cinemática" (Calculos): the plots window
 inline constexpr int kExportCsv = 32814;   // "Exportar CSV" (Trayectorias, after Grabar)
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
+// "Recientes": the files opened lately, newest first (eight ids).
+inline constexpr int kRecentFirst = 57616;
+inline constexpr int kRecentLast = 57623;
 
 // Framework standard commands.
 inline constexpr int kFileNew = 57600;

@@ -14,10 +14,12 @@ void CVorView::OnSaveCoordinates() {
 }
 
 bool CVorView::SaveCoordinatesAs() {
-    const std::string path =
-        m_platform.FileDialog(FileDialogOptions{false, "", "", "Coor. (*.txt)|*.txt||"});
+    const std::string path = m_platform.FileDialog(
+        FileDialogOptions{false, "", "", "Coor. (*.txt)|*.txt||",
+                          LastDialogFolder(m_platform, DialogFolder::Coordinates)});
     bool saved = false;
     if (!path.empty()) {
+        RememberDialogFolder(m_platform, DialogFolder::Coordinates, path);
         // A file that cannot be written keeps its old contents; one message
         // names each file that failed.
         const SaveCoordinatesResult result = SaveCoordinates(*this, path);
@@ -31,6 +33,8 @@ bool CVorView::SaveCoordinatesAs() {
         } else {
             saved = true;
             SetModifiedFlag(false);
+            // The file that loads again.
+            m_recentFiles.Add(RecentKind::Coordinates, CoordinatesPathFor(path));
         }
     }
     FullRedraw();
@@ -41,16 +45,24 @@ void CVorView::OnLoadCoordinates() {
     // Loading replaces the figures: unsaved ones are offered for saving first.
     if (!SaveModified())
         return;
-    const std::string path =
-        m_platform.FileDialog(FileDialogOptions{true, "###", "", "Coor. (*.###)|*.###||"});
+    const std::string path = m_platform.FileDialog(
+        FileDialogOptions{true, "###", "", "Coor. (*.###)|*.###||",
+                          LastDialogFolder(m_platform, DialogFolder::Coordinates)});
     if (!path.empty()) {
-        // A file that cannot be opened loads nothing, and says why.
-        if (LoadCoordinatesFile(*this, path)) {
-            SetModifiedFlag(false);
-            m_follow.ForgetPlaces();  // the figures were not marked on these pictures
-        } else {
-            m_platform.MessageBox(CoordinatesNotOpenedMessage(path, errno));
-        }
+        RememberDialogFolder(m_platform, DialogFolder::Coordinates, path);
+        if (LoadCoordinatesChosen(path))
+            m_recentFiles.Add(RecentKind::Coordinates, path);
     }
     FullRedraw();
+}
+
+bool CVorView::LoadCoordinatesChosen(const std::string& path) {
+    // A file that cannot be opened loads nothing, and says why.
+    if (!LoadCoordinatesFile(*this, path)) {
+        m_platform.MessageBox(CoordinatesNotOpenedMessage(path, errno));
+        return false;
+    }
+    SetModifiedFlag(false);
+    m_follow.ForgetPlaces();  // the figures were not marked on these pictures
+    return true;
 }

@@ -10,10 +10,12 @@
 
 void CVorView::OnSaveResults() {
     const std::string path = m_platform.FileDialog(FileDialogOptions{
-        false, "", "", "Datos (*.txt)|*.txt|Acciones (*.log)|*.log|Grafico (*.plt)|*.plt||"});
+        false, "", "", "Datos (*.txt)|*.txt|Acciones (*.log)|*.log|Grafico (*.plt)|*.plt||",
+        LastDialogFolder(m_platform, DialogFolder::Results)});
     if (path.empty()) {
         return;
     }
+    RememberDialogFolder(m_platform, DialogFolder::Results, path);
     // Same order as the three tests: the message belongs to the data text and
     // comes before the plot and the log are written. All go to the same
     // path, so a failure is told once, after the last of them.

@@ -15,10 +15,12 @@ Kinematics CVorView::ComputeKinematicsNow() const {
 }
 
 void CVorView::OnExportCsv() {
-    const std::string path =
-        m_platform.FileDialog(FileDialogOptions{false, "csv", "", "CSV (*.csv)|*.csv||"});
+    const std::string path = m_platform.FileDialog(
+        FileDialogOptions{false, "csv", "", "CSV (*.csv)|*.csv||",
+                          LastDialogFolder(m_platform, DialogFolder::Results)});
     if (path.empty())
         return;
+    RememberDialogFolder(m_platform, DialogFolder::Results, path);
     const CsvExportResult result = WriteKinematicsCsv(ComputeKinematicsNow(), path);
     if (!result.written)
         m_platform.MessageBox(SaveFailureMessage(result.failedPath, result.error));

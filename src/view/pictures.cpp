@@ -84,11 +84,15 @@ void CVorView::OnOpenGraphic() {
     m_sourceKind = SourceKind::None;
 
     std::string chosen;
-    const bool confirmed = m_platform.OpenGraphicDialog(chosen);
-    OpenGraphicChosen(confirmed, chosen);
+    const bool confirmed =
+        m_platform.OpenGraphicDialog(chosen, LastDialogFolder(m_platform, DialogFolder::Graphic));
+    if (confirmed)
+        RememberDialogFolder(m_platform, DialogFolder::Graphic, chosen);
+    if (OpenGraphicChosen(confirmed, chosen))
+        m_recentFiles.Add(RecentKind::Graphic, chosen);
 }
 
-void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
+bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
     if (confirmed) {
         m_imageOpenPath = chosen;
         m_imagePath = LowerCasePath(chosen);
@@ -110,7 +114,7 @@ void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         m_pixels.reset();
         m_alignedPixels.Release();
         m_platform.InvalidateRect(m_screenRect, true);
-        return;
+        return m_film.IsOpen();
     }
     // Cancelled, or a still picture: the remembered path is (re)loaded.
     m_videoFrame = 0;
@@ -125,6 +129,8 @@ void CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         LoadBmpPicture(m_imageOpenPath);
     }
     FullRedraw(true);
+    return confirmed && (PathNamesJpeg(m_imagePath) || PathNamesBmp(m_imagePath)) &&
+           m_pixels != nullptr;
 }
 
 void CVorView::OnCloseGraphic() {

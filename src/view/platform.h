@@ -34,6 +34,7 @@ struct FileDialogOptions {
     std::string defaultExt;   // "" = none
     std::string initialName;  // ""
     std::string filter;       // "Label (*.x)|*.x||" form
+    std::string folder{};     // the folder it starts in; "" = the current one
     friend bool operator==(const FileDialogOptions&, const FileDialogOptions&) = default;
 };
 
@@ -57,15 +58,13 @@ public:
 
     // Returns the chosen path, "" when cancelled.
     virtual std::string FileDialog(const FileDialogOptions& options) = 0;
-    // The graphic-open dialog ("Abrir AVI"): true and the path when confirmed.
-    virtual bool OpenGraphicDialog(std::string& path) = 0;
+    // The graphic-open dialog ("Abrir AVI"), starting in `folder` ("" = the
+    // current one): true and the path when confirmed.
+    virtual bool OpenGraphicDialog(std::string& path, const std::string& folder) = 0;
     // The dialog of "Abrir Video" (title kOpenVideoTitle, filter
-    // kOpenVideoFilter, the path must exist): true and the path when
-    // confirmed. Without one, it is always cancelled.
-    virtual bool OpenVideoDialog(std::string& path) {
-        (void)path;
-        return false;
-    }
+    // kOpenVideoFilter, the path must exist), starting in `folder`: true and
+    // the path when confirmed.
+    virtual bool OpenVideoDialog(std::string& path, const std::string& folder) = 0;
     // kSaveChangesQuestion with the buttons "Sí", "No" and "Cancelar".
     virtual SaveChangesAnswer AskSaveChanges() = 0;
     // Colour picker opened with `initial`; true and the colour on Ok.

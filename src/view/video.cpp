@@ -37,17 +37,19 @@ bool CVorView::IsVideoPath(const std::string& path) {
 
 void CVorView::OnOpenVideo() {
     std::string chosen;
-    if (!m_platform.OpenVideoDialog(chosen))
+    if (!m_platform.OpenVideoDialog(chosen, LastDialogFolder(m_platform, DialogFolder::Video)))
         return;
-    OpenVideoChosen(chosen);
+    RememberDialogFolder(m_platform, DialogFolder::Video, chosen);
+    if (OpenVideoChosen(chosen))
+        m_recentFiles.Add(RecentKind::Video, chosen);
 }
 
-void CVorView::OpenVideoChosen(const std::string& chosen) {
+bool CVorView::OpenVideoChosen(const std::string& chosen) {
     // The film is opened aside first: one that cannot be opened leaves the
     // picture or film shown, its name and its frame as they were.
     FilmSource film;
     if (!AviOpenVideo(film, chosen, m_platform))
-        return;  // the module has said why
+        return false;  // the module has said why
     AviClose(m_film);
     m_film = std::move(film);
     m_pixels.reset();
@@ -65,14 +67,47 @@ void CVorView::OpenVideoChosen(const std::string& chosen) {
                           rate.meanRate));
     }
     m_platform.InvalidateRect(m_screenRect, true);
+    return true;
 }
 
 void CVorView::OpenPath(const std::string& path) {
     if (IsVideoPath(path)) {
-        OpenVideoChosen(path);
+        if (OpenVideoChosen(path))
+            m_recentFiles.Add(RecentKind::Video, path);
         return;
     }
     AviClose(m_film);
     m_sourceKind = SourceKind::None;
-    OpenGraphicChosen(true, path);
+    if (OpenGraphicChosen(true, path))
+        m_recentFiles.Add(RecentKind::Graphic, path);
+}
+
+void CVorView::OnOpenRecent(int index) {
+    if (index < 0 || index >= static_cast<int>(m_recentFiles.Entries().size()))
+        return;
+    // A copy: opening changes the list.
+    const RecentFile entry = m_recentFiles.Entries()[static_cast<std::size_t>(index)];
+    bool opened = false;
+    switch (entry.kind) {
+        case RecentKind::Graphic:
+            // As "Abrir Grafico" does before its dialog.
+            AviClose(m_film);
+            m_sourceKind = SourceKind::None;
+            opened = OpenGraphicChosen(true, entry.path);
+            break;
+        case RecentKind::Video:
+            opened = OpenVideoChosen(entry.path);
+            break;
+        case RecentKind::Coordinates:
+            if (!SaveModified())
+                return;
+            opened = LoadCoordinatesChosen(entry.path);
+            FullRedraw();
+            break;
+    }
+    // The file was said to fail by its reader; it leaves the list.
+    if (opened)
+        m_recentFiles.Add(entry.kind, entry.path);
+    else
+        m_recentFiles.Remove(entry);
 }

@@ -22,7 +22,8 @@ CVorView::CVorView(Platform& platform)
     : AnalysisState(platform.DesktopRect()),
       m_resultsPanel(this),
       m_takeoffPanel(this),
-      m_platform(platform) {
+      m_platform(platform),
+      m_recentFiles(platform) {
     m_cgSex = SanitizeSex(m_platform.GetProfileInt(kProfileSection, kProfileKeyCg, 0));
     SetModifiedFlag(false);  // a fresh analysis holds nothing to save
 }
@@ -178,6 +179,8 @@ void CVorView::OnCommand(int id) {
             OnFollow();
             break;
         default:
+            if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
+                OnOpenRecent(id - cmd::kRecentFirst);
             break;  // framework commands: nothing the view does
     }
 }
@@ -209,6 +212,8 @@ bool CVorView::IsCommandEnabled(int id) const {
         case cmd::kMarkTrajectory:
             return m_idleTrajectory == 1;
         default:
+            if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)
+                return id - cmd::kRecentFirst < static_cast<int>(m_recentFiles.Entries().size());
             return true;
     }
 }

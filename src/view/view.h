@@ -26,6 +26,7 @@
 #include "view/dialogs.h"
 #include "view/follow_memory.h"
 #include "view/platform.h"
+#include "view/recent_files.h"
 
 // What the picture area shows. The values are the ones the state dump prints.
 enum class SourceKind : int { None = 10, Film = -1, Jpeg = 0, Bmp = 1 };
@@ -66,6 +67,11 @@ public:
     // ---- window system ----
     Platform& m_platform;
     Platform& GetPlatform() { return m_platform; }
+
+    // ---- files opened lately, kept in the profile (recent_files.h) ----
+    RecentFileList m_recentFiles;
+    // Opens entry `index` of "Recientes" as it was opened before (57616 + index).
+    void OnOpenRecent(int index);
 
     // ---- repaint requests ----
     // m_redrawImage = 1, then m_screenRect invalidated (with or without erase).
@@ -171,6 +177,9 @@ public:
     // "Grabar" with its dialog: true when both files were written.
     bool SaveCoordinatesAs();
     void OnLoadCoordinates();  // 104 "Recuperar"
+    // "Recuperar" after its dialog: true when `path` was loaded; a file that
+    // cannot be opened is said so.
+    bool LoadCoordinatesChosen(const std::string& path);
     void OnSaveResults();      // 32781 "Grabar" (Trayectorias)
     void OnExportCsv();        // 32814 "Exportar CSV"
 
@@ -190,10 +199,11 @@ public:
 
 private:
     // "Abrir Grafico" after its dialog: the chosen path (when `confirmed`)
-    // opened by the graphic rules (pictures.cpp).
-    void OpenGraphicChosen(bool confirmed, const std::string& chosen);
-    // "Abrir Video" after its dialog (video.cpp).
-    void OpenVideoChosen(const std::string& chosen);
+    // opened by the graphic rules (pictures.cpp). True when it was confirmed
+    // and a picture or a film was opened from it.
+    bool OpenGraphicChosen(bool confirmed, const std::string& chosen);
+    // "Abrir Video" after its dialog (video.cpp): true when the film opened.
+    bool OpenVideoChosen(const std::string& chosen);
     // Paint steps (paint.cpp).
     void PaintStatusTexts();
     void PaintTrajectories(Canvas& canvas);

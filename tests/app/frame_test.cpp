@@ -21,9 +21,12 @@ int CountSeparators(QToolBar* bar) {
     return n;
 }
 
-// The menu as "Title{...}" with items "ID text" and "-" for separators.
+// The menu as "Title{...}" with items "ID text" and "-" for separators;
+// hidden items are left out.
 void DescribeMenu(QMenu* menu, QStringList& out, const QString& indent) {
     for (QAction* a : menu->actions()) {
+        if (!a->isVisible())
+            continue;
         if (a->isSeparator()) {
             out << indent + "-";
         } else if (a->menu() != nullptr) {
@@ -144,6 +147,8 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         "  -",
         "  103 Grabar",
         "  104 Recuperar",
+        "  [Recientes]",
+        "    57616 (ninguno)",
         "[Trayectorias]",
         "  32780 Marcar",
         "  32807 Seguir\tF2",
@@ -165,6 +170,8 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         "    32804 Abrir Grafico",
         "    32805 Cerrar Grafico",
         "    32806 Abrir Video",
+        "  [Recientes]",
+        "    57616 (ninguno)",
         "[Ayuda]",
         "  57664 &informacion",
         "  59393 Barra de estado",

@@ -55,7 +55,7 @@ TEST(AnswerParser, AnswersAreCheckedWhenQueued) {
     ASSERT_TRUE(parse("OpenGraphic", {{"path", "data/a.bmp"}})) << error;
     p.QueueAnswer("OpenGraphic", a);
     std::string path;
-    EXPECT_TRUE(p.OpenGraphicDialog(path));
+    EXPECT_TRUE(p.OpenGraphicDialog(path, ""));
     EXPECT_EQ(path, "data/a.bmp");
 }
 

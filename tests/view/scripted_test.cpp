@@ -21,7 +21,7 @@ TEST(ScriptedPlatform, DialogsWithoutAnswerEndWithCancelWhenNotStrict) {
     CFrameRateDlg f;
     EXPECT_EQ(p.DoModal(f), DialogResult::Cancel);
     std::string path = "keep";
-    EXPECT_FALSE(p.OpenGraphicDialog(path));
+    EXPECT_FALSE(p.OpenGraphicDialog(path, ""));
     EXPECT_EQ(path, "keep");
     EXPECT_EQ(p.FileDialog(FileDialogOptions{}), "");
     EXPECT_EQ(p.dialogs, (std::vector<std::string>{"CFrameRateDlg cancel", "OpenGraphic cancel",
@@ -89,7 +89,7 @@ TEST(ScriptedPlatform, StrictReportsWhatTheScriptDidNotForesee) {
              DialogAnswer a{DialogAnswer::Ok, {}, {}};
              a.values.push_back({"rgb", ControlField::Kind::Check, 0, 0, 1});
              p.QueueAnswer("OpenGraphic", a);
-             p.OpenGraphicDialog(path);
+             p.OpenGraphicDialog(path, "");
          },
          {"the answer for OpenGraphic names no control rgb",
           "1 answer(s) for Color never asked for"}},
