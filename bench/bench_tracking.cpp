@@ -9,10 +9,14 @@
 #include <cstdio>
 #include <memory>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include "bench_files.h"
 #include "headless/recording_canvas.h"
 #include "headless/scripted_platform.h"
 #include "tracking/flight_scene.h"
+#include "tracking/grey_picture.h"
 #include "tracking/point_tracker.h"
 #include "view/view.h"
 
@@ -62,6 +66,21 @@ void BM_GreyConversion1080p(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GreyConversion1080p)->Unit(benchmark::kMillisecond);
+
+// OpenCV's own conversion of the same picture into a buffer made once: what
+// the grey conversion is measured against.
+void BM_CvtColorAlone1080p(benchmark::State& state) {
+    UseTrackingThreads();
+    const std::vector<std::uint8_t> bgr = Scene().RenderBgr(0);
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(kWidth) * kHeight);
+    for (auto _ : state) {
+        const cv::Mat from(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(bgr.data()));
+        cv::Mat to(kHeight, kWidth, CV_8UC1, grey.data());
+        cv::cvtColor(from, to, cv::COLOR_BGR2GRAY);
+        benchmark::DoNotOptimize(grey.data());
+    }
+}
+BENCHMARK(BM_CvtColorAlone1080p)->Unit(benchmark::kMillisecond);
 
 const std::string& SequenceFirst() {
     static const std::string first = [] {

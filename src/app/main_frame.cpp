@@ -11,12 +11,14 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <vector>
 
 #include "app/command_tables.h"
 #include "app/print_service.h"
 #include "app/qt_platform.h"
 #include "app/status_pane.h"
+#include "app/timeline_bar.h"
 #include "app/toolbar_images.h"
 #include "app/view_widget.h"
 #include "view/commands.h"
@@ -52,13 +54,27 @@ int CMainFrame::OnCreate() {
     }
     BuildStatusBar();
 
-    m_viewWidget = new CViewWidget(this);
-    setCentralWidget(m_viewWidget);
+    // The view, and the film's timeline under it.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_viewWidget = new CViewWidget(central);
+    m_timeline = new CTimelineBar(central);
+    column->addWidget(m_viewWidget, 1);
+    column->addWidget(m_timeline);
+    setCentralWidget(central);
     m_printing = std::make_unique<PrintService>(*this);
     m_platform = std::make_unique<QtPlatform>(*this, m_profile);
     m_view = std::make_unique<CVorView>(*m_platform);
     m_viewWidget->SetView(m_view.get());
     connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::UpdateCommandUi);
+    connect(m_timeline, &CTimelineBar::FrameChosen, this, [this](int frame) {
+        if (!m_view)
+            return;
+        m_view->GoToFrame(frame);
+        AfterHandler();
+    });
 
     BuildAccelerators();
     UpdateRecentFiles();
@@ -178,7 +194,10 @@ void CMainFrame::BuildStatusBar() {
 
 void CMainFrame::BuildAccelerators() {
     for (const Accelerator& a : kAccelerators) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(a.key)), this);
+        // The table names the keys "+" and "-" as "Plus" and "Minus".
+        QString key = QString::fromLatin1(a.key);
+        key.replace("Plus", "+").replace("Minus", "-");
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(true);
         const int id = a.command;
@@ -251,6 +270,8 @@ void CMainFrame::UpdateMenu(QMenu* menu) {
 void CMainFrame::UpdateCommandUi() {
     if (!m_view)
         return;
+    if (m_timeline)
+        m_timeline->Sync(*m_view);
     for (int id : kToolbarButtons) {
         if (id == 0)
             continue;

@@ -14,6 +14,7 @@
 
 #include "app/persistent_frame.h"
 
+class CTimelineBar;
 class CViewWidget;
 class CVorView;
 class QtPlatform;
@@ -45,6 +46,7 @@ public:
     QString PaneText(int pane) const;
 
     CViewWidget* ViewWidget() const { return m_viewWidget; }
+    CTimelineBar* Timeline() const { return m_timeline; }
     CVorView* View() const { return m_view.get(); }
     QtPlatform* Platform() const { return m_platform.get(); }
     PrintService& Printing() { return *m_printing; }
@@ -91,6 +93,7 @@ private:
     QWidget* m_wndReBar = nullptr;
     StatusPane* m_panes[6] = {};
     CViewWidget* m_viewWidget = nullptr;
+    CTimelineBar* m_timeline = nullptr;
     QMap<int, QAction*> m_actions;
     bool m_closeAsked = false;  // a close went past the question: never ask again
     // Destroyed before the widgets: the view closes its panels and writes

@@ -161,6 +161,19 @@ void QtPlatform::SetPaneText(int pane, const std::string& text) {
     m_frame.SetPaneText(pane, text);
 }
 
+void QtPlatform::ShowWaitNotice(const std::string& text) {
+    QStatusBar* bar = m_frame.StatusBar();
+    if (bar == nullptr)
+        return;
+    // Over pane 0 (the status bar's one stretching pane), painted now: the
+    // window's thread is waiting.
+    if (text.empty())
+        bar->clearMessage();
+    else
+        bar->showMessage(QString::fromStdString(text));
+    bar->repaint();
+}
+
 void QtPlatform::SetCrossCursor() {
     CViewWidget* w = m_frame.ViewWidget();
     if (w != nullptr && w->cursor().shape() != Qt::CrossCursor)

@@ -35,6 +35,7 @@ public:
     SaveChangesAnswer AskSaveChanges() override;
 
     void SetPaneText(int pane, const std::string& text) override;
+    void ShowWaitNotice(const std::string& text) override;
     void SetCrossCursor() override;
 
     void InvalidateRect(const Rect& r, bool erase) override;

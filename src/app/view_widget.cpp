@@ -1,6 +1,7 @@
 #include "app/view_widget.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
@@ -28,6 +29,67 @@ CViewWidget::CViewWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
+    m_hBar = new QScrollBar(Qt::Horizontal, this);
+    m_vBar = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {m_hBar, m_vBar}) {
+        bar->setFocusPolicy(Qt::NoFocus);  // the keys stay with the view
+        bar->setCursor(Qt::ArrowCursor);
+        bar->hide();
+    }
+    m_barCorner = new QWidget(this);
+    m_barCorner->setAutoFillBackground(true);
+    m_barCorner->hide();
+    connect(m_hBar, &QScrollBar::valueChanged, this,
+            [this](int v) { ScrollBarMoved(Qt::Horizontal, v); });
+    connect(m_vBar, &QScrollBar::valueChanged, this,
+            [this](int v) { ScrollBarMoved(Qt::Vertical, v); });
+}
+
+void CViewWidget::PlaceScrollBars() {
+    const int h = m_hBar->sizeHint().height();
+    const int w = m_vBar->sizeHint().width();
+    const bool both = !m_hBar->isHidden() && !m_vBar->isHidden();
+    m_hBar->setGeometry(0, height() - h, width() - (both ? w : 0), h);
+    m_vBar->setGeometry(width() - w, 0, w, height() - (both ? h : 0));
+    m_barCorner->setGeometry(width() - w, height() - h, w, h);
+    m_barCorner->setVisible(both);
+}
+
+void CViewWidget::SyncScrollBars() {
+    int w = 0, h = 0;
+    const bool picture = m_view != nullptr && m_view->ShownPictureSize(w, h);
+    const ViewTransform t = m_view != nullptr ? m_view->m_viewTransform : ViewTransform{};
+    // The value is how far the picture's edge lies beyond the view's.
+    const int hRange = picture ? static_cast<int>(std::ceil(w * t.scale - width())) : 0;
+    const int vRange = picture ? static_cast<int>(std::ceil(h * t.scale - height())) : 0;
+    m_syncingBars = true;
+    m_hBar->setVisible(hRange > 0);
+    m_vBar->setVisible(vRange > 0);
+    if (hRange > 0) {
+        m_hBar->setRange(0, hRange);
+        m_hBar->setPageStep(std::max(1, width()));
+        m_hBar->setSingleStep(std::max(1, width() / 20));
+        m_hBar->setValue(static_cast<int>(std::lround(-t.x)));
+    }
+    if (vRange > 0) {
+        m_vBar->setRange(0, vRange);
+        m_vBar->setPageStep(std::max(1, height()));
+        m_vBar->setSingleStep(std::max(1, height() / 20));
+        m_vBar->setValue(static_cast<int>(std::lround(-t.y)));
+    }
+    m_syncingBars = false;
+    PlaceScrollBars();
+}
+
+void CViewWidget::ScrollBarMoved(Qt::Orientation orientation, int value) {
+    if (m_syncingBars || m_view == nullptr)
+        return;
+    const ViewTransform& t = m_view->m_viewTransform;
+    if (orientation == Qt::Horizontal)
+        m_view->PanView(-value - t.x, 0);
+    else
+        m_view->PanView(0, -value - t.y);
+    PaintPending();
 }
 
 void CViewWidget::PaintPending() {
@@ -52,11 +114,12 @@ void CViewWidget::PaintPending() {
             // The window changed size while a message box of the paint was open.
             m_resizePending = false;
             ResizeSurface(size());
-            m_view->FullRedraw(true);
+            m_view->OnSize();
             m_repaint.Add(ClientRect(), true);
         }
     });
     m_painting = false;
+    SyncScrollBars();
     if (!settled)
         qWarning("the view's paint kept asking for another paint");
 }
@@ -140,10 +203,12 @@ void CViewWidget::resizeEvent(QResizeEvent* event) {
     ResizeSurface(size());
     if (m_view == nullptr)
         return;
-    // The surface is new: everything, the picture included, is drawn again.
-    m_view->FullRedraw(true);
+    // The surface is new: the picture is fitted again (unless the user chose
+    // a zoom) and everything is drawn again.
+    m_view->OnSize();
     m_repaint.Add(ClientRect(), true);
     PaintPending();
+    emit ViewChanged();
 }
 
 unsigned CViewWidget::KeyFlags(const QMouseEvent* event) {
@@ -166,6 +231,12 @@ void CViewWidget::mousePressEvent(QMouseEvent* event) {
     if (m_view == nullptr)
         return;
     const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::MiddleButton) {
+        m_panning = true;
+        m_panFrom = p;
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
     if (event->button() == Qt::LeftButton)
         m_view->OnLButtonDown(KeyFlags(event), Point{p.x(), p.y()});
     else if (event->button() == Qt::RightButton)
@@ -177,6 +248,11 @@ void CViewWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void CViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && m_panning) {
+        m_panning = false;
+        setCursor(Qt::CrossCursor);
+        return;
+    }
     if (m_view == nullptr || event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->position().toPoint();
@@ -189,6 +265,30 @@ void CViewWidget::mouseMoveEvent(QMouseEvent* event) {
     if (m_view == nullptr)
         return;
     const QPoint p = event->position().toPoint();
+    if (m_panning && (event->buttons() & Qt::MiddleButton)) {
+        const QPoint by = p - m_panFrom;
+        m_panFrom = p;
+        m_view->PanView(by.x(), by.y());
+        PaintPending();
+        emit ViewChanged();
+        return;
+    }
     m_view->OnMouseMove(KeyFlags(event), Point{p.x(), p.y()});
     PaintPending();
+}
+
+void CViewWidget::wheelEvent(QWheelEvent* event) {
+    if (m_view == nullptr)
+        return;
+    // 120 units a notch; what a touchpad sends in smaller steps adds up.
+    m_wheelRest += event->angleDelta().y();
+    const int notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
+    event->accept();
+    if (notches == 0)
+        return;
+    const QPoint p = event->position().toPoint();
+    m_view->OnMouseWheel(notches, Point{p.x(), p.y()});
+    PaintPending();
+    emit ViewChanged();
 }

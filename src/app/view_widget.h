@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QImage>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "app/qt_canvas.h"
@@ -33,6 +34,12 @@ public:
     // the picture budget, or out of memory): the old one stays, reported as a
     // warning.
     bool SurfaceRefused() const { return m_surfaceRefused; }
+    // The scroll bars over the view's right and bottom edges, shown while the
+    // picture is larger than the view at its zoom; moving them pans.
+    QScrollBar* HorizontalBar() const { return m_hBar; }
+    QScrollBar* VerticalBar() const { return m_vBar; }
+    // Puts the scroll bars where the view transform is.
+    void SyncScrollBars();
     // The client rectangle (left and top 0).
     Rect ClientRect() const;
     // Paints copied to the screen so far.
@@ -41,6 +48,9 @@ public:
 signals:
     // After each mouse handler (the frame updates its toolbar).
     void HandlerDone();
+    // The view transform may have changed (zoom, pan, resize): the frame
+    // updates its scroll bars.
+    void ViewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +58,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // The wheel zooms about the pointer; a middle-button drag pans.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ResizeSurface(const QSize& size);
@@ -64,4 +76,13 @@ private:
     bool m_resizePending = false;
     bool m_surfaceRefused = false;
     int m_screenPaints = 0;
+    bool m_panning = false;
+    QPoint m_panFrom;
+    int m_wheelRest = 0;  // wheel movement short of a notch (touchpads)
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
+    QWidget* m_barCorner = nullptr;  // the square where both bars meet
+    bool m_syncingBars = false;
+    void PlaceScrollBars();
+    void ScrollBarMoved(Qt::Orientation orientation, int value);
 };

@@ -60,6 +60,11 @@ FrameRateInfo FilmSource::FrameRate() const {
     return m_reader ? m_reader->FrameRate() : FrameRateInfo{};
 }
 
+void FilmSource::SetWaitNotice(std::function<void(bool)> notice) {
+    if (m_reader)
+        m_reader->SetWaitNotice(std::move(notice));
+}
+
 void FilmSource::WaitForReadAhead() {
     if (m_reader)
         m_reader->WaitUntilIdle();
@@ -70,6 +75,38 @@ void AviClose(FilmSource& film) {
     film.m_streamCount = 0;
     film.m_prepared = false;
     film.m_drawn = DrawnFilmPicture{};
+}
+
+bool FilmSource::PictureSize(int& width, int& height) const {
+    width = height = 0;
+    if (m_streamCount != 1 || !m_reader || !m_prepared)
+        return false;
+    width = m_reader->DeclaredWidth();
+    height = m_reader->DeclaredHeight();
+    return width > 0 && height > 0;
+}
+
+int FilmSource::FrameCount() const {
+    return m_reader && m_prepared ? m_reader->FrameTotal() : -1;
+}
+
+int FilmSource::FramesKnown() const {
+    return m_reader && m_prepared ? m_reader->FramesKnown() : -1;
+}
+
+double FilmSource::FrameSeconds(int frame) const {
+    return m_reader && m_prepared ? m_reader->FrameSeconds(frame) : -1.0;
+}
+
+const DrawnFilmPicture* AviFrame(FilmSource& film, int frame) {
+    if (film.m_streamCount != 1 || !film.m_reader || !film.m_prepared || frame < 0)
+        return nullptr;
+    const FilmPicture* picture = film.m_reader->Frame(frame);
+    if (picture == nullptr)
+        return nullptr;
+    film.m_drawn = DrawnFilmPicture{
+        frame, 0, 0, picture->width, picture->height, picture->stride, picture->bits};
+    return &film.m_drawn;
 }
 
 void AviPaint(FilmSource& film, Canvas& canvas, const Rect& client, int frame) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,19 @@ public:
     const DrawnFilmPicture* LastDrawn() const { return m_drawn.bits ? &m_drawn : nullptr; }
     // The frame rate of the open film (constant, 0 when it is not known).
     FrameRateInfo FrameRate() const;
+    // Told (true) when a step or a jump has waited about 0.2 s for the film
+    // to be read that far, and (false) when the wait is over; on the
+    // caller's thread.
+    void SetWaitNotice(std::function<void(bool)> notice);
+    // The size of the film's pictures, upright; false when the film gives no
+    // picture to draw (nothing open, or not exactly one stream).
+    bool PictureSize(int& width, int& height) const;
+    // The frames of the open film (-1 while not known, or nothing is open),
+    // those known so far (a film's table may still be read), and the time of
+    // frame `frame` from the first, in seconds (-1 unknown).
+    int FrameCount() const;
+    int FramesKnown() const;
+    double FrameSeconds(int frame) const;
     // Waits until the film's read-ahead has nothing left to do (benchmarks
     // and tests that must not time or count what it does meanwhile).
     void WaitForReadAhead();
@@ -57,6 +71,7 @@ private:
     friend bool AviOpenVideo(FilmSource&, const std::string&, MessageSink&);
     friend void AviClose(FilmSource&);
     friend void AviPaint(FilmSource&, Canvas&, const Rect&, int);
+    friend const DrawnFilmPicture* AviFrame(FilmSource&, int);
 
     std::unique_ptr<FilmReader> m_reader;  // the open file, null when empty
     int m_streamCount = 0;
@@ -73,6 +88,10 @@ void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages);
 bool AviOpenVideo(FilmSource& film, const std::string& path, MessageSink& messages);
 // Releases everything; safe when nothing is open.
 void AviClose(FilmSource& film);
+// Picture `frame` at its own size, as the view draws it through its
+// transform (left and top 0); null when AviPaint would draw nothing. It is
+// the picture LastDrawn gives from then on.
+const DrawnFilmPicture* AviFrame(FilmSource& film, int frame);
 // Draws `frame` centred in a client area of `client` (left and top 0), or
 // nothing when the film has not exactly one stream or the frame is missing.
 void AviPaint(FilmSource& film, Canvas& canvas, const Rect& client, int frame);

@@ -180,11 +180,33 @@ int FilmDecoder::FinalCount() const {
     return m_byPts ? m_scan.FinalCount() : static_cast<int>(m_index.PositionCount());
 }
 
+int FilmDecoder::WaitForFinalCount() const {
+    return m_byPts ? m_scan.WaitForFinalCount() : static_cast<int>(m_index.PositionCount());
+}
+
 FrameRateInfo FilmDecoder::FrameRate() const {
     if (!m_byPts || !m_timelineStarted.load() || m_format == nullptr)
         return FrameRateInfo{};
     const AVRational tb = m_format->streams[m_stream]->time_base;
     return m_scan.Rate(tb.num, tb.den);
+}
+
+double FilmDecoder::PictureSeconds(int number) const {
+    if (m_format == nullptr || number < 0)
+        return -1.0;
+    const AVStream* stream = m_format->streams[m_stream];
+    if (m_byPts) {
+        // Pictures numbered so far only (the table may still be read).
+        if (!m_timelineStarted.load() || number >= m_scan.Count())
+            return -1.0;
+        return static_cast<double>(m_scan.Timestamp(number) - m_scan.Timestamp(0)) *
+               av_q2d(stream->time_base);
+    }
+    const AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        return -1.0;
+    return number * (static_cast<double>(rate.den) / rate.num);
 }
 
 int FilmDecoder::KeyAtOrBefore(int number) const {

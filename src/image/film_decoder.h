@@ -85,6 +85,7 @@ public:
     int PictureShownAt(int position) const;
     std::int64_t PictureLimit() const;
     int FinalCount() const;
+    int WaitForFinalCount() const;
     // Told when a wait for the numbering takes long, and when it is over.
     void SetWaitNotice(std::function<void(bool)> notice) {
         m_scan.SetWaitNotice(std::move(notice));
@@ -110,6 +111,10 @@ public:
     bool AtEnd() const { return m_atEnd; }
     // Pictures in the film, once its end was reached counting; else -1.
     int FrameCount() const { return m_frameCount; }
+    // Seconds from the first picture to picture `number` (its presentation
+    // timestamp; pictures numbered by position at the stream's frame rate);
+    // -1 when it is not known (not numbered yet).
+    double PictureSeconds(int number) const;
 
     // Counters for tests and benchmarks (any thread may read them).
     int SeekCount() const { return m_seekCount.load(); }

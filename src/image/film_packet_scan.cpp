@@ -20,10 +20,20 @@ constexpr const char* kFilmDemuxers =
 
 }  // namespace
 
-bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path) {
+bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path, std::atomic<bool>* stop) {
     *format = nullptr;
     if (!IsRegularFile(path))
         return false;  // a folder, a device or a pipe: never waited on
+    if (stop != nullptr) {
+        // Given up, header and all, as soon as `stop` is set.
+        *format = avformat_alloc_context();
+        if (*format == nullptr)
+            return false;
+        (*format)->interrupt_callback.callback = [](void* flag) -> int {
+            return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+        };
+        (*format)->interrupt_callback.opaque = stop;
+    }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kFilmDemuxers, 0);
@@ -46,7 +56,7 @@ bool ReadPacketStamps(const std::string& path, int stream,
                       const std::function<bool(const PacketStamp&)>& take,
                       std::atomic<bool>* stop = nullptr) {
     AVFormatContext* format = nullptr;
-    if (!OpenAnyFilmInput(&format, path))
+    if (!OpenAnyFilmInput(&format, path, stop))
         return false;
     bool ok = stream >= 0 && static_cast<unsigned>(stream) < format->nb_streams;
     if (ok) {
@@ -54,12 +64,6 @@ bool ReadPacketStamps(const std::string& path, int stream,
         for (unsigned i = 0; i < format->nb_streams; ++i) {
             if (static_cast<int>(i) != stream)
                 format->streams[i]->discard = AVDISCARD_ALL;
-        }
-        if (stop != nullptr) {
-            format->interrupt_callback.callback = [](void* flag) -> int {
-                return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
-            };
-            format->interrupt_callback.opaque = stop;
         }
     }
     AVPacket* packet = ok ? av_packet_alloc() : nullptr;
@@ -203,8 +207,18 @@ void FilmScan::SetWaitNotice(std::function<void(bool)> notice) {
 bool FilmScan::WaitForPicture(int number) const {
     if (number < 0)
         return false;
+    Wait([&] { return m_complete || m_table.Count() > number; });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_table.Count() > number;
+}
+
+int FilmScan::WaitForFinalCount() const {
+    Wait([&] { return m_complete; });
+    return FinalCount();
+}
+
+void FilmScan::Wait(const std::function<bool()>& ready) const {
     std::unique_lock<std::mutex> lock(m_mutex);
-    auto ready = [&] { return m_complete || m_table.Count() > number; };
     if (!m_grown.wait_for(lock, std::chrono::milliseconds(kNoticeAfterMs), ready)) {
         const std::function<void(bool)> notice = m_notice;
         if (notice) {
@@ -216,10 +230,8 @@ bool FilmScan::WaitForPicture(int number) const {
         if (notice) {
             lock.unlock();
             notice(false);
-            lock.lock();
         }
     }
-    return m_table.Count() > number;
 }
 
 int FilmScan::NumberOf(std::int64_t pts) const {

@@ -28,7 +28,9 @@ struct AVFormatContext;
 // regular file, read through FFmpeg's file protocol alone (a name is never a
 // URL), by a demuxer of films held in one file (never a playlist or a list
 // of other files to read). False when it cannot be opened so.
-bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path);
+// `stop`, when given, gives the opening up as soon as it is set.
+bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path,
+                      std::atomic<bool>* stop = nullptr);
 
 // The packets of stream `stream` of the film at `path`, in demuxer order.
 // False when the file cannot be read again or has more than `maxPackets`.
@@ -70,8 +72,10 @@ public:
     int NumberOf(std::int64_t pts) const;
     // Pictures numbered so far; the film's own count once Complete.
     int Count() const;
-    // The picture count once the whole table is read, -1 until then.
+    // The picture count once the whole table is read, -1 until then; Wait
+    // waits for it (with the notice, as WaitForPicture).
     int FinalCount() const;
+    int WaitForFinalCount() const;
     bool Complete() const;
     // The table could not be read to its end (a packet without a timestamp,
     // too many packets, a read error): the pictures numbered are all.
@@ -90,6 +94,9 @@ public:
 
 private:
     void ScanLoop(std::string path, int stream, std::size_t maxPackets);
+    // Waits until `ready` (called under m_mutex), telling the notice when
+    // that takes long.
+    void Wait(const std::function<bool()>& ready) const;
     // Under m_mutex: the table ends here.
     void EndTable(bool cut);
 

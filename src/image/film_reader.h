@@ -116,6 +116,9 @@ public:
     // The pictures of a film numbered by timestamp (-1 otherwise, and while
     // its table is still read); those numbered so far.
     int PictureCount() const { return NumbersByTimestamp() ? m_decoder.FinalCount() : -1; }
+    int WaitForPictureCount() const {
+        return NumbersByTimestamp() ? m_decoder.WaitForFinalCount() : -1;
+    }
     int KnownPictureCount() const {
         return NumbersByTimestamp() ? static_cast<int>(m_decoder.PictureLimit()) : -1;
     }
@@ -125,6 +128,12 @@ public:
     void SetWaitNotice(std::function<void(bool)> notice) {
         m_decoder.SetWaitNotice(std::move(notice));
     }
+    // The pictures of the film whatever its numbering: once known (-1 while
+    // a table is still read, or when unknown), and numbered so far; the time
+    // of picture `number` from the first (-1 unknown).
+    int FrameTotal() const { return m_decoder.FinalCount(); }
+    int FramesKnown() const { return static_cast<int>(m_decoder.PictureLimit()); }
+    double FrameSeconds(int number) const { return m_decoder.PictureSeconds(number); }
     // How stored pictures are turned upright (from the display matrix).
     DisplayTurn Turn() const { return m_decoder.Turn(); }
     // The frame rate of a film numbered by timestamp (constant, rate 0 for

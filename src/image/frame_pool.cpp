@@ -1,7 +1,10 @@
 // The film decoder's picture buffers; see frame_pool.h.
 #include "image/frame_pool.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -23,12 +26,55 @@ constexpr int kSparePictures = 2;
 // Pictures larger than this get no spares (their memory is planned tight).
 constexpr std::size_t kLargestPrefilled = std::size_t{32} << 20;
 
+// Buffers from this size on are mapped on their own: the kernel hands them
+// over zeroed (nothing zeroes them twice), and from a huge page on they
+// start on a huge-page boundary and are marked for huge pages, so that a
+// picture is faulted in with a few faults rather than one per 4 KiB page.
+constexpr std::size_t kMappedFrom = std::size_t{256} << 10;
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t MappedLength(std::size_t size) {
+    return (size + kPage - 1) / kPage * kPage;
+}
+
 std::uint8_t* Allocate(std::size_t size) {
-    const std::size_t rounded = (size + kAlign - 1) / kAlign * kAlign;
-    void* p = std::aligned_alloc(kAlign, rounded);
-    if (p != nullptr)
-        std::memset(p, 0, rounded);  // touched, and zeroed as FFmpeg's pool does
-    return static_cast<std::uint8_t*>(p);
+    if (size < kMappedFrom) {
+        const std::size_t rounded = (size + kAlign - 1) / kAlign * kAlign;
+        void* p = std::aligned_alloc(kAlign, rounded);
+        if (p != nullptr)
+            std::memset(p, 0, rounded);  // touched, and zeroed as FFmpeg's pool does
+        return static_cast<std::uint8_t*>(p);
+    }
+    const std::size_t length = MappedLength(size);
+    const std::size_t slack = length >= kHugePage ? kHugePage : 0;
+    // Populated by the kernel in one go: no fault a page later on.
+    void* raw = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    auto* base = static_cast<std::uint8_t*>(raw);
+    std::uint8_t* start = base;
+    if (slack > 0) {
+        const auto at = reinterpret_cast<std::uintptr_t>(base);
+        start = base + ((kHugePage - at % kHugePage) % kHugePage);
+        if (start > base)
+            munmap(base, static_cast<std::size_t>(start - base));
+        const std::size_t tail = slack - static_cast<std::size_t>(start - base);
+        if (tail > 0)
+            munmap(start + length, tail);
+        madvise(start, length, MADV_HUGEPAGE);
+    }
+    return start;
+}
+
+void Free(std::uint8_t* p, std::size_t size) {
+    if (p == nullptr)
+        return;
+    if (size < kMappedFrom)
+        std::free(p);
+    else
+        munmap(p, MappedLength(size));
 }
 
 }  // namespace
@@ -51,7 +97,7 @@ FramePool::FramePool(std::int64_t prefillLimitBytes, std::int64_t hardLimitBytes
 FramePool::~FramePool() {
     for (auto& [size, c] : m_classes) {
         for (std::uint8_t* p : c.spare)
-            std::free(p);
+            Free(p, size);
     }
 }
 
@@ -68,7 +114,7 @@ void FramePool::Close() {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& [size, c] : m_classes) {
             for (std::uint8_t* p : c.spare) {
-                std::free(p);
+                Free(p, size);
                 m_bytes -= static_cast<std::int64_t>(size);
             }
             c.spare.clear();
@@ -144,7 +190,7 @@ AVBufferRef* FramePool::Get(std::size_t size, int planesOfThisSize) {
                 // Spares of other sizes are given up first.
                 for (auto& [otherSize, other] : m_classes) {
                     for (std::uint8_t* p : other.spare)
-                        std::free(p);
+                        Free(p, otherSize);
                     m_bytes -= static_cast<std::int64_t>(otherSize * other.spare.size());
                     other.spare.clear();
                 }
@@ -161,7 +207,7 @@ AVBufferRef* FramePool::Get(std::size_t size, int planesOfThisSize) {
     AVBufferRef* ref =
         data != nullptr ? av_buffer_create(data, size, &FramePool::Release, c, 0) : nullptr;
     if (ref == nullptr) {
-        std::free(data);
+        Free(data, size);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bytes -= static_cast<std::int64_t>(size);
         --m_outstanding;
@@ -177,7 +223,7 @@ void FramePool::Release(void* opaque, std::uint8_t* data) {
         std::lock_guard<std::mutex> lock(pool->m_mutex);
         --pool->m_outstanding;
         if (pool->m_closed) {
-            std::free(data);
+            Free(data, c->size);
             pool->m_bytes -= static_cast<std::int64_t>(c->size);
             last = pool->m_outstanding == 0;
         } else {

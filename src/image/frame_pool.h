@@ -1,8 +1,9 @@
 // The decoder's picture buffers (its get_buffer2, laid out as FFmpeg's
 // default): recycled when the last reference goes, and kept a few ahead of
 // the decoder, allocated and touched, by a thread of the pool's own, so that
-// no picture waits for fresh memory. Palettes and hardware frames go to
-// FFmpeg's default.
+// no picture waits for fresh memory. Large buffers are mapped populated by
+// the kernel, which hands them over zeroed (never zeroed twice). Palettes
+// and hardware frames go to FFmpeg's default.
 #pragma once
 
 #include <condition_variable>

@@ -19,3 +19,10 @@ struct GreyPicture {
 // frame), turned upright. Empty when the size is not positive or does not fit
 // the picture budget.
 GreyPicture GreyFromBottomUpBgr(const std::uint8_t* bits, int width, int height, int stride);
+
+// OpenCV's threads for the tracker: a few, so that its workers, which spin
+// between tasks, do not take the cores the film's read-ahead needs. Set once
+// for the process (OpenCV is this layer's alone); the grey conversion, which
+// comes before any tracking, makes sure of it.
+inline constexpr int kTrackingThreads = 2;
+void UseTrackingThreads();

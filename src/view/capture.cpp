@@ -173,11 +173,14 @@ void CVorView::OnViewCg() {
 
 // ---- mouse ----
 
-void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point p) {
+void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point client) {
     m_platform.SetCrossCursor();
+    // Every mode stores the picture pixel under the click.
+    const Point p = ToPicture(client);
 
     if (m_markOrigin == 1) {
         m_origin = p;
+        m_originChosen = true;
         PointRepaint(p);
         m_markOrigin = 0;
         return;
@@ -310,8 +313,9 @@ void CVorView::OnRButtonDown(unsigned /*keyFlags*/, Point /*p*/) {
     FullRedraw();
 }
 
-void CVorView::OnMouseMove(unsigned /*keyFlags*/, Point p) {
+void CVorView::OnMouseMove(unsigned /*keyFlags*/, Point client) {
     m_platform.SetCrossCursor();
+    const Point p = ToPicture(client);
     const RealPoint r = PointerReadout(*this, p);
     m_lastDistX = r.x;
     m_lastDistY = r.y;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-const Accelerator kAccelerators[23] = {
+const Accelerator kAccelerators[30] = {
     {"Ctrl+C", cmd::kEditCopy},
     {"Ctrl+N", cmd::kFileNew},
     {"Ctrl+O", cmd::kFileOpen},
@@ -27,6 +27,13 @@ const Accelerator kAccelerators[23] = {
     {"Ctrl+X", cmd::kEditCut},
     {"Ctrl+Z", cmd::kEditUndo},
     {"F2", cmd::kFollow},
+    {"Ctrl+Plus", cmd::kZoomIn},
+    {"Ctrl+Minus", cmd::kZoomOut},
+    {"Ctrl+0", cmd::kFitWindow},
+    {"Ctrl+1", cmd::kActualSize},
+    {"Ctrl+J", cmd::kGoToFrame},
+    {"Home", cmd::kFirstFrame},
+    {"End", cmd::kLastFrame},
 };
 
 namespace {

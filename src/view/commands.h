@@ -45,8 +45,15 @@ inline constexpr int kOpenGraphic = 32804;
 inline constexpr int kCloseGraphic = 32805;
 inline constexpr int kOpenVideo = 32806;   // "Abrir Video" (Gestor Grafico, after Cerrar Grafico)
 inline constexpr int kFollow = 32807;      // "Seguir", F2
+inline constexpr int kFitWindow = 32808;   // "Ajustar a la ventana", Ctrl+0
+inline constexpr int kActualSize = 32809;  // "Tamaño real", Ctrl+1
+inline constexpr int kZoomIn = 32810;      // "Ampliar", Ctrl++
+inline constexpr int kZoomOut = 32811;     // "Reducir", Ctrl+-
+inline constexpr int kGoToFrame = 32812;   // "Ir a fotograma", Ctrl+J
 inline constexpr int kKinematics = 32813;  // "Cinemática" (Calculos): the plots window
 inline constexpr int kExportCsv = 32814;   // "Exportar CSV" (Trayectorias, after Grabar)
+inline constexpr int kFirstFrame = 32816;  // "Primer fotograma", Home
+inline constexpr int kLastFrame = 32817;   // "Último fotograma", End
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
 // "Recientes": the files opened lately, newest first (eight ids).
 inline constexpr int kRecentFirst = 57616;
@@ -78,7 +85,7 @@ struct Accelerator {
 };
 
 // The accelerator table, in table order.
-extern const Accelerator kAccelerators[23];
+extern const Accelerator kAccelerators[30];
 
 // The command a key sends, or 0 when the key has no accelerator. Key names
 // are matched as written in kAccelerators, modifiers in the order

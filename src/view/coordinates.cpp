@@ -62,6 +62,7 @@ bool CVorView::LoadCoordinatesChosen(const std::string& path) {
         m_platform.MessageBox(CoordinatesNotOpenedMessage(path, errno));
         return false;
     }
+    m_originChosen = true;  // the origin is the file's from now on
     SetModifiedFlag(false);
     m_follow.ForgetPlaces();  // the figures were not marked on these pictures
     return true;

@@ -98,6 +98,8 @@ std::unique_ptr<DialogData> MakeDialogData(std::string_view name) {
         return std::make_unique<CFlightTimesDlg>();
     if (name == "CFrameRateDlg")
         return std::make_unique<CFrameRateDlg>();
+    if (name == "CGoToFrameDlg")
+        return std::make_unique<CGoToFrameDlg>();
     if (name == "CSettingsDlg")
         return std::make_unique<CSettingsDlg>();
     if (name == "CAboutDlg")

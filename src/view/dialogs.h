@@ -73,6 +73,16 @@ public:
     void Exchange(DataExchange& dx) override { dx.Text("m_fpsText", m_fpsText); }
 };
 
+// "Ir a fotograma": the number of the frame to go to; opened with the frame
+// shown.
+class CGoToFrameDlg : public DialogData {
+public:
+    std::string m_frameText = "0";
+
+    const char* Name() const override { return "CGoToFrameDlg"; }
+    void Exchange(DataExchange& dx) override { dx.Text("m_frameText", m_frameText); }
+};
+
 // "Configuración": print header, print results, log, sex.
 class CSettingsDlg : public DialogData {
 public:

@@ -2,10 +2,8 @@
 // proposed by tracking from the picture they were stored on to the picture
 // shown now, and stored as if the user had clicked them there.
 //
-// The one thing to know: tracking works in picture pixels, clicks are client
-// pixels. Each stored point remembers where its picture stood in the client
-// area (a film is drawn centred), so the offset is taken off before tracking
-// and the offset of the picture shown now is put back after.
+// The one thing to know: stored points are picture pixels, as tracking works,
+// whatever the zoom; each stored point remembers the picture it was stored on.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -69,14 +67,12 @@ bool CVorView::ShownFollowPicture(FollowPlace& place) {
         if (drawn == nullptr || drawn->frame != m_videoFrame)
             return false;  // the frame shown is not the one asked for
         key = FollowPictureKey{-1, m_imagePath, m_videoFrame};
-        place.offset = Point{drawn->left, drawn->top};
         bits = drawn->bits;
         width = drawn->width;
         height = drawn->height;
         stride = drawn->stride;
     } else if ((m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) && m_pixels) {
         key = FollowPictureKey{static_cast<int>(m_sourceKind), m_imagePath, -1};
-        place.offset = StillPictureOrigin();
         bits = m_pixels.get();
         width = m_imageWidth;
         height = m_imageHeight;
@@ -121,7 +117,7 @@ void CVorView::OnFollow() {
     }
 }
 
-// Tracks `starts` (client pixels, stored on `from`) onto the picture shown
+// Tracks `starts` (picture pixels, stored on `from`) onto the picture shown
 // now. False, with the reason in pane 0, when there is nothing to track on.
 bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
                                      const std::vector<TrackPoint>& starts,
@@ -145,14 +141,7 @@ bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFrom
         m_platform.SetPaneText(0, kFollowOtherSize);
         return false;
     }
-    std::vector<TrackPoint> inPicture(starts.size());
-    for (std::size_t i = 0; i < starts.size(); ++i)
-        inPicture[i] = TrackPoint{starts[i].x - from.offset.x, starts[i].y - from.offset.y};
-    tracked = m_follow.tracker.Track(*before, *now, inPicture);
-    for (TrackedPoint& t : tracked) {
-        t.x += shown.offset.x;
-        t.y += shown.offset.y;
-    }
+    tracked = m_follow.tracker.Track(*before, *now, starts);
     return true;
 }
 
@@ -252,7 +241,7 @@ void CVorView::PaintDoubtfulMarks(Canvas& canvas) {
         for (int i = 0; i < kLandmarkCount; ++i) {
             const Point p = m_figures[k][i];
             if (p.x != 0 && FollowMemory::Doubtful(m_follow.LandmarkNote(k, i), p))
-                box(p);
+                box(ToClient(p));
         }
     }
     for (int t = 0; t < kMaxTrajectories; ++t) {
@@ -262,7 +251,7 @@ void CVorView::PaintDoubtfulMarks(Canvas& canvas) {
         for (int i = 0; i < max; ++i) {
             const Point p = m_trajectories[t][i];
             if (FollowMemory::Doubtful(m_follow.TrajectoryNote(t, i), p))
-                box(p);
+                box(ToClient(p));
         }
     }
 }

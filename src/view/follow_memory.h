@@ -32,11 +32,9 @@ struct FollowPictureKey {
     friend bool operator==(const FollowPictureKey&, const FollowPictureKey&) = default;
 };
 
-// A picture in the cache (id, never 0 for a real one) and where its top-left
-// corner stood in the client area when the point was stored.
+// The picture in the cache (id, never 0 for a real one) a point was stored on.
 struct FollowPlace {
     std::uint32_t picture = 0;
-    Point offset{};
 };
 
 // A stored point as tracking left it: its exact client position and whether

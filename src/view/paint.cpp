@@ -45,6 +45,25 @@ void Marker(Canvas& canvas, Point p, int r) {
     canvas.Ellipse(BoxAround(p, r));
 }
 
+// The empty slots of a trajectory: not drawn as the next point, since large
+// pictures hold them.
+bool IsEmptySlot(Point p) {
+    return p == Point{2000, 2000} || p == Point{1000, 1000};
+}
+
+// A polyline of stored points through the view transform.
+void MappedPolyline(Canvas& canvas, const ViewTransform& t, const Point* points, int count) {
+    if (t.IsIdentity()) {
+        canvas.Polyline(points, count);
+        return;
+    }
+    Point mapped[kTrajectorySlots];
+    const int n = std::clamp(count, 0, kTrajectorySlots);
+    for (int i = 0; i < n; ++i)
+        mapped[i] = t.ToClient(points[i]);
+    canvas.Polyline(mapped, n);
+}
+
 }  // namespace
 
 void CVorView::OnDraw(Canvas& canvas) {
@@ -55,8 +74,13 @@ void CVorView::OnDraw(Canvas& canvas) {
     canvas.FillRect(Rect{0, 0, m_screenRect.Width(), m_screenRect.Height()}, m_backgroundColor);
 
     // 3. Film frame, at every paint.
-    if (m_sourceKind == SourceKind::Film)
-        AviPaint(m_film, canvas, m_platform.ClientRect(), m_videoFrame);
+    if (m_sourceKind == SourceKind::Film) {
+        if (const DrawnFilmPicture* frame = AviFrame(m_film, m_videoFrame)) {
+            const PictureRows rows{frame->bits, frame->width, frame->height, frame->stride,
+                                   (m_pictureVersion << 32) ^ static_cast<std::uint32_t>(frame->frame)};
+            m_scaledPicture.Draw(canvas, rows, m_viewTransform, m_platform.ClientRect());
+        }
+    }
 
     // 4. Still picture, only when a redraw of it was requested.
     if (m_redrawImage == 1) {
@@ -80,7 +104,7 @@ void CVorView::OnDraw(Canvas& canvas) {
         const Pen previous = pens.Select(Pen{1, FigurePaletteColor(k)});
         const int count = std::min(m_trajectoryMax[k], kTrajectorySlots);
         if (count > 0)
-            canvas.Polyline(m_trajectories[k].data(), count);
+            MappedPolyline(canvas, m_viewTransform, m_trajectories[k].data(), count);
         pens.Select(previous);
     }
 
@@ -88,17 +112,17 @@ void CVorView::OnDraw(Canvas& canvas) {
     {
         const int a = m_activeTrajectory;
         for (int i = 0; i < m_trajectoryMax[a] && i < kTrajectorySlots; ++i) {
-            Marker(canvas, m_trajectories[a][i], 2);
+            Marker(canvas, ToClient(m_trajectories[a][i]), 2);
         }
         const int next = m_trajectoryCount[a];
-        if (next >= 0 && next < kTrajectorySlots)
-            Marker(canvas, m_trajectories[a][next], 2);
+        if (next >= 0 && next < kTrajectorySlots && !IsEmptySlot(m_trajectories[a][next]))
+            Marker(canvas, ToClient(m_trajectories[a][next]), 2);
     }
 
     // 10. Origin.
     if (m_origin.x != 0) {
         pens.Select(kBluePen);
-        Marker(canvas, m_origin, 2);
+        Marker(canvas, ToClient(m_origin), 2);
         pens.Select(kDefaultPen);
     }
 
@@ -119,7 +143,7 @@ void CVorView::OnDraw(Canvas& canvas) {
         ComputeFigureCg(*this, m_activeFigure);
         for (int k = 0; k < kMaxFigures; ++k) {
             if (m_figureVisible[k] != 0)
-                Marker(canvas, m_figureCg[k], 3);
+                Marker(canvas, ToClient(m_figureCg[k]), 3);
         }
     }
 
@@ -140,23 +164,9 @@ void CVorView::OnDraw(Canvas& canvas) {
     canvas.SetBrush(kDefaultBrush);
 }
 
-Point CVorView::StillPictureOrigin() {
-    const Rect client = m_platform.ClientRect();
-    int x = (client.right - m_imageWidth - client.left) / 2;
-    int y = (client.bottom - m_imageHeight - client.top) / 2;
-    if (x < client.left)
-        x = client.left;
-    if (y < client.top)
-        y = client.top;
-    return Point{x, y};
-}
-
 void CVorView::PaintStillPicture(Canvas& canvas) {
     if (!m_pixels)
         return;
-    const Point origin = StillPictureOrigin();
-    const int x = origin.x;
-    const int y = origin.y;
     // Drawn from the picture's own rows (rows padded to 4 bytes: a copy made
     // once per picture only for widths whose rows are not).
     int stride = 0;
@@ -164,22 +174,13 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
         m_alignedPixels.For(m_pixels.get(), m_imageWidth, m_imageHeight, m_pictureVersion, stride);
     if (rows == nullptr)
         return;
-    canvas.DrawPicture(x, y, m_imageWidth, m_imageHeight, rows, stride);
+    const PictureRows picture{rows, m_imageWidth, m_imageHeight, stride, m_pictureVersion};
+    m_scaledPicture.Draw(canvas, picture, m_viewTransform, m_platform.ClientRect());
 }
 
 void CVorView::PaintStatusTexts() {
-    if (m_sourceKind == SourceKind::Film) {
-        // A film of variable rate shows its own mean rate beside the frame.
-        const FrameRateInfo rate = m_film.FrameRate();
-        if (rate.variable) {
-            m_platform.SetPaneText(
-                5, FormatCLocale("...%s : %3d (%.2f fps)", LastChars(m_imagePath, 15).c_str(),
-                                 m_videoFrame, rate.meanRate));
-        } else {
-            m_platform.SetPaneText(
-                5, FormatCLocale("...%s : %3d", LastChars(m_imagePath, 15).c_str(), m_videoFrame));
-        }
-    }
+    if (m_sourceKind == SourceKind::Film)
+        m_platform.SetPaneText(5, FramePaneText());
     if (m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) {
         m_platform.SetPaneText(5, FormatCLocale("...%s", LastChars(m_imagePath, 15).c_str()));
     }
@@ -206,46 +207,46 @@ void CVorView::PaintStatusTexts() {
 void CVorView::PaintLastClickMarkers(Canvas& canvas) {
     if ((m_idleDistance == 0 || m_idleDistance1 == 0) && m_distClickCount >= 1 &&
         m_distClickCount <= 2) {
-        Marker(canvas, m_measurePoints[m_distClickCount - 1], 2);
+        Marker(canvas, ToClient(m_measurePoints[m_distClickCount - 1]), 2);
     }
     if (m_idleScaleX == 0 && m_refClickCount >= 1 && m_refClickCount <= 2) {
-        Marker(canvas, m_refPointsX[m_refClickCount - 1], 2);
+        Marker(canvas, ToClient(m_refPointsX[m_refClickCount - 1]), 2);
     }
     if (m_idleScaleY == 0 && m_refClickCount >= 1 && m_refClickCount <= 2) {
-        Marker(canvas, m_refPointsY[m_refClickCount - 1], 2);
+        Marker(canvas, ToClient(m_refPointsY[m_refClickCount - 1]), 2);
     }
     if (m_idleAngleRef == 0 && m_angleRefClickCount >= 1 && m_angleRefClickCount <= 2) {
-        Marker(canvas, m_angleRef[m_angleRefClickCount - 1], 2);
+        Marker(canvas, ToClient(m_angleRef[m_angleRefClickCount - 1]), 2);
     }
     if ((m_idleAngle2 == 0 || m_idleAngle3 == 0) && m_angleClickCount >= 1 &&
         m_angleClickCount <= kAnglePointSlots) {
-        Marker(canvas, m_anglePoints[m_angleClickCount - 1], 2);
+        Marker(canvas, ToClient(m_anglePoints[m_angleClickCount - 1]), 2);
     }
 }
 
 void CVorView::PaintCompletions(Canvas& canvas) {
     if (m_idleScaleX == 0 && m_refClickCount == 2) {
-        canvas.Polyline(m_refPointsX.data(), 2);
+        MappedPolyline(canvas, m_viewTransform, m_refPointsX.data(), 2);
         m_idleScaleX = 1;
     }
     if (m_idleScaleX1 == 0 && m_refClickCount == 2) {
-        canvas.Polyline(m_refPointsX1.data(), 2);
+        MappedPolyline(canvas, m_viewTransform, m_refPointsX1.data(), 2);
         m_idleScaleX1 = 1;
     }
     if (m_idleScaleY == 0 && m_refClickCount == 2) {
-        canvas.Polyline(m_refPointsY.data(), 2);
+        MappedPolyline(canvas, m_viewTransform, m_refPointsY.data(), 2);
         m_idleScaleY = 1;
     }
     if (m_idleScaleY1 == 0 && m_refClickCount == 2) {
-        canvas.Polyline(m_refPointsY1.data(), 2);
+        MappedPolyline(canvas, m_viewTransform, m_refPointsY1.data(), 2);
         m_idleScaleY1 = 1;
     }
     if (m_idleAngleRef == 0 && m_angleRefClickCount == 2) {
-        canvas.Polyline(m_angleRef.data(), 2);
+        MappedPolyline(canvas, m_viewTransform, m_angleRef.data(), 2);
         m_idleAngleRef = 1;
     }
     if ((m_idleDistance == 0 || m_idleDistance1 == 0) && m_distClickCount == 2) {
-        canvas.Polyline(m_measurePoints.data(), 2);
+        MappedPolyline(canvas, m_viewTransform, m_measurePoints.data(), 2);
         if (EvaluateDistance(*this).scaleFallback)
             m_platform.MessageBox("Escala 1:1");
         const double r = std::sqrt(m_lastDistX * m_lastDistX + m_lastDistY * m_lastDistY);
@@ -256,7 +257,7 @@ void CVorView::PaintCompletions(Canvas& canvas) {
         m_distClickCount = m_fixedPoint != 0 ? 1 : 0;
     }
     auto angleDone = [&](int points) {
-        canvas.Polyline(m_anglePoints.data(), points);
+        MappedPolyline(canvas, m_viewTransform, m_anglePoints.data(), points);
         m_platform.SetPaneText(2, FormatCLocale(" A=%5.2f", MeasureAngle(*this)));
         if (m_logEnabled != 0)
             AppendLogEntry(FormatCLocale("A %3.0f grados", MeasureAngle(*this)));
@@ -285,28 +286,28 @@ void CVorView::PaintFigures(Canvas& canvas) {
         for (int row = 0; row < 24; ++row) {
             const SegmentPair s = kFigureSegments[row];
             if (P[s.b].x != 0) {
-                canvas.MoveTo(P[s.a]);
-                canvas.LineTo(P[s.b]);
+                canvas.MoveTo(ToClient(P[s.a]));
+                canvas.LineTo(ToClient(P[s.b]));
             }
         }
         if (P[kVertex].x != 0) {
             StoreHeadOutline(k, false);
             const auto& outline = m_headOutline[k];
-            canvas.MoveTo(outline[0]);
+            canvas.MoveTo(ToClient(outline[0]));
             for (int j = 1; j < kHeadOutlineVertices; ++j)
-                canvas.LineTo(outline[j]);
-            canvas.LineTo(outline[0]);
+                canvas.LineTo(ToClient(outline[j]));
+            canvas.LineTo(ToClient(outline[0]));
         }
         canvas.SetPen(remembered);
         for (int i = 0; i < kLandmarkCount; ++i) {
             if (P[i].x != 0)
-                Marker(canvas, P[i], 2);
+                Marker(canvas, ToClient(P[i]), 2);
         }
         canvas.SetPen(kGreenPen);
         current = kGreenPen;
         if (m_activeFigure >= 0 && m_activeFigure < kMaxFigures && m_nextLandmark >= 0 &&
             m_nextLandmark < kFigureSlots) {
-            Marker(canvas, m_figures[m_activeFigure][m_nextLandmark], 2);
+            Marker(canvas, ToClient(m_figures[m_activeFigure][m_nextLandmark]), 2);
         }
     }
 }

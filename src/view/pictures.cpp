@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kLastReachableFrame = 500;
 // The film module's open-failure message, "Unable to open %s".
 constexpr const char* kFilmCantOpenPrefix = "Unable to open ";
 
@@ -110,9 +109,12 @@ bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         if (streams > 1 && streams < kMaxStreams)
             m_platform.MessageBox(FilmNotDrawnMessage(chosen, streams), MessageIcon::Exclamation);
         m_sourceKind = SourceKind::Film;
+        m_filmByVideo = false;
         m_videoFrame = 0;
         m_pixels.reset();
         m_alignedPixels.Release();
+        ++m_pictureVersion;
+        PictureChanged(true);
         m_platform.InvalidateRect(m_screenRect, true);
         return m_film.IsOpen();
     }
@@ -128,6 +130,7 @@ bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         m_sourceKind = SourceKind::Bmp;
         LoadBmpPicture(m_imageOpenPath);
     }
+    PictureChanged(true);
     FullRedraw(true);
     return confirmed && (PathNamesJpeg(m_imagePath) || PathNamesBmp(m_imagePath)) &&
            m_pixels != nullptr;
@@ -139,19 +142,22 @@ void CVorView::OnCloseGraphic() {
     m_pixels.reset();
     m_alignedPixels.Release();
     m_sourceKind = SourceKind::None;
+    PictureChanged(false);
     m_platform.InvalidateRect(m_screenRect, true);
 }
 
 void CVorView::OnNextImage() {
     if (m_sourceKind == SourceKind::Film) {
-        if (m_videoFrame != kLastReachableFrame)
-            ++m_videoFrame;
+        StepFilmForward();
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, true);
-        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture())
+        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
+            PictureChanged(false);
             return;  // no redraw: the reader has said why
+        }
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
+        PictureChanged(false);
     }
     FullRedraw(true);
 }
@@ -162,10 +168,13 @@ void CVorView::OnPreviousImage() {
             --m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, false);
-        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture())
-            return;
+        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
+            PictureChanged(false);
+            return;  // no redraw: the reader has said why
+        }
         if (PathNamesBmp(m_imagePath))
             LoadBmpPicture(m_imageOpenPath);
+        PictureChanged(false);
     }
     FullRedraw(true);
 }

@@ -53,6 +53,7 @@ public:
     DialogResult DoModal(CFigureVisibilityDlg& dlg) { return RunDialog(dlg); }
     DialogResult DoModal(CFlightTimesDlg& dlg) { return RunDialog(dlg); }
     DialogResult DoModal(CFrameRateDlg& dlg) { return RunDialog(dlg); }
+    DialogResult DoModal(CGoToFrameDlg& dlg) { return RunDialog(dlg); }
     DialogResult DoModal(CSettingsDlg& dlg) { return RunDialog(dlg); }
     DialogResult DoModal(CAboutDlg& dlg) { return RunDialog(dlg); }
 
@@ -65,6 +66,9 @@ public:
     // kOpenVideoFilter, the path must exist), starting in `folder`: true and
     // the path when confirmed.
     virtual bool OpenVideoDialog(std::string& path, const std::string& folder) = 0;
+    // A notice in place of pane 0, shown at once, while the user waits for
+    // the film to be read that far; an empty text gives the pane back.
+    virtual void ShowWaitNotice(const std::string& text) { (void)text; }
     // kSaveChangesQuestion with the buttons "Sí", "No" and "Cancelar".
     virtual SaveChangesAnswer AskSaveChanges() = 0;
     // Colour picker opened with `initial`; true and the colour on Ok.

@@ -62,7 +62,12 @@ std::uint64_t CVorView::WorkFingerprint() const {
     f.Add(m_refPointsX1);
     f.Add(m_refPointsY1);
     f.Add(m_angleRef);
-    f.Add(m_origin);
+    // The origin once placed; the default one only follows the picture
+    // shown, which is no work.
+    const bool defaultOrigin = !m_originChosen && m_origin == DefaultOrigin();
+    f.Add(defaultOrigin);
+    if (!defaultOrigin)
+        f.Add(m_origin);
     // Figures and trajectories. The centres of gravity and head outlines
     // are left out: they follow from the landmarks (the paint recomputes
     // them), so a paint after a load is no change.

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* kVideoExtensions[] = {".mp4", ".mov", ".m4v", ".mkv", ".avi"};
+// In pane 0 while a step waits for a long film to be read that far.
+constexpr const char* kFilmReadingNotice = " Leyendo el video...";
 
 }  // namespace
 
@@ -52,12 +54,15 @@ bool CVorView::OpenVideoChosen(const std::string& chosen) {
         return false;  // the module has said why
     AviClose(m_film);
     m_film = std::move(film);
+    m_film.SetWaitNotice(
+        [this](bool waiting) { m_platform.ShowWaitNotice(waiting ? kFilmReadingNotice : ""); });
     m_pixels.reset();
     m_alignedPixels.Release();
     m_videoFrame = 0;
     m_imageOpenPath = chosen;
     m_imagePath = LowerCasePath(chosen);
     m_sourceKind = SourceKind::Film;
+    m_filmByVideo = true;
     const FrameRateInfo rate = m_film.FrameRate();
     if (rate.variable) {
         m_platform.MessageBox(
@@ -66,6 +71,8 @@ bool CVorView::OpenVideoChosen(const std::string& chosen) {
                           "los fotogramas por segundo de \"N Frames\".",
                           rate.meanRate));
     }
+    ++m_pictureVersion;
+    PictureChanged(true);
     m_platform.InvalidateRect(m_screenRect, true);
     return true;
 }

@@ -43,7 +43,8 @@ void CVorView::FullRedraw(bool erase) {
 }
 
 void CVorView::PointRepaint(Point p) {
-    m_platform.InvalidateRect(BoxAround(p, 2), true);
+    // The square around the stored point where it is drawn.
+    m_platform.InvalidateRect(BoxAround(ToClient(p), 2), true);
 }
 
 void CVorView::OnUpdate() {
@@ -177,6 +178,27 @@ void CVorView::OnCommand(int id) {
             break;
         case cmd::kFollow:
             OnFollow();
+            break;
+        case cmd::kGoToFrame:
+            OnGoToFrame();
+            break;
+        case cmd::kFirstFrame:
+            OnFirstFrame();
+            break;
+        case cmd::kLastFrame:
+            OnLastFrame();
+            break;
+        case cmd::kFitWindow:
+            OnFitWindow();
+            break;
+        case cmd::kActualSize:
+            OnActualSize();
+            break;
+        case cmd::kZoomIn:
+            OnZoomIn();
+            break;
+        case cmd::kZoomOut:
+            OnZoomOut();
             break;
         default:
             if (id >= cmd::kRecentFirst && id <= cmd::kRecentLast)

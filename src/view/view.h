@@ -27,6 +27,8 @@
 #include "view/follow_memory.h"
 #include "view/platform.h"
 #include "view/recent_files.h"
+#include "view/scaled_picture.h"
+#include "view/view_transform.h"
 
 // What the picture area shows. The values are the ones the state dump prints.
 enum class SourceKind : int { None = 10, Film = -1, Jpeg = 0, Bmp = 1 };
@@ -60,6 +62,18 @@ public:
     AlignedRows m_alignedPixels;
     std::uint64_t m_pictureVersion = 0;
 
+    // ---- the view transform: client = picture x scale + offset ----
+    // Every stored point is in pixels of the picture shown (client pixels
+    // when none is open, the identity). Fitted on open and on resize unless
+    // the user chose a zoom (m_userZoom).
+    ViewTransform m_viewTransform;
+    bool m_userZoom = false;
+    // True once "Origen" or a loaded coordinates file placed the origin;
+    // until then it follows the picture's bottom-left corner.
+    bool m_originChosen = false;
+    // The picture as shown at the current transform (view_transform.h).
+    ScaledPicture m_scaledPicture;
+
     // ---- result panels (live as long as the view) ----
     CMeasureResultsDlg m_resultsPanel;
     CTakeoffDataDlg m_takeoffPanel;
@@ -78,6 +92,30 @@ public:
     void FullRedraw(bool erase = true);
     // The square (x - 2, y - 2)-(x + 2, y + 2) invalidated with erase.
     void PointRepaint(Point p);
+
+    // ---- view transform (zoom.cpp) ----
+    // The size of the picture shown (false, 0 x 0, when none is).
+    bool ShownPictureSize(int& w, int& h) const;
+    // Client point of a stored point, and the stored point under a click.
+    Point ToClient(Point p) const { return m_viewTransform.ToClient(p); }
+    Point ToPicture(Point c) const { return m_viewTransform.ToPicture(c); }
+    // After a picture was opened, stepped or closed: a new picture (or one of
+    // another size) is fitted; the default origin follows the picture.
+    void PictureChanged(bool opened);
+    // The origin until one is placed: the bottom-left corner of the picture
+    // shown, or of the screen when none is.
+    Point DefaultOrigin() const;
+    // The client area changed size (the window was resized).
+    void OnSize();
+    void OnFitWindow();   // 32808 Ctrl+0 "Ajustar a la ventana"
+    void OnActualSize();  // 32809 Ctrl+1 "Tamaño real"
+    void OnZoomIn();      // 32810 Ctrl++ "Ampliar", about the centre
+    void OnZoomOut();     // 32811 Ctrl+- "Reducir"
+    // The wheel turned `notches` (positive zooms in) with the pointer at
+    // `client`: zoom about the pointer.
+    void OnMouseWheel(int notches, Point client);
+    // The picture moved by (dx, dy) client pixels (middle drag, scroll bars).
+    void PanView(double dx, double dy);
 
     // ---- command routing (menu, toolbar, accelerators) ----
     // Runs the handler of `id`; ids without a handler do nothing.
@@ -172,6 +210,23 @@ public:
     // and the save succeeded.
     bool SaveModified();
 
+    // ---- the film's timeline (timeline.cpp) ----
+    // The last frame the timeline reaches: a film of "Abrir Video" its own
+    // last one (-1 while not known), one of "Abrir Grafico" frame 500 or its
+    // last if that comes first; -1 when no film is open.
+    int LastFrame() const;
+    bool AtLastFrame() const;
+    // Goes to `frame`, held to the frames the film reaches, as the timeline
+    // does; nothing when no film is open.
+    void GoToFrame(int frame);
+    void OnFirstFrame();  // 32816 Home "Primer fotograma"
+    void OnLastFrame();   // 32817 End "Último fotograma"
+    void OnGoToFrame();   // 32812 Ctrl+J "Ir a fotograma"
+    // Pane 5 while a film is shown.
+    std::string FramePaneText() const;
+    // True for a film opened with "Abrir Video" (its own frame range).
+    bool m_filmByVideo = false;
+
     // ---- files (coordinates.cpp, export.cpp) ----
     void OnSaveCoordinates();  // 103 "Grabar" (Digitalizacion)
     // "Grabar" with its dialog: true when both files were written.
@@ -225,6 +280,8 @@ private:
     // Tracking helpers (follow.cpp).
     void FollowFigure(bool reduced);
     void FollowTrajectory();
+    // "Avance" on a film (timeline.cpp).
+    void StepFilmForward();
     bool TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
                                const std::vector<TrackPoint>& starts,
                                std::vector<TrackedPoint>& tracked);
@@ -235,8 +292,15 @@ private:
     void RememberTrajectoryPicture(int trajectory, int slot);
     void PaintDoubtfulMarks(Canvas& canvas);
     void PaintFollowReport();
-    // Top-left corner of the still picture in the client area.
-    Point StillPictureOrigin();
+    // How the picture shown is centred at 1:1 (still pictures and films differ).
+    PictureKind ShownPictureKind() const;
+    // The transform a picture of this size is fitted with now.
+    void FitView();
+    // A new transform (`chosen` by the user: kept on resize), redrawn.
+    void SetTransform(const ViewTransform& t, bool chosen);
+    void ZoomBy(double factor, double aboutX, double aboutY);
+    int m_viewPictureWidth = 0;  // the picture size the transform was made for
+    int m_viewPictureHeight = 0;
     // The work fingerprint (unsaved_work.cpp) of the last save or load.
     std::uint64_t WorkFingerprint() const;
     std::uint64_t m_savedWork = 0;

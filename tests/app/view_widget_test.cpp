@@ -110,7 +110,9 @@ TEST_F(AppTest, FigureDigitizedWithTheMouseShowsMarkersWhereClickedAndRepaintsOn
     // The last landmark completes the figure: the next one is active.
     QTest::mouseClick(&w, Qt::LeftButton, {}, clicks[20]);
     EXPECT_EQ(View().m_activeFigure, 1);
-    EXPECT_EQ(View().m_figures[0][20], (Point{clicks[20].x(), clicks[20].y()}));
+    // Stored in picture pixels.
+    EXPECT_EQ(View().m_figures[0][20],
+              (Point{clicks[20].x() - origin.x(), clicks[20].y() - origin.y()}));
     EXPECT_NE(View().m_figureCg[0], (Point{0, 0}));
     EXPECT_EQ(Frame().PaneText(0), " Cuerpo: 2 ");
     EXPECT_EQ(w.cursor().shape(), Qt::CrossCursor);
@@ -165,12 +167,18 @@ TEST_F(AppTest, FilmFramesArePaintedIntoTheSurfaceAsTheFilmModuleDrewThem) {
         if (drawn == nullptr || drawn->frame != frameNumber)
             return ::testing::AssertionFailure() << "no picture of frame " << frameNumber;
         const QImage& s = Widget().Surface();
+        // A small film is drawn at 1:1 where the view transform puts it.
+        const ViewTransform& t = View().m_viewTransform;
+        if (t.scale != 1.0)
+            return ::testing::AssertionFailure() << "scale " << t.scale;
         for (int y = 0; y < drawn->height; y += 7)
             for (int x = 0; x < drawn->width; x += 5) {
+                if (x < 3 && y < 3)
+                    continue;  // the next-landmark marker of figure 0 at (0, 0)
                 const std::uint8_t* p =
                     drawn->bits +
                     static_cast<std::ptrdiff_t>(drawn->height - 1 - y) * drawn->stride + x * 3;
-                const QPoint at(drawn->left + x, drawn->top + y);
+                const QPoint at(static_cast<int>(t.x) + x, static_cast<int>(t.y) + y);
                 if (s.rect().contains(at) && s.pixel(at) != qRgb(p[2], p[1], p[0]))
                     return ::testing::AssertionFailure() << "pixel " << x << "," << y;
             }
@@ -182,7 +190,7 @@ TEST_F(AppTest, FilmFramesArePaintedIntoTheSurfaceAsTheFilmModuleDrewThem) {
     QTest::keyClick(&Widget(), Qt::Key_Space);  // "Avance"
     EXPECT_EQ(View().m_videoFrame, 1);
     EXPECT_TRUE(matchesDrawn(1));
-    EXPECT_TRUE(Frame().PaneText(5).endsWith(":   1")) << Frame().PaneText(5).toStdString();
+    EXPECT_TRUE(Frame().PaneText(5).endsWith(":   1  0.200 s")) << Frame().PaneText(5).toStdString();
 }
 
 namespace {

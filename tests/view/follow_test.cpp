@@ -21,7 +21,8 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 720;
 constexpr int kPixelsPerMetre = 200;
 // Both a still picture and a film frame smaller than the scripted client area
-// (1024 x 768) are drawn centred.
+// (1024 x 768) are drawn centred at 1:1: a click at a client pixel stores the
+// picture pixel kLeft, kTop up and left of it.
 constexpr int kLeft = (1024 - kWidth) / 2;
 constexpr int kTop = (768 - kHeight) / 2;
 
@@ -41,9 +42,12 @@ const char* Name(Source s) {
     return "";
 }
 
+Point InPicture(ScenePoint p) {
+    return Point{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+}
+
 Point OnScreen(ScenePoint p) {
-    return Point{static_cast<int>(std::lround(p.x)) + kLeft,
-                 static_cast<int>(std::lround(p.y)) + kTop};
+    return Point{InPicture(p).x + kLeft, InPicture(p).y + kTop};
 }
 
 class FollowTest : public ViewTest {
@@ -100,8 +104,8 @@ protected:
         for (int i = 0; i < 21; ++i) {
             if (rightSideOnly && i >= kLeftToe && i <= kLeftHand)
                 continue;
-            const double dx = view->m_figures[figure][i].x - (truth[i].x + kLeft);
-            const double dy = view->m_figures[figure][i].y - (truth[i].y + kTop);
+            const double dx = view->m_figures[figure][i].x - truth[i].x;
+            const double dy = view->m_figures[figure][i].y - truth[i].y;
             sum += dx * dx + dy * dy;
             ++n;
         }
@@ -119,7 +123,7 @@ protected:
         Figure f{};
         const auto truth = scene.Landmarks(frame);
         for (int i = 0; i < 21; ++i)
-            f[i] = OnScreen(truth[i]);
+            f[i] = InPicture(truth[i]);
         return f;
     }
     bool Doubtful(int figure, int landmark) {
@@ -215,7 +219,7 @@ TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
         if (op.kind == CanvasOp::MoveTo)
             at = op.points[0];
         if (op.kind == CanvasOp::LineTo && pen.color == MakeRgb(255, 128, 0) &&
-            at == Point{knee.x - 5, knee.y - 5}) {
+            at == Point{knee.x + kLeft - 5, knee.y + kTop - 5}) {
             boxed = true;
         }
     }
@@ -232,7 +236,7 @@ TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
     const Figure before = view->m_figures[1];
     Command(cmd::kFollow);
     EXPECT_EQ(view->m_activeFigure, 2);
-    EXPECT_EQ(view->m_figures[1][kRightKnee], trueKnee);
+    EXPECT_EQ(view->m_figures[1][kRightKnee], InPicture(scene.Landmarks(1)[kRightKnee]));
     for (int i = 0; i < kRightKnee; ++i)
         EXPECT_EQ(view->m_figures[1][i], before[i]);  // not tracked again
     EXPECT_LE(RmsError(1, 1), 1.0);
@@ -297,7 +301,7 @@ TEST_F(FollowTest, TrajectoryFollowsOneMarkerThroughTwentyFrames) {
     for (int f = 0; f <= 20; ++f) {
         const ScenePoint truth = scene.Landmarks(f)[kVertex];
         const Point p = view->m_trajectories[0][f];
-        EXPECT_LE(std::hypot(p.x - (truth.x + kLeft), p.y - (truth.y + kTop)), 1.0) << f;
+        EXPECT_LE(std::hypot(p.x - truth.x, p.y - truth.y), 1.0) << f;
     }
 }
 

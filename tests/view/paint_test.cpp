@@ -27,13 +27,12 @@ TEST_F(PaintTest, FreshViewShowsBackgroundAndTheTwoStartMarkers) {
     EXPECT_EQ(fills[0].color, MakeRgb(0x40, 0x80, 0x80));
     // Every circle is filled with the background brush.
     const auto ellipses = c.OpsOf(CanvasOp::Ellipse);
-    ASSERT_EQ(ellipses.size(), 2u);
-    // Next point of trajectory 0 at its sentinel, with the default pen.
-    EXPECT_EQ(ellipses[0].rect, (Rect{1998, 1998, 2002, 2002}));
-    EXPECT_EQ(ellipses[0].pen, kBlack1);
-    // Next-landmark marker of the visible, empty figure 0 at (0, 0), green.
-    EXPECT_EQ(ellipses[1].rect, (Rect{-2, -2, 2, 2}));
-    EXPECT_EQ(ellipses[1].pen, kGreen2);
+    // The next point of trajectory 0 is its empty slot (2000, 2000): no
+    // marker. The next-landmark marker of the visible, empty figure 0 at
+    // (0, 0), green.
+    ASSERT_EQ(ellipses.size(), 1u);
+    EXPECT_EQ(ellipses[0].rect, (Rect{-2, -2, 2, 2}));
+    EXPECT_EQ(ellipses[0].pen, kGreen2);
     for (const CanvasOp& e : ellipses)
         EXPECT_EQ(e.color, MakeRgb(0x40, 0x80, 0x80));
     EXPECT_TRUE(c.OpsOf(CanvasOp::LineTo).empty());
@@ -188,28 +187,36 @@ TEST_F(PaintTest, VisibleTrajectoryIsOnePolylineInItsPaletteColour) {
     ASSERT_EQ(polylines.size(), 1u);
     EXPECT_EQ(polylines[0].points, (std::vector<Point>{{10, 20}, {30, 40}, {50, 60}}));
     EXPECT_EQ(polylines[0].pen, (Pen{1, MakeRgb(0, 0, 255)}));
-    // Markers of the active trajectory and its next slot (the sentinel).
+    // Markers of the active trajectory; its next slot is empty, unmarked.
     EXPECT_TRUE(HasEllipse(c, Box({30, 40}, 2), &kBlack1));
-    EXPECT_TRUE(HasEllipse(c, Box({2000, 2000}, 2), &kBlack1));
+    EXPECT_FALSE(HasEllipse(c, Box({2000, 2000}, 2), nullptr));
+    // A next slot that holds a point (after "IniDat" slots 100.. keep theirs)
+    // is marked.
+    view->m_trajectories[2][3] = Point{70, 80};
+    EXPECT_TRUE(HasEllipse(PaintWhole(), Box({70, 80}, 2), &kBlack1));
 }
 
-TEST_F(PaintTest, StillPictureOnlyAfterARedrawRequestCentredOrAtTheEdge) {
+TEST_F(PaintTest, StillPictureOnlyAfterARedrawRequestCentredOrFitted) {
     struct Case {
         int w, h;
         Point at;
+        int width;
         int stride;
     };
-    for (const Case& k : {Case{10, 6, {507, 381}, 32}, Case{2000, 1000, {0, 0}, 6000}}) {
+    // A picture that fits is drawn from its own rows at 1:1, centred; a
+    // larger one scaled to the client width (0.512), centred in height.
+    for (const Case& k : {Case{10, 6, {507, 381}, 10, 32}, Case{2000, 1000, {0, 128}, 1024, 3072}}) {
         view->m_imageWidth = k.w;
         view->m_imageHeight = k.h;
         view->m_pixels = PixelBlock(new std::uint8_t[static_cast<std::size_t>(k.w) * k.h * 3]());
         view->m_sourceKind = SourceKind::Bmp;
+        view->PictureChanged(true);
         EXPECT_TRUE(PaintWhole().OpsOf(CanvasOp::DrawPicture).empty());
         view->FullRedraw();
         const auto pictures = Paint().OpsOf(CanvasOp::DrawPicture);
         ASSERT_EQ(pictures.size(), 1u);
         EXPECT_EQ(pictures[0].points[0], k.at);
-        EXPECT_EQ(pictures[0].width, k.w);
+        EXPECT_EQ(pictures[0].width, k.width);
         EXPECT_EQ(pictures[0].stride, k.stride);
         EXPECT_EQ(view->m_redrawImage, 0);
     }

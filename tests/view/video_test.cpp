@@ -86,20 +86,26 @@ TEST_F(VideoTest, CancelledDialogKeepsTheFilmOpen) {
     EXPECT_EQ(Paint().OpsOf(CanvasOp::DrawPicture).size(), 1u);
 }
 
-TEST_F(VideoTest, VariableRateIsSaidOnceAndShownBesideTheFrame) {
+TEST_F(VideoTest, VariableRateIsSaidOnceAndEachFrameShowsItsOwnTime) {
     platform.ExpectMessage(
         "El video tiene una frecuencia de fotogramas variable (media de 22.73 fotogramas por "
         "segundo).\nLas velocidades y el ajuste usan los fotogramas por segundo de \"N Frames\".");
     view->OpenPath(Data("salto_vfr.mp4"));
     Paint();
-    EXPECT_EQ(platform.panes[5], "...a/salto_vfr.mp4 :   0 (22.73 fps)");
-    view->OnCommand(cmd::kNextImage);
-    Paint();
-    EXPECT_EQ(platform.panes[5], "...a/salto_vfr.mp4 :   1 (22.73 fps)");
-    // A film at a constant rate keeps the film's pane text.
-    view->OpenPath(Data("salto.mp4"));
-    Paint();
-    EXPECT_EQ(platform.panes[5], ".../data/salto.mp4 :   0");
+    // Pane 5: the frame and its presentation time; the fourth picture comes
+    // late (0.140 s, not 0.120 s); the last is marked.
+    const char* const texts[] = {
+        "...a/salto_vfr.mp4 :   0  0.000 s", "...a/salto_vfr.mp4 :   1  0.040 s",
+        "...a/salto_vfr.mp4 :   2  0.080 s", "...a/salto_vfr.mp4 :   3  0.140 s",
+        "...a/salto_vfr.mp4 :   4  0.180 s", "...a/salto_vfr.mp4 :   5  0.220 s (\xC3\xBAltimo)",
+        "...a/salto_vfr.mp4 :   5  0.220 s (\xC3\xBAltimo)",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(platform.panes[5], text);
+        view->OnCommand(cmd::kNextImage);
+        Paint();
+    }
+    EXPECT_EQ(view->m_videoFrame, 5);  // stepping on at the last frame stays there
 }
 
 }  // namespace

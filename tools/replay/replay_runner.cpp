@@ -66,6 +66,9 @@ constexpr int kMaxCoordinate = 32767;
 constexpr int kMinCoordinate = -32768;
 constexpr int kMaxScreenSize = 32767;
 constexpr int kMaxPrintWidthMm = 10000;
+// One wheel message carries at most this many notches (a 16-bit delta of 120
+// a notch).
+constexpr int kMaxWheelNotches = 273;
 
 bool Fail(std::string& error, const std::string& text) {
     error = text;
@@ -139,8 +142,8 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
             return Fail(error, std::string("usage: ") + usage);
         return true;
     };
-    auto point = [&](Point& p) {
-        if (!ParseInt(t[1], p.x) || !ParseInt(t[2], p.y)) {
+    auto point = [&](Point& p, std::size_t first = 1) {
+        if (!ParseInt(t[first], p.x) || !ParseInt(t[first + 1], p.y)) {
             return Fail(error, action + " needs two integer coordinates");
         }
         if (p.x < kMinCoordinate || p.x > kMaxCoordinate || p.y < kMinCoordinate ||
@@ -247,6 +250,40 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         if (!needArgs(2, "move X Y") || !point(p))
             return false;
         View().OnMouseMove(0, p);
+    } else if (action == "wheel") {
+        Point p;
+        int notches = 0;
+        if (!needArgs(3, "wheel X Y N") || !point(p))
+            return false;
+        if (!ParseInt(t[3], notches) || notches < -kMaxWheelNotches || notches > kMaxWheelNotches) {
+            return Fail(error, "wheel needs a number of notches within -" +
+                                   std::to_string(kMaxWheelNotches) + ".." +
+                                   std::to_string(kMaxWheelNotches));
+        }
+        View().OnMouseWheel(notches, p);
+    } else if (action == "mdrag") {
+        Point from, to;
+        if (!needArgs(4, "mdrag X0 Y0 X1 Y1") || !point(from) || !point(to, 3))
+            return false;
+        View().PanView(static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y);
+    } else if (action == "frame") {
+        int frame = 0;
+        if (!needArgs(1, "frame N"))
+            return false;
+        if (!ParseInt(t[1], frame))
+            return Fail(error, "frame needs an integer frame number");
+        View().GoToFrame(frame);
+    } else if (action == "resize") {
+        int w = 0, h = 0;
+        if (!needArgs(2, "resize W H"))
+            return false;
+        if (!ParseInt(t[1], w) || !ParseInt(t[2], h) || w <= 0 || h <= 0 || w > kMaxScreenSize ||
+            h > kMaxScreenSize) {
+            return Fail(error, "resize needs two sizes of 1.." + std::to_string(kMaxScreenSize));
+        }
+        CVorView& view = View();
+        m_platform.client = Rect{0, 0, w, h};
+        view.OnSize();
     } else if (action == "print") {
         int mm = 203;
         if (n > 2)

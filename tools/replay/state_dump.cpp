@@ -180,6 +180,12 @@ const std::vector<std::pair<std::string, Printer>>& Fields() {
              o.push_back(
                  FormatCLocale("m_filmFrame = %d x %d fnv1a64 %016llx", p->width, p->height, h));
          }},
+        // client = picture x S + (X, Y)
+        {"m_viewTransform",
+         [](const CVorView& v, Lines& o) {
+             const ViewTransform& t = v.m_viewTransform;
+             o.push_back(FormatCLocale("m_viewTransform = %.17g (%.17g, %.17g)", t.scale, t.x, t.y));
+         }},
     };
     return fields;
 }

@@ -306,6 +306,17 @@ DialogTemplate FrameRate() {
     return t;
 }
 
+DialogTemplate GoToFrame() {
+    DialogTemplate t = Window("CGoToFrameDlg", 130, "Ir a fotograma", 100, 15, 135, 35);
+    t.controls = {
+        Ok(65, 13, 26, 14),
+        Cancel(94, 13, 26, 14),
+        Edit(1000, "m_frameText", 7, 13, 50, 12),
+        Group(3, 1, 131, 30, "Numero de fotograma"),
+    };
+    return t;
+}
+
 DialogTemplate Settings() {
     DialogTemplate t = Window("CSettingsDlg", 125, "Configuración", 0, 0, 253, 135);
     ControlTemplate header = Edit(142, "m_headerText", 12, 24, 200, 32);
@@ -364,7 +375,7 @@ DialogTemplate TakeoffData() {
 const std::vector<DialogTemplate>& AllDialogTemplates() {
     static const std::vector<DialogTemplate> templates = {
         About(),     Scale(),    FigureVisibility(), Confirm(),     FlightTimes(),
-        FrameRate(), Settings(), MeasureResults(),   TakeoffData(),
+        FrameRate(), GoToFrame(), Settings(), MeasureResults(),   TakeoffData(),
     };
     return templates;
 }
