@@ -17,10 +17,10 @@ struct MenuEntry {
 
 std::span<const MenuEntry> MainMenuTable();
 
-// The toolbar's 38 entries; 0 is a separator. The k-th button (separators
+// The toolbar's 39 entries; 0 is a separator. The k-th button (separators
 // not counted) shows image k of the toolbar strip.
-inline constexpr int kToolbarEntryCount = 38;
-inline constexpr int kToolbarButtonCount = 23;
+inline constexpr int kToolbarEntryCount = 39;
+inline constexpr int kToolbarButtonCount = 24;
 extern const int kToolbarButtons[kToolbarEntryCount];
 
 // The string of a command: a prompt, optionally "\n" and a tooltip; null

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/command_tables.h"
+#include "app/kinematics_window.h"
 #include "app/print_service.h"
 #include "app/qt_platform.h"
 #include "app/status_pane.h"
@@ -69,6 +70,7 @@ int CMainFrame::OnCreate() {
     m_view = std::make_unique<CVorView>(*m_platform);
     m_viewWidget->SetView(m_view.get());
     connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::UpdateCommandUi);
+    connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::RefreshKinematics);
     connect(m_timeline, &CTimelineBar::FrameChosen, this, [this](int frame) {
         if (!m_view)
             return;
@@ -334,6 +336,24 @@ void CMainFrame::AfterHandler() {
     if (m_viewWidget)
         m_viewWidget->PaintPending();
     UpdateCommandUi();
+    RefreshKinematics();
+}
+
+void CMainFrame::OnKinematics() {
+    if (!m_view)
+        return;
+    if (m_kinematics == nullptr) {
+        m_kinematics = new CKinematicsWindow(*m_view, this);
+        addDockWidget(Qt::RightDockWidgetArea, m_kinematics);
+    }
+    m_kinematics->show();
+    m_kinematics->raise();
+    m_kinematics->Refresh();
+}
+
+void CMainFrame::RefreshKinematics() {
+    if (m_kinematics != nullptr && m_kinematics->isVisible())
+        m_kinematics->RefreshIfChanged();
 }
 
 void CMainFrame::OnCommand(int id) {
@@ -353,6 +373,9 @@ void CMainFrame::OnCommand(int id) {
             break;
         case cmd::kFilePrintSetup:
             m_printing->OnFilePrintSetup();
+            break;
+        case cmd::kKinematics:
+            OnKinematics();
             break;
         case cmd::kAppExit:
             close();

@@ -14,6 +14,7 @@
 
 #include "app/persistent_frame.h"
 
+class CKinematicsWindow;
 class CTimelineBar;
 class CViewWidget;
 class CVorView;
@@ -55,6 +56,8 @@ public:
     QStatusBar* StatusBar() const { return m_wndStatusBar; }
     QWidget* ReBar() const { return m_wndReBar; }
     StatusPane* Pane(int pane) const;
+    // The "Cinemática" window, null until the command first opens it.
+    CKinematicsWindow* KinematicsWindow() const { return m_kinematics; }
 
     // A file dropped on the window (or named on the command line): films by
     // their extension through "Abrir Video", anything else by the rules of
@@ -87,12 +90,17 @@ private:
     // The "Recientes" items: the files of the view's list.
     void UpdateRecentFiles();
     void AfterHandler();
+    // "Cinemática": the plots window docked beside the view, shown and raised.
+    void OnKinematics();
+    // The plots follow the analysis while their window is shown.
+    void RefreshKinematics();
 
     QStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QWidget* m_wndReBar = nullptr;
     StatusPane* m_panes[6] = {};
     CViewWidget* m_viewWidget = nullptr;
+    CKinematicsWindow* m_kinematics = nullptr;
     CTimelineBar* m_timeline = nullptr;
     QMap<int, QAction*> m_actions;
     bool m_closeAsked = false;  // a close went past the question: never ask again

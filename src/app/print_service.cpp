@@ -28,8 +28,20 @@ bool PrintService::PrintPage(CVorView& view, QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    PageCanvas page(painter, printer.resolution());
-    view.OnPrint(page, PrintableWidthMm(printer));
+    const int widthMm = PrintableWidthMm(printer);
+    {
+        PageCanvas page(painter, printer.resolution());
+        view.OnPrint(page, widthMm);
+    }
+    // "Imprimir gráficas": the plots on a page of their own.
+    for (int number = 2; number <= view.PrintPageCount(); ++number) {
+        if (!printer.newPage()) {
+            painter.end();
+            return false;
+        }
+        PageCanvas page(painter, printer.resolution());
+        view.OnPrintPlots(page, widthMm);
+    }
     painter.end();
     return true;
 }
@@ -39,7 +51,7 @@ void PrintService::OnFilePrint() {
     if (view == nullptr)
         return;
     QPrintDialog dialog(m_printer.get(), &m_frame);
-    dialog.setMinMax(1, 1);
+    dialog.setMinMax(1, view->PrintPageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -195,18 +195,31 @@ void Draw(QPainter& p, int k) {
             Parabola(p, false);
             Letter(p, QRect(4, 7, 8, 9), "v", kRed, 8);
             break;
-        case 17:  // origin
+        case 17:  // kinematics plots: axes, a curve and its points
+            p.setPen(QPen(kInk, 1));
+            p.drawLine(2, 1, 2, 14);
+            p.drawLine(2, 14, 15, 14);
+            p.setPen(QPen(kBlue, 1));
+            p.drawLine(3, 12, 7, 5);
+            p.drawLine(7, 5, 10, 8);
+            p.drawLine(10, 8, 14, 2);
+            p.setPen(QPen(kRed, 1));
+            p.setBrush(kRed);
+            for (const QPoint& c : {QPoint(7, 5), QPoint(10, 8)})
+                p.drawRect(QRect(c.x() - 1, c.y() - 1, 2, 2));
+            break;
+        case 18:  // origin
             p.setPen(QPen(kInk, 1));
             p.drawLine(3, 1, 3, 13);
             p.drawLine(3, 13, 15, 13);
             p.setPen(QPen(kBlue, 2));
             p.drawEllipse(QRect(1, 11, 4, 4));
             break;
-        case 18:  // clear references
+        case 19:  // clear references
             Scale(p, false, "");
             Cross(p, kRed);
             break;
-        case 19:  // clear data
+        case 20:  // clear data
             p.setPen(QPen(kInk, 1));
             p.setBrush(Qt::white);
             p.drawRect(QRect(2, 1, 9, 12));
@@ -214,16 +227,16 @@ void Draw(QPainter& p, int k) {
                 p.drawLine(4, y, 9, y);
             Cross(p, kRed);
             break;
-        case 20:  // about
+        case 21:  // about
             p.setPen(QPen(kBlue, 1));
             p.setBrush(kBlue);
             p.drawEllipse(QRect(1, 1, 14, 14));
             Letter(p, QRect(1, 1, 14, 14), "i", Qt::white, 11);
             break;
-        case 21:
+        case 22:
             Arrow(p, false);
             break;
-        case 22:
+        case 23:
             Arrow(p, true);
             break;
         default:
@@ -234,9 +247,9 @@ void Draw(QPainter& p, int k) {
 }  // namespace
 
 QImage ToolbarStrip() {
-    QImage strip(23 * kToolbarImageSize, kToolbarImageSize, QImage::Format_ARGB32_Premultiplied);
+    QImage strip(24 * kToolbarImageSize, kToolbarImageSize, QImage::Format_ARGB32_Premultiplied);
     strip.fill(Qt::transparent);
-    for (int k = 0; k < 23; ++k) {
+    for (int k = 0; k < 24; ++k) {
         QPainter p(&strip);
         p.translate(k * kToolbarImageSize, 0);
         p.setClipRect(QRect(0, 0, kToolbarImageSize, kToolbarImageSize));

@@ -90,6 +90,8 @@ public:
     int m_printResults = 0;
     int m_activateLog = 0;
     int m_sexChoice = -1;  // 0 = "Hombre", 1 = "Mujer", -1 = none
+    // "Imprimir gráficas": a second printed page with the plots.
+    int m_printPlots = 0;
 
     // Runs after the members were copied into the controls: m_sexChoice
     // takes the profile value of "CG" as it stands (the controls keep what
@@ -105,6 +107,7 @@ public:
         dx.Check("m_printResults", m_printResults);
         dx.Check("m_activateLog", m_activateLog);
         dx.Radio("m_sexChoice", m_sexChoice, 2);
+        dx.Check("m_printPlots", m_printPlots);
     }
 };
 

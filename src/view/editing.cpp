@@ -117,7 +117,9 @@ void CVorView::OnSettings() {
     dlg.m_printResults = m_printDefaultResults;
     dlg.m_activateLog = m_logEnabled;
     dlg.m_sexChoice = m_cgSex == 0 ? 1 : 0;
+    dlg.m_printPlots = m_printPlots;
     if (m_platform.DoModal(dlg) == DialogResult::Ok) {
+        m_printPlots = dlg.m_printPlots;
         m_printHeader = dlg.m_headerText;
         m_printDefaultResults = dlg.m_printResults;
         m_logEnabled = dlg.m_activateLog;

@@ -2,6 +2,7 @@
 // CSV" show; the computations themselves live in the analysis layer.
 #include "analysis/kinematics.h"
 
+#include "base/c_locale.h"
 #include "files/kinematics_csv.h"
 #include "files/safe_file_writer.h"
 #include "view/view.h"
@@ -12,6 +13,23 @@ FigureClock CVorView::Clock() const {
 
 Kinematics CVorView::ComputeKinematicsNow() const {
     return ComputeKinematics(*this, Clock());
+}
+
+std::string CVorView::TimeBaseText(TimeBase base, int framesPerSecond) {
+    switch (base) {
+        case TimeBase::FlightTimes:
+            return "Tiempo: los tiempos escritos en \"Calculo de trayectorias\" (Tray Cubic).";
+        case TimeBase::FilmStamps:
+            return "Tiempo: el instante de cada fotograma del v\xC3\xAD"
+                   "deo en que se complet\xC3\xB3 "
+                   "la figura.";
+        case TimeBase::FrameRate:
+            break;
+    }
+    return FormatCLocale(
+        "Tiempo: n\xC3\xBAmero de figura / N Frames (%d por segundo), figura 1 en "
+        "0 s; los tiempos escritos en Tray Cubic se usan en su lugar.",
+        framesPerSecond);
 }
 
 void CVorView::OnExportCsv() {

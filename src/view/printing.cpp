@@ -34,9 +34,13 @@ int PrintPictureScale(int printableWidthMm) {
 }
 
 std::string FormatPrintDate(const std::tm& when) {
-    char text[128];
-    const std::size_t n = strftime_l(text, sizeof text, "%d, %B  %Y", &when, CLocaleHandle());
-    return std::string(text, n);
+    // "%d, %B  %Y" with the month in Spanish, as the rest of the page,
+    // whatever locale the machine has.
+    static const char* const kMonths[12] = {"enero",      "febrero", "marzo",     "abril",
+                                            "mayo",       "junio",   "julio",     "agosto",
+                                            "septiembre", "octubre", "noviembre", "diciembre"};
+    const int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
+    return FormatCLocale("%02d, %s  %d", when.tm_mday, kMonths[month], when.tm_year + 1900);
 }
 
 void CVorView::OnPrint(Canvas& page, int printableWidthMm) {

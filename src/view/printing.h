@@ -9,5 +9,5 @@
 // millimetres: floor(mm * 14.3) div 203.
 int PrintPictureScale(int printableWidthMm);
 
-// The page date, "%d, %B  %Y" with the month name of the "C" locale.
+// The page date, "%d, %B  %Y" with the month name in Spanish ("05, marzo  2026").
 std::string FormatPrintDate(const std::tm& when);

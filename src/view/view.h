@@ -242,6 +242,15 @@ public:
     // True once the flight-times dialog was confirmed with OK in this
     // analysis ("IniDat" starts a new one): its times are then the figures'.
     bool m_flightTimesConfirmed = false;
+    // "Imprimir gráficas" of the settings: the results page is followed by a
+    // page with the centre-of-gravity and knee-angle plots. Off by default.
+    int m_printPlots = 0;
+    // What the plots say of their time base (the window and the page).
+    static std::string TimeBaseText(TimeBase base, int framesPerSecond);
+    // Pages the results print takes: 1, or 2 with the plots.
+    int PrintPageCount() const { return m_printPlots != 0 ? 2 : 1; }
+    // The second page: the plots, in twips as the first page.
+    void OnPrintPlots(Canvas& page, int printableWidthMm);
     // The time of each figure: the typed times once confirmed, else the
     // presentation time of the film frame the figure was completed on, else
     // the figure index over the "N Frames" rate.

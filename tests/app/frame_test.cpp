@@ -217,7 +217,7 @@ TEST(ToolbarStrip, HoldsAnImageForEveryButtonOrTheWindowIsNotMade) {
 TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
     CMainFrame& frame = Start();
     QToolBar* bar = frame.ToolBar();
-    EXPECT_EQ(bar->actions().size(), 38);
+    EXPECT_EQ(bar->actions().size(), 39);
     EXPECT_EQ(CountSeparators(bar), 15);
     EXPECT_EQ(bar->windowTitle(), "Barra de Herramientas");
     EXPECT_EQ(bar->iconSize(), QSize(16, 16));
@@ -249,6 +249,7 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
                        0,
                        0,
                        cmd::kTrayCubic,
+                       cmd::kKinematics,
                        cmd::kOrigin,
                        0,
                        0,
@@ -260,7 +261,7 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
                        cmd::kPreviousImage,
                        cmd::kNextImage,
                        0};
-    for (int i = 0; i < 38; ++i) {
+    for (int i = 0; i < 39; ++i) {
         QAction* a = bar->actions().at(i);
         EXPECT_EQ(a->isSeparator() ? 0 : a->data().toInt(), ids[i]) << "entry " << i;
         if (!a->isSeparator()) {
@@ -279,6 +280,7 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
         {32777, "Ref X1", "Calcula la escala en la dir. X parala la referencia 1"},
         {117, "Seleccionar objetos visibles", "Configuración de los Monos Visibles"},
         {32799, "Avance frames", "Avanzar fotogramas"},
+        {32813, "Cinemática", "Muestra las gráficas del CG, los ángulos y las trayectorias"},
         {57664, "Opciones especiales",
          "Informacion sobre el programa, version, opciones especiales"},
     };

@@ -166,3 +166,41 @@ TEST_F(AppTest, PrintedPageInAPdfShowsTheFrameFiguresAndResultsWhereThePagePutsT
     const Point t = v.m_trajectories[0][4];
     EXPECT_TRUE(darkNear(pixel(t.x * w + 100 + 30, 2000 + t.y * w)));
 }
+
+namespace {
+
+// "Imprimir gráficas": the PDF has a second page with the plots' texts.
+TEST_F(AppTest, PlotsPageFollowsTheResultsPageInThePdf) {
+    Start();
+    CVorView& v = View();
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < 21; ++i)
+            v.m_figures[k][i] = Point{100 + 40 * k + 5 * i, 400 - 12 * i - 10 * k};
+        ComputeFigureCg(v, k + 1);
+        v.m_figureVisible[k] = k % 2;
+    }
+    v.m_printPlots = 1;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString pdf = qEnvironmentVariableIsSet("KVX_KEEP_PLOTS")
+                            ? qEnvironmentVariable("KVX_KEEP_PLOTS")
+                            : TempPath("plots.pdf");
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(PrintService::PrintPage(v, printer));
+    QProcess p;
+    p.start("pdftotext", {"-f", "2", "-l", "2", "-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished());
+    const QString second = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(second.contains(QString::fromUtf8("Centro de gravedad: posición")))
+        << second.toStdString();
+    EXPECT_TRUE(second.contains(QString::fromUtf8("Ángulo (°)")));
+    EXPECT_TRUE(second.contains("Tiempo (s)"));
+    EXPECT_FALSE(second.contains("Autores"));  // the results page is the first
+    p.start("pdfinfo", {pdf});
+    ASSERT_TRUE(p.waitForFinished());
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
+                    .contains(QRegularExpression("Pages:\\s+2\\n")));
+}
+
+}  // namespace

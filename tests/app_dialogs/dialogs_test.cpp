@@ -175,7 +175,8 @@ TEST(QtDialogs, TextsOfTheTemplates) {
          {{"m_printResults", "Imprimir Resultados predeterminados"},
           {"m_activateLog", "Activar log"},
           {"m_sexChoice:0", "Hombre"},
-          {"m_sexChoice:1", "Mujer"}}},
+          {"m_sexChoice:1", "Mujer"},
+          {"m_printPlots", "Imprimir gráficas"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,7 +313,7 @@ TEST(QtDialogs, TabOrderIsTemplateOrder) {
         {"CScaleDlg", {103, 1, 2}},
         {"CConfirmDlg", {1, 2}},
         {"CFrameRateDlg", {1, 2, 138}},
-        {"CSettingsDlg", {1, 2, 142, 111, 112, 153, 154}},
+        {"CSettingsDlg", {1, 2, 142, 111, 112, 153, 154, 113}},
         {"CAboutDlg", {1}},
         {"CFigureVisibilityDlg", visibility},
         {"CFlightTimesDlg", times},

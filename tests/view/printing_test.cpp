@@ -2,6 +2,7 @@
 // the head outlines the page stores.
 #include <algorithm>
 
+#include "support/sample_flight.h"
 #include "support/view_fixture.h"
 #include "view/printing.h"
 
@@ -36,11 +37,21 @@ TEST(PrintPictureScale, FollowsThePrintableWidth) {
 }
 
 TEST(FormatPrintDate, DayMonthNameAndYear) {
-    std::tm when{};
-    when.tm_mday = 5;
-    when.tm_mon = 2;
-    when.tm_year = 126;
-    EXPECT_EQ(FormatPrintDate(when), "05, March  2026");
+    // The month in Spanish, whatever the machine's locale.
+    struct Case {
+        int day, month, year;
+        const char* text;
+    } cases[] = {{5, 2, 126, "05, marzo  2026"},
+                 {18, 11, 126, "18, diciembre  2026"},
+                 {1, 0, 99, "01, enero  1999"},
+                 {30, 8, 130, "30, septiembre  2030"}};
+    for (const Case& c : cases) {
+        std::tm when{};
+        when.tm_mday = c.day;
+        when.tm_mon = c.month;
+        when.tm_year = c.year;
+        EXPECT_EQ(FormatPrintDate(when), c.text);
+    }
 }
 
 TEST_F(PrintingTest, FramePointsCirclesAndCentreOfGravity) {
@@ -93,3 +104,55 @@ TEST_F(PrintingTest, TrajectoryLinesOnlyWhenVisibleCirclesAlways) {
     EXPECT_TRUE(HasEllipse(page, Rect{350, -170, 410, -110}));
     EXPECT_TRUE(page.OpsOf(CanvasOp::FillRect).empty());
 }
+
+namespace {
+
+TEST_F(PrintingTest, ImprimirGraficasAddsAPageOfTheCentreOfGravityAndKneePlots) {
+    EXPECT_EQ(view->PrintPageCount(), 1);  // off by default
+    platform.QueueAnswer<CSettingsDlg>([](CSettingsDlg& d) { d.m_printPlots = 1; });
+    view->OnCommand(cmd::kSettings);
+    EXPECT_EQ(view->PrintPageCount(), 2);
+
+    // Three of the sample's figures on its scale; the first one in the fit.
+    view->m_scaleSetX = 1;
+    view->m_refPointsX = {sample_flight::kMarkLeft, sample_flight::kMarkRight};
+    for (int f = 0; f < 3; ++f) {
+        const auto l = sample_flight::Landmarks(f);
+        std::copy(l.begin(), l.end(), view->m_figures[f].begin());
+        ComputeFigureCg(*view, f + 1);
+    }
+    view->m_figureVisible = {};
+    view->m_figureVisible[0] = 1;
+    RecordingCanvas page;
+    view->OnPrintPlots(page, 203);
+    std::vector<std::string> texts;
+    for (const CanvasOp& op : page.OpsOf(CanvasOp::TextOut))
+        texts.push_back(op.text);
+    for (const char* wanted :
+         {"Gráficas", "Centro de gravedad: posición", "Posición (m)", "Tiempo (s)",
+          "Rodillas: ángulo interior", "Ángulo (°)", "Rodilla der.", "Rodilla izq."}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), wanted), texts.end()) << wanted;
+    }
+    // A point for each figure in each of the four series, filled only for
+    // the figure in the fit; the page is in twips inside the printable width.
+    const auto points = page.OpsOf(CanvasOp::Ellipse);
+    ASSERT_EQ(points.size(), 12u);
+    int filled = 0;
+    for (const CanvasOp& op : points) {
+        filled += op.color != MakeRgb(255, 255, 255);
+        EXPECT_GT(op.rect.left, 1400);
+        EXPECT_LT(op.rect.right, 800 * 14);
+    }
+    EXPECT_EQ(filled, 4);
+    // The heights of the centre of gravity (second series) keep their order.
+    const Kinematics k = view->ComputeKinematicsNow();
+    for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) {
+            if (k.figures[a].cg.y < k.figures[b].cg.y) {
+                EXPECT_LT(points[3 + a].rect.top, points[3 + b].rect.top);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -294,12 +294,19 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         }
         CVorView& view = View();
         m_out << "page W " << PrintPictureScale(mm) << '\n';
-        RecordingCanvas page;
-        view.OnPrint(page, mm);
-        for (const CanvasOp& op : page.ops) {
-            if (op.kind == CanvasOp::TextOut || op.kind == CanvasOp::DrawTextWordBreak) {
-                m_out << "page text " << op.points[0].x << ' ' << op.points[0].y << ' '
-                      << QuoteText(op.text) << '\n';
+        for (int number = 1; number <= view.PrintPageCount(); ++number) {
+            RecordingCanvas page;
+            if (number == 1) {
+                view.OnPrint(page, mm);
+            } else {
+                m_out << "page " << number << '\n';
+                view.OnPrintPlots(page, mm);
+            }
+            for (const CanvasOp& op : page.ops) {
+                if (op.kind == CanvasOp::TextOut || op.kind == CanvasOp::DrawTextWordBreak) {
+                    m_out << "page text " << op.points[0].x << ' ' << op.points[0].y << ' '
+                          << QuoteText(op.text) << '\n';
+                }
             }
         }
     } else if (action == "dump") {

@@ -337,6 +337,7 @@ DialogTemplate Settings() {
         Radio(154, "Mujer", "m_sexChoice", 1, 62, 116, 34, 10),
         Group(10, 109, 96, 20),
         Static("Cálculo del Centro de Gravedad:", 9, 98, 104, 8),
+        Check(113, "Imprimir gráficas", "m_printPlots", 116, 116, 90, 10),
     };
     return t;
 }

@@ -1,0 +1,129 @@
+// "Cinemática" in the window: figures digitized with real clicks appear in
+// its plots with the values "Exportar CSV" writes, filled when they take part
+// in the fit and hollow when capture hid them; the plots follow every new
+// figure; a plot saved as PNG and SVG.
+#include <QChart>
+#include <QFile>
+#include <QImage>
+#include <QScatterSeries>
+#include <sstream>
+
+#include "app/app_fixture.h"
+#include "app/kinematics_window.h"
+#include "files/kinematics_csv.h"
+#include "support/sample_flight.h"
+#include "view/commands.h"
+
+namespace {
+
+std::vector<std::vector<std::string>> Csv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        rows.emplace_back(1);
+        for (char c : line) {
+            if (c == ',')
+                rows.back().emplace_back();
+            else
+                rows.back().back() += c;
+        }
+    }
+    return rows;
+}
+
+QScatterSeries* Series(QChart* chart, const QString& key) {
+    for (QAbstractSeries* s : chart->series()) {
+        if (s->objectName() == key)
+            return qobject_cast<QScatterSeries*>(s);
+    }
+    return nullptr;
+}
+
+class KinematicsWindowTest : public AppTest {
+protected:
+    void Digitize(int picture) {
+        for (const Point p : sample_flight::Landmarks(picture))
+            QTest::mouseClick(&Widget(), Qt::LeftButton, {}, QPoint(p.x, p.y));
+    }
+};
+
+TEST_F(KinematicsWindowTest, PlotsShowTheDigitizedFiguresAsTheCsvHasThem) {
+    Start();
+    Frame().resize(1400, 900);
+    Frame().OnCommand(cmd::kDigitize21);
+    for (int f = 0; f < 3; ++f)
+        Digitize(f);
+    EXPECT_EQ(Frame().KinematicsWindow(), nullptr);
+    Frame().OnCommand(cmd::kKinematics);
+    CKinematicsWindow* window = Frame().KinematicsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Cinemática"));
+    EXPECT_TRUE(window->TimeBaseText().contains("N Frames (25 por segundo)"));
+
+    // Capture hides each figure once it is complete: hollow points. Figure 1
+    // shown again takes part in the fit: filled.
+    View().m_figureVisible[0] = 1;
+    window->Refresh();
+    auto check = [&](int figures) {
+        const auto rows = Csv(FormatKinematicsCsv(View().ComputeKinematicsNow()));
+        ASSERT_EQ(rows.size(), std::size_t(figures + 1));
+        QChart* chart = window->Chart(CKinematicsWindow::kCgPosition);
+        QScatterSeries* in = Series(chart, "cg_y|ajuste");
+        QScatterSeries* out = Series(chart, "cg_y|fuera");
+        ASSERT_NE(in, nullptr);
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(in->count(), 1);
+        ASSERT_EQ(out->count(), figures - 1);
+        for (int r = 1; r <= figures; ++r) {
+            const QPointF p = r == 1 ? in->at(0) : out->at(r - 2);
+            EXPECT_EQ(p.x(), std::stod(rows[r][2])) << r;  // time (s)
+            EXPECT_EQ(p.y(), std::stod(rows[r][4])) << r;  // CG y (m)
+        }
+        QScatterSeries* knee = Series(window->Chart(CKinematicsWindow::kAngles), "angle2|fuera");
+        ASSERT_NE(knee, nullptr);  // the right knee is shown from the start
+        EXPECT_EQ(knee->at(0).y(), std::stod(rows[2][8 + 42 + kKneeRight]));
+    };
+    check(3);
+    // The plots follow the next figure as it is clicked.
+    Digitize(3);
+    check(4);
+    // The speeds need two figures: the first speed is a number.
+    QScatterSeries* speed = Series(window->Chart(CKinematicsWindow::kCgVelocity), "cg_speed|fuera");
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->count(), 3);
+
+    const QString png = TempPath("cg.png");
+    ASSERT_TRUE(window->SavePlot(CKinematicsWindow::kCgPosition, png));
+    QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(),
+              QSize(CKinematicsWindow::kExportWidth, CKinematicsWindow::kExportHeight));
+    EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(Qt::white));
+    // Points of both quantities are drawn in their colours.
+    int blue = 0, red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            auto near = [&](int r, int g, int b) {
+                return std::abs(c.red() - r) + std::abs(c.green() - g) + std::abs(c.blue() - b) <
+                       30;
+            };
+            blue += near(31, 119, 180);
+            red += near(214, 39, 40);
+        }
+    }
+    EXPECT_GT(blue, 40);
+    EXPECT_GT(red, 40);
+
+    const QString svg = TempPath("cg.svg");
+    ASSERT_TRUE(window->SavePlot(CKinematicsWindow::kCgPosition, svg));
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("<svg"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Centro de gravedad").toUtf8()));
+}
+
+}  // namespace
