@@ -200,18 +200,13 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
 // The window is made only when the toolbar's images are: a strip that is
 // missing or short makes OnCreate refuse (-1).
 TEST(ToolbarStrip, HoldsAnImageForEveryButtonOrTheWindowIsNotMade) {
-    EXPECT_EQ(ToolbarButtonCount(), 23);
-    EXPECT_TRUE(ToolbarStripFits(ToolbarStrip(), ToolbarButtonCount()));
-    EXPECT_FALSE(ToolbarStripFits(QImage(), 23));
-    EXPECT_FALSE(ToolbarStripFits(
-        QImage(22 * kToolbarImageSize, kToolbarImageSize, QImage::Format_ARGB32_Premultiplied),
-        23));
-    EXPECT_FALSE(ToolbarStripFits(
-        QImage(23 * kToolbarImageSize, kToolbarImageSize - 1, QImage::Format_ARGB32_Premultiplied),
-        23));
-    EXPECT_TRUE(ToolbarStripFits(
-        QImage(23 * kToolbarImageSize, kToolbarImageSize, QImage::Format_ARGB32_Premultiplied),
-        23));
+    const int n = ToolbarButtonCount();
+    const QImage strip = ToolbarStrip();
+    EXPECT_EQ(strip.width(), n * kToolbarImageSize);
+    EXPECT_TRUE(ToolbarStripFits(strip, n));
+    EXPECT_FALSE(ToolbarStripFits(strip, n + 1));
+    EXPECT_FALSE(ToolbarStripFits(QImage(), n));
+    EXPECT_FALSE(ToolbarStripFits(strip.copy(0, 0, strip.width(), kToolbarImageSize - 1), n));
 }
 
 TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
