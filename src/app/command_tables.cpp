@@ -52,6 +52,7 @@ constexpr MenuEntry kMainMenu[] = {
     {E::Item, cmd::kDigitize13, "&Cg 13\tctrl+h"},
     {E::Item, cmd::kDeleteFigure, "&Borrar anterior\tctrl+b"},
     {E::Item, cmd::kFollow, "Seguir\tF2"},
+    {E::Item, cmd::kNextDoubtful, "Siguiente dudoso\tTab"},
     {E::Separator, 0, nullptr},
     {E::Item, cmd::kViewCg, "&Ver CG\tctrl+V"},
     {E::Item, cmd::kFigureVisibility, "Vision &Monos\tctrl+m"},
@@ -157,6 +158,7 @@ constexpr CommandStringEntry kStrings[] = {
      "Muestra las gr\xC3\xA1"
      "ficas del CG, los \xC3\xA1ngulos y las trayectorias\nCinem\xC3\xA1tica"},
     {32814, "Exporta la cinem\xC3\xA1tica a CSV para hojas de c\xC3\xA1lculo\nExportar CSV"},
+    {32815, "Va al siguiente punto dudoso del cuerpo propuesto\nSiguiente dudoso"},
     {57607, "Para Imprimir"},
     {57609, "jh g jg kjgkj"},
     {57664, "Informacion sobre el programa, version, opciones especiales\nOpciones especiales"},

@@ -254,6 +254,7 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point client) {
                 FullRedraw();
             note = FollowNote{};
         }
+        m_follow.shownProposal = -1;  // the user captures on
         CaptureFigureClick(p, m_idleDigitize21 != 0);
     }
 }

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-const Accelerator kAccelerators[30] = {
+const Accelerator kAccelerators[31] = {
     {"Ctrl+C", cmd::kEditCopy},
     {"Ctrl+N", cmd::kFileNew},
     {"Ctrl+O", cmd::kFileOpen},
@@ -34,6 +34,7 @@ const Accelerator kAccelerators[30] = {
     {"Ctrl+J", cmd::kGoToFrame},
     {"Home", cmd::kFirstFrame},
     {"End", cmd::kLastFrame},
+    {"Tab", cmd::kNextDoubtful},
 };
 
 namespace {

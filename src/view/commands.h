@@ -52,6 +52,7 @@ inline constexpr int kZoomOut = 32811;     // "Reducir", Ctrl+-
 inline constexpr int kGoToFrame = 32812;   // "Ir a fotograma", Ctrl+J
 inline constexpr int kKinematics = 32813;  // "Cinemática" (Calculos): the plots window
 inline constexpr int kExportCsv = 32814;   // "Exportar CSV" (Trayectorias, after Grabar)
+inline constexpr int kNextDoubtful = 32815;  // "Siguiente dudoso", Tab
 inline constexpr int kFirstFrame = 32816;  // "Primer fotograma", Home
 inline constexpr int kLastFrame = 32817;   // "Último fotograma", End
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
@@ -85,7 +86,7 @@ struct Accelerator {
 };
 
 // The accelerator table, in table order.
-extern const Accelerator kAccelerators[30];
+extern const Accelerator kAccelerators[31];
 
 // The command a key sends, or 0 when the key has no accelerator. Key names
 // are matched as written in kAccelerators, modifiers in the order

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/measurements.h"
 #include "base/c_locale.h"
+#include "tracking/figure_tracker.h"
 #include "tracking/point_tracker.h"
 #include "view/view.h"
 
@@ -22,6 +24,9 @@ constexpr const char* kFollowNoPicture = " Seguir: no hay imagen";
 constexpr const char* kFollowNoFigurePicture = " Seguir: falta la imagen del cuerpo anterior";
 constexpr const char* kFollowNoPointPicture = " Seguir: falta la imagen del punto anterior";
 constexpr const char* kFollowSamePicture = " Seguir: es la misma imagen";
+constexpr const char* kNextDoubtfulNoMode = " Siguiente dudoso: elige Cg 21 o Cg 13";
+constexpr const char* kNextDoubtfulNoFigure = " Siguiente dudoso: no hay cuerpo propuesto";
+constexpr const char* kNextDoubtfulNone = " Siguiente dudoso: no quedan puntos dudosos";
 constexpr const char* kFollowOtherSize = " Seguir: las imagenes no son del mismo tama\xC3\xB1o";
 
 const Pen kDoubtfulPen{2, MakeRgb(255, 128, 0)};
@@ -57,22 +62,36 @@ void DoubtfulBox(Canvas& canvas, Point p) {
 
 }  // namespace
 
+FollowPictureKey CVorView::ShownPictureKey() const {
+    if (m_sourceKind == SourceKind::Film)
+        return FollowPictureKey{-1, m_imagePath, m_videoFrame};
+    if ((m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) && m_pixels)
+        return FollowPictureKey{static_cast<int>(m_sourceKind), m_imagePath, -1};
+    return FollowPictureKey{};
+}
+
+bool CVorView::FigureDrawn(int k) const {
+    if (k < 0 || k >= kMaxFigures)
+        return false;
+    return m_figureVisible[k] != 0 ||
+           (k == m_follow.shownProposal && m_follow.shownOn == ShownPictureKey());
+}
+
 bool CVorView::ShownFollowPicture(FollowPlace& place) {
     place = FollowPlace{};
-    FollowPictureKey key;
+    const FollowPictureKey key = ShownPictureKey();
     const std::uint8_t* bits = nullptr;
     int width = 0, height = 0, stride = 0;
     if (m_sourceKind == SourceKind::Film) {
         const DrawnFilmPicture* drawn = m_film.LastDrawn();
         if (drawn == nullptr || drawn->frame != m_videoFrame)
             return false;  // the frame shown is not the one asked for
-        key = FollowPictureKey{-1, m_imagePath, m_videoFrame};
+        place.frame = m_videoFrame;
         bits = drawn->bits;
         width = drawn->width;
         height = drawn->height;
         stride = drawn->stride;
     } else if ((m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) && m_pixels) {
-        key = FollowPictureKey{static_cast<int>(m_sourceKind), m_imagePath, -1};
         bits = m_pixels.get();
         width = m_imageWidth;
         height = m_imageHeight;
@@ -117,17 +136,16 @@ void CVorView::OnFollow() {
     }
 }
 
-// Tracks `starts` (picture pixels, stored on `from`) onto the picture shown
-// now. False, with the reason in pane 0, when there is nothing to track on.
-bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
-                                     const std::vector<TrackPoint>& starts,
-                                     std::vector<TrackedPoint>& tracked) {
-    FollowPlace shown;
+// The grey pictures to track between: the one `from` was stored on and the
+// one shown now. False, with the reason in pane 0, when there is nothing to
+// track on.
+bool CVorView::FollowPictures(const FollowPlace& from, const char* noFromText, FollowPlace& shown,
+                              const GreyPicture*& before, const GreyPicture*& now) {
     if (!ShownFollowPicture(shown)) {
         m_platform.SetPaneText(0, kFollowNoPicture);
         return false;
     }
-    const GreyPicture* before = m_follow.pictures.Get(from.picture);
+    before = m_follow.pictures.Get(from.picture);
     if (before == nullptr) {
         m_platform.SetPaneText(0, noFromText);
         return false;
@@ -136,11 +154,24 @@ bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFrom
         m_platform.SetPaneText(0, kFollowSamePicture);
         return false;
     }
-    const GreyPicture* now = m_follow.pictures.Get(shown.picture);
+    now = m_follow.pictures.Get(shown.picture);
     if (now == nullptr || now->width != before->width || now->height != before->height) {
         m_platform.SetPaneText(0, kFollowOtherSize);
         return false;
     }
+    return true;
+}
+
+// Tracks `starts` (picture pixels, stored on `from`) onto the picture shown
+// now. False, with the reason in pane 0, when there is nothing to track on.
+bool CVorView::TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
+                                     const std::vector<TrackPoint>& starts,
+                                     std::vector<TrackedPoint>& tracked) {
+    FollowPlace shown;
+    const GreyPicture* before = nullptr;
+    const GreyPicture* now = nullptr;
+    if (!FollowPictures(from, noFromText, shown, before, now))
+        return false;
     tracked = m_follow.tracker.Track(*before, *now, starts);
     return true;
 }
@@ -153,48 +184,99 @@ void CVorView::FollowFigure(bool reduced) {
     }
     const std::vector<int> order = LandmarksToComplete(m_nextLandmark, reduced);
     const Figure& previous = m_figures[a - 1];
-    std::vector<TrackPoint> starts;
-    for (int i : order) {
+    for (int i = 0; i < kLandmarkCount; ++i) {
         if (previous[i].x == 0) {
             m_platform.SetPaneText(0, kFollowNoFigure);
             return;
         }
-        TrackPoint s;
-        FollowMemory::StartOf(m_follow.LandmarkNote(a - 1, i), previous[i], s.x, s.y);
-        starts.push_back(s);
     }
     if (order.empty()) {
         m_platform.SetPaneText(0, kFollowNoFigure);
         return;
     }
-    std::vector<TrackedPoint> tracked;
-    if (!TrackOntoShownPicture(m_follow.FigurePlace(a - 1), kFollowNoFigurePicture, starts,
-                               tracked)) {
+    const FollowPlace& lastPlace = m_follow.FigurePlace(a - 1);
+    FollowPlace shown;
+    const GreyPicture* last = nullptr;
+    const GreyPicture* now = nullptr;
+    if (!FollowPictures(lastPlace, kFollowNoFigurePicture, shown, last, now))
         return;
+
+    // Everything tracking needs in picture pixels: the whole figure before
+    // (and the one before it, for the motion), where the user placed each
+    // landmark by hand, and the landmarks of this figure placed by hand.
+    auto start = [](const FollowNote& note, Point p) {
+        TrackPoint t;
+        FollowMemory::StartOf(note, p, t.x, t.y);
+        return t;
+    };
+    FigureFollowInput in;
+    in.now = now;
+    in.last = last;
+    for (int i = 0; i < kLandmarkCount; ++i)
+        in.lastPoints.push_back(start(m_follow.LandmarkNote(a - 1, i), previous[i]));
+    if (a >= 2) {
+        const FollowPlace& beforePlace = m_follow.FigurePlace(a - 2);
+        const GreyPicture* before = m_follow.pictures.Get(beforePlace.picture);
+        const Figure& older = m_figures[a - 2];
+        const bool complete = std::all_of(older.begin(), older.begin() + kLandmarkCount,
+                                          [](Point p) { return p.x != 0; });
+        if (before != nullptr && before != last && complete) {
+            in.before = before;
+            for (int i = 0; i < kLandmarkCount; ++i)
+                in.beforePoints.push_back(start(m_follow.LandmarkNote(a - 2, i), older[i]));
+            // Film frames stepped unevenly scale the motion.
+            const int f0 = beforePlace.frame, f1 = lastPlace.frame, f2 = shown.frame;
+            if (f0 >= 0 && f1 > f0 && f2 > f1)
+                in.stepRatio = static_cast<double>(f2 - f1) / (f1 - f0);
+        }
     }
+    in.looks.resize(kLandmarkCount);
+    for (int i = 0; i < kLandmarkCount; ++i) {
+        for (int k = a - 1; k >= 0 && in.looks[i].size() < 3; --k) {
+            const Point p = m_figures[k][i];
+            if (p.x == 0 || FollowMemory::Proposed(m_follow.LandmarkNote(k, i), p))
+                continue;
+            const FollowPlace& place = m_follow.FigurePlace(k);
+            const GreyPicture* picture = m_follow.pictures.Get(place.picture);
+            if (picture != nullptr)
+                in.looks[i].push_back(LandmarkLook{picture, TrackPoint{double(p.x), double(p.y)}});
+        }
+    }
+    in.placed.assign(kLandmarkCount, false);
+    in.placedPoints.assign(kLandmarkCount, TrackPoint{});
+    for (int i = 0; i < m_nextLandmark && i < kLandmarkCount; ++i) {
+        const Point p = m_figures[a][i];
+        if (p.x != 0 && !FollowMemory::Proposed(m_follow.LandmarkNote(a, i), p)) {
+            in.placed[i] = true;
+            in.placedPoints[i] = TrackPoint{static_cast<double>(p.x), static_cast<double>(p.y)};
+        }
+    }
+    for (const SegmentPair& s : kFigureSegments)
+        in.segments.emplace_back(s.a, s.b);
+    const std::vector<TrackedPoint> tracked = m_follow.figureTracker.Propose(in);
+
     // Stored through the capture's own steps, which complete the figure (and
     // clear its doubts); then what tracking says of the points it stored,
     // copied to the left side where the reduced capture copied the right.
     std::vector<Point> stored(order.size());
     for (std::size_t j = 0; j < order.size(); ++j) {
-        stored[j] = RoundToPixel(tracked[j].x, tracked[j].y);
+        stored[j] = RoundToPixel(tracked[order[j]].x, tracked[order[j]].y);
         CaptureFigureClick(stored[j], reduced);
     }
+    int doubtful = 0;
     for (std::size_t j = 0; j < order.size(); ++j) {
-        m_follow.LandmarkNote(a, order[j]) =
-            FollowNote{true, tracked[j].doubtful, stored[j], tracked[j].x, tracked[j].y};
+        const TrackedPoint& t = tracked[order[j]];
+        m_follow.LandmarkNote(a, order[j]) = FollowNote{true, t.doubtful, stored[j], t.x, t.y};
+        doubtful += t.doubtful ? 1 : 0;
     }
     if (reduced && std::find(order.begin(), order.end(), kRightHand) != order.end()) {
         for (int i = 0; i <= kRightHand; ++i)
             m_follow.LandmarkNote(a, kLeftToe + i) = m_follow.LandmarkNote(a, i);
     }
-    int doubtful = 0;
-    for (int i = 0; i < kLandmarkCount; ++i) {
-        if (reduced && i >= kLeftToe && i <= kLeftHand)
-            continue;  // copies of the right side
-        if (FollowMemory::Doubtful(m_follow.LandmarkNote(a, i), m_figures[a][i]))
-            ++doubtful;
-    }
+    m_follow.lastProposed = a;
+    // Still drawn with its doubts after the next figure became active.
+    m_follow.shownProposal = a;
+    m_follow.shownOn = ShownPictureKey();
     m_followReport = doubtful;
     FullRedraw();
 }
@@ -227,6 +309,40 @@ void CVorView::FollowTrajectory() {
     FullRedraw();
 }
 
+void CVorView::OnNextDoubtful() {
+    if (!CaptureArmed()) {
+        m_platform.SetPaneText(0, kNextDoubtfulNoMode);
+        return;
+    }
+    const int a = m_follow.lastProposed;
+    if (a < 0 || a >= kMaxFigures) {
+        m_platform.SetPaneText(0, kNextDoubtfulNoFigure);
+        return;
+    }
+    const bool reduced = m_idleDigitize13 == 0;
+    auto doubtful = [&](int n) {
+        if (reduced && n >= kLeftToe && n <= kLeftHand)
+            return false;  // copies of the right side
+        return FollowMemory::Doubtful(m_follow.LandmarkNote(a, n), m_figures[a][n]);
+    };
+    // From the landmark the next click places, past it when it is itself
+    // doubtful (Tab again moves on); round to the first.
+    int from = 0;
+    if (m_activeFigure == a && m_nextLandmark >= 0 && m_nextLandmark < kLandmarkCount)
+        from = doubtful(m_nextLandmark) ? m_nextLandmark + 1 : m_nextLandmark;
+    for (int k = 0; k < kLandmarkCount; ++k) {
+        const int n = (from + k) % kLandmarkCount;
+        if (doubtful(n)) {
+            m_activeFigure = a;
+            m_nextLandmark = n;
+            m_figureVisible[a] = 1;
+            FullRedraw();
+            return;
+        }
+    }
+    m_platform.SetPaneText(0, kNextDoubtfulNone);
+}
+
 void CVorView::PaintDoubtfulMarks(Canvas& canvas) {
     bool any = false;
     auto box = [&](Point p) {
@@ -236,7 +352,7 @@ void CVorView::PaintDoubtfulMarks(Canvas& canvas) {
         DoubtfulBox(canvas, p);
     };
     for (int k = 0; k < kMaxFigures; ++k) {
-        if (m_figureVisible[k] == 0)
+        if (!FigureDrawn(k))
             continue;
         for (int i = 0; i < kLandmarkCount; ++i) {
             const Point p = m_figures[k][i];

@@ -20,6 +20,7 @@
 #include "analysis/analysis_state.h"
 #include "base/geometry.h"
 #include "base/picture_budget.h"
+#include "tracking/figure_tracker.h"
 #include "tracking/grey_picture.h"
 #include "tracking/point_tracker.h"
 
@@ -35,6 +36,7 @@ struct FollowPictureKey {
 // The picture in the cache (id, never 0 for a real one) a point was stored on.
 struct FollowPlace {
     std::uint32_t picture = 0;
+    int frame = -1;  // the film frame, -1 for a still picture
 };
 
 // A stored point as tracking left it: its exact client position and whether
@@ -80,6 +82,13 @@ public:
 
     FollowPictureCache pictures;
     PointTracker tracker;  // keeps its working buffers between presses
+    FigureTracker figureTracker;
+    // The figure the last press of "Seguir" proposed, -1 for none.
+    int lastProposed = -1;
+    // The figure drawn as proposed until the user steps or captures on, and
+    // the picture it was proposed on; -1 for none.
+    int shownProposal = -1;
+    FollowPictureKey shownOn;
 
     // Indices outside the tables are refused: such an access gets a blank
     // note or place of its own that nothing else reads, and is counted, so
@@ -91,6 +100,13 @@ public:
         return Slot(m_landmarkNotes, m_spareNote,
                     In(figure, kMaxFigures) && In(landmark, kLandmarkCount),
                     figure * kLandmarkCount + landmark);
+    }
+    // Read only: a blank note outside the tables.
+    const FollowNote& LandmarkNote(int figure, int landmark) const {
+        static const FollowNote blank;
+        if (!In(figure, kMaxFigures) || !In(landmark, kLandmarkCount))
+            return blank;
+        return m_landmarkNotes[static_cast<std::size_t>(figure) * kLandmarkCount + landmark];
     }
     FollowPlace& TrajectoryPlace(int trajectory, int slot) {
         return Slot(m_trajectoryPlaces, m_sparePlace,
@@ -113,6 +129,11 @@ public:
     // True when `note` was taken for `current` and says doubtful.
     static bool Doubtful(const FollowNote& note, Point current) {
         return note.set && note.doubtful && note.stored == current;
+    }
+    // True when `current` is a point tracking proposed (not one placed by
+    // hand or loaded).
+    static bool Proposed(const FollowNote& note, Point current) {
+        return note.set && note.stored == current;
     }
     // Where tracking starts from for a point that holds `current`: the exact
     // position of the note taken for it, else the point itself.

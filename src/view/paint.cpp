@@ -278,7 +278,7 @@ void CVorView::PaintFigures(Canvas& canvas) {
     // pen for the first figure drawn and the green pen for the later ones.
     Pen current = kDefaultPen;
     for (int k = 0; k < kMaxFigures; ++k) {
-        if (m_figureVisible[k] == 0)
+        if (!FigureDrawn(k))
             continue;
         const Figure& P = m_figures[k];
         const Pen remembered = current;

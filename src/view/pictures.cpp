@@ -147,6 +147,7 @@ void CVorView::OnCloseGraphic() {
 }
 
 void CVorView::OnNextImage() {
+    m_follow.shownProposal = -1;  // the user steps on
     if (m_sourceKind == SourceKind::Film) {
         StepFilmForward();
     } else {
@@ -163,6 +164,7 @@ void CVorView::OnNextImage() {
 }
 
 void CVorView::OnPreviousImage() {
+    m_follow.shownProposal = -1;  // the user steps on
     if (m_sourceKind == SourceKind::Film) {
         if (m_videoFrame != 0)
             --m_videoFrame;

@@ -179,6 +179,9 @@ void CVorView::OnCommand(int id) {
         case cmd::kFollow:
             OnFollow();
             break;
+        case cmd::kNextDoubtful:
+            OnNextDoubtful();
+            break;
         case cmd::kGoToFrame:
             OnGoToFrame();
             break;

@@ -260,6 +260,12 @@ public:
 
     // ---- tracking (follow.cpp) ----
     void OnFollow();  // 32807 "Seguir", F2
+    // 32815 "Siguiente dudoso", Tab: the next doubtful landmark of the last
+    // proposed figure becomes the one the next click places.
+    void OnNextDoubtful();
+    // Whether the paint draws figure k: visible, or the figure "Seguir" just
+    // proposed, on the picture it was proposed on.
+    bool FigureDrawn(int k) const;
 
 private:
     // "Abrir Grafico" after its dialog: the chosen path (when `confirmed`)
@@ -289,6 +295,8 @@ private:
     // Tracking helpers (follow.cpp).
     void FollowFigure(bool reduced);
     void FollowTrajectory();
+    bool FollowPictures(const FollowPlace& from, const char* noFromText, FollowPlace& shown,
+                        const GreyPicture*& before, const GreyPicture*& now);
     // "Avance" on a film (timeline.cpp).
     void StepFilmForward();
     bool TrackOntoShownPicture(const FollowPlace& from, const char* noFromText,
@@ -297,6 +305,7 @@ private:
     // The grey of the picture shown now, held in the cache, and where it
     // stands in the client area; false when no picture is shown.
     bool ShownFollowPicture(FollowPlace& place);
+    FollowPictureKey ShownPictureKey() const;
     void RememberFigurePicture(int figure);
     void RememberTrajectoryPicture(int trajectory, int slot);
     void PaintDoubtfulMarks(Canvas& canvas);

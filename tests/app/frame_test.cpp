@@ -141,6 +141,7 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         "  32776 &Cg 13\tctrl+h",
         "  32788 &Borrar anterior\tctrl+b",
         "  32807 Seguir\tF2",
+        "  32815 Siguiente dudoso\tTab",
         "  -",
         "  32768 &Ver CG\tctrl+V",
         "  117 Vision &Monos\tctrl+m",

@@ -163,6 +163,7 @@ def fresh_dump():
           'm_backgroundColor = 0x408080', 'm_redrawImage = 0', 'm_sourceKind = 10',
           'm_videoFrame = 0', 'm_imagePath = ""', 'm_imageWidth = 0', 'm_imageHeight = 0',
           'm_pixels = null', 'm_filmFrame = null', 'm_viewTransform = 1 (0, 0)']
+    o += arr('m_followDoubt', ['"' + '0' * 21 + '"'] * 25)
     write('fresh_dump',
           ['The whole state of a fresh view on an 800 x 600 desktop, in declaration',
            'order: the origin sits at the bottom-left corner of the screen.'],

@@ -186,6 +186,19 @@ const std::vector<std::pair<std::string, Printer>>& Fields() {
              const ViewTransform& t = v.m_viewTransform;
              o.push_back(FormatCLocale("m_viewTransform = %.17g (%.17g, %.17g)", t.scale, t.x, t.y));
          }},
+        // Which landmarks of each figure "Seguir" marked doubtful: character
+        // n is 1 for landmark n.
+        {"m_followDoubt",
+         [](const CVorView& v, Lines& o) {
+             for (int a = 0; a < kMaxFigures; ++a) {
+                 std::string marks(kLandmarkCount, '0');
+                 for (int n = 0; n < kLandmarkCount; ++n) {
+                     if (FollowMemory::Doubtful(v.m_follow.LandmarkNote(a, n), v.m_figures[a][n]))
+                         marks[n] = '1';
+                 }
+                 o.push_back("m_followDoubt[" + std::to_string(a) + "] = " + Str(marks));
+             }
+         }},
     };
     return fields;
 }
