@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/qt_canvas.h"
+#include "base/c_locale.h"
 #include "headless/scripted_platform.h"
 #include "view/view.h"
 
@@ -138,6 +139,49 @@ BENCHMARK(BM_FullRedraw25Figures25Trajectories)
     ->Arg(kFigures)
     ->Arg(kTrajectories)
     ->Unit(benchmark::kMillisecond);
+
+// The picture larger than the view, as phone films and photos are: a full
+// redraw into a 1280 x 720 view with 25 figures. Argument 0: the view
+// transform (0: 1:1 at the top-left corner, the picture cut as it always
+// was drawn; 1: fitted, 2/3 of the picture's pixels; 2: 4x about the
+// centre). Argument 1: 0 = the same picture and transform as the paint
+// before (the scaled picture is kept), 1 = a new picture every time (as a
+// step: the scaled picture is made again).
+void BM_RedrawAtZoom(benchmark::State& state) {
+    constexpr int kViewW = 1280, kViewH = 720;
+    BusyView busy(kFigures);
+    busy.platform.client = Rect{0, 0, kViewW, kViewH};
+    CVorView& v = *busy.view;
+    v.PictureChanged(true);
+    const ViewTransform fit = v.m_viewTransform;
+    switch (state.range(0)) {
+        case 0:
+            v.m_viewTransform = ViewTransform{};
+            break;
+        case 1:
+            break;
+        default:
+            v.m_viewTransform = ZoomAbout(fit, 4.0, kViewW / 2.0, kViewH / 2.0, kW, kH,
+                                          busy.platform.client, PictureKind::Still);
+            break;
+    }
+    const bool newPicture = state.range(1) != 0;
+    QImage surface(kViewW, kViewH, QImage::Format_RGB32);
+    MarkerStamps stamps;
+    for (auto _ : state) {
+        if (newPicture)
+            ++v.m_pictureVersion;
+        v.FullRedraw(true);
+        QPainter p(&surface);
+        p.setClipRect(surface.rect());
+        ScreenCanvas canvas(p, &stamps);
+        v.OnDraw(canvas);
+        p.end();
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+    state.SetLabel(FormatCLocale("scale %.3f", v.m_viewTransform.scale));
+}
+BENCHMARK(BM_RedrawAtZoom)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

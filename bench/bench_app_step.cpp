@@ -21,6 +21,7 @@
 #include "app/main_frame.h"
 #include "app/view_widget.h"
 #include "app/vor_app.h"
+#include "view/commands.h"
 #include "view/view.h"
 
 namespace {
@@ -40,12 +41,17 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// How the picture is shown while stepping: as it opens (1:1 when it fits),
+// at 1:1 ("Tamaño real"), fitted, or at about 4x about the centre.
+enum class Zoom { AsOpened, ActualSize, Fit, Four };
+
 // The window: opens `path`, then kSteps forward steps; ms per step.
-double WindowStep(const QString& folder, const QString& path) {
+double WindowStep(const QString& folder, const QString& path, Zoom zoom = Zoom::AsOpened,
+                  const char* rect = "0000 0000 1920 1200") {
     QFile ini(folder + "/window.ini");
     if (!ini.open(QIODevice::WriteOnly))
         return -1;
-    ini.write("[Window%20size]\nRect=0000 0000 1920 1200\n");
+    ini.write(QString("[Window%20size]\nRect=%1\n").arg(rect).toUtf8());
     ini.close();
     CVorApp app(folder + "/window.ini");
     if (!app.InitInstance({"kinovex", path}))
@@ -57,6 +63,17 @@ double WindowStep(const QString& folder, const QString& path) {
         return -1;
     QTest::qWait(50);
     CViewWidget* view = frame->ViewWidget();
+    CVorView* v = frame->View();
+    if (zoom == Zoom::ActualSize || zoom == Zoom::Four)
+        frame->OnCommand(cmd::kActualSize);
+    if (zoom == Zoom::Fit)
+        frame->OnCommand(cmd::kFitWindow);
+    if (zoom == Zoom::Four) {
+        // 1.25 to the 6th of 1:1 (3.8x) about the centre.
+        v->OnMouseWheel(6, Point{view->width() / 2, view->height() / 2});
+        view->PaintPending();
+    }
+    QTest::qWait(20);
     QElapsedTimer timer;
     timer.start();
     qint64 handlerNs = 0;
@@ -149,6 +166,28 @@ int main(int argc, char** argv) {
         const double w = Median(window), h = Median(headless);
         std::printf("%-26s window %6.2f ms/step  replay %6.2f ms/step  ratio %.2f\n", in.name, w, h,
                     h > 0 ? w / h : 0.0);
+    }
+
+    // The 1080p film in a window smaller than it (1280 x 800): stepping at
+    // 1:1 (the picture cut, as it was always shown) against stepping fitted
+    // and at about 4x, where every step scales the new picture.
+    struct Shown {
+        const char* name;
+        Zoom zoom;
+    };
+    std::vector<double> base;
+    for (int r = 0; r < rounds; ++r)
+        base.push_back(WindowStep(folder, film, Zoom::ActualSize, "0000 0000 1280 0800"));
+    const double b = Median(base);
+    std::printf("%-26s window %6.2f ms/step\n", "1080p film, 1:1 in 1280", b);
+    for (const Shown& shown : {Shown{"1080p film, fit in 1280", Zoom::Fit},
+                               Shown{"1080p film, 3.8x in 1280", Zoom::Four}}) {
+        std::vector<double> times;
+        for (int r = 0; r < rounds; ++r)
+            times.push_back(WindowStep(folder, film, shown.zoom, "0000 0000 1280 0800"));
+        const double m = Median(times);
+        std::printf("%-26s window %6.2f ms/step  ratio to 1:1 %.2f\n", shown.name, m,
+                    b > 0 ? m / b : 0.0);
     }
     return 0;
 }

@@ -57,5 +57,11 @@ public:
     void SetWindowOrigin(Point) override {}
     void DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
                      int stride) override;
+    void StretchPicture(const Rect&, int width, int height, const std::uint8_t* bits,
+                        int stride) override {
+        DrawPicture(0, 0, width, height, bits, stride);
+    }
+    void ClipTo(const Rect&) override {}
+    void ClipOff() override {}
     std::uint64_t sum = 0;
 };

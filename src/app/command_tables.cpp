@@ -148,8 +148,12 @@ constexpr CommandStringEntry kStrings[] = {
     {32806, "Abrir Fichero de Video\nAbrir Video"},
     {32807, "Propone los puntos siguiendo la imagen anterior\nSeguir"},
     {32808, "Muestra la imagen entera en la ventana\nAjustar a la ventana"},
-    {32809, "Muestra la imagen a su tamaño real, un pixel de la imagen por pixel de pantalla\nTamaño real"},
-    {32810, "Amplia la imagen desde el centro de la ventana; la rueda del raton amplia desde el puntero\nAmpliar"},
+    {32809,
+     "Muestra la imagen a su tamaño real, un pixel de la imagen por pixel de pantalla\nTamaño "
+     "real"},
+    {32810,
+     "Amplia la imagen desde el centro de la ventana; la rueda del raton amplia desde el "
+     "puntero\nAmpliar"},
     {32811, "Reduce la imagen desde el centro de la ventana\nReducir"},
     {32812, "Va al fotograma de numero dado\nIr a fotograma"},
     {32816, "Va al primer fotograma de la pelicula\nPrimer fotograma"},

@@ -75,6 +75,11 @@ void ScreenCanvas::ConvertRows(QImage& surface, const QRegion& area, QPoint at, 
 
 QtCanvas::QtCanvas(QPainter& painter, double scale) : m_painter(painter), m_scale(scale) {}
 
+QtCanvas::~QtCanvas() {
+    if (m_clipped && m_painter.isActive())
+        m_painter.restore();
+}
+
 void QtCanvas::Begin() {
     m_painter.setBrush(Qt::white);
     ApplyPen();
@@ -156,6 +161,46 @@ void QtCanvas::DrawRowsThroughPainter(QPointF at, int width, int height, const s
     m_painter.restore();
 }
 
+void QtCanvas::StretchPicture(const Rect& to, int width, int height, const std::uint8_t* bits,
+                              int stride) {
+    Flush();
+    if (bits == nullptr || width <= 0 || height <= 0 || stride < width * 3)
+        return;
+    // Bottom-up rows, turned upright; scaled by the painter at the device's
+    // resolution.
+    const QImage rows = QImage(bits, width, height, stride, QImage::Format_BGR888).mirrored();
+    const QRectF target =
+        QRectF(Map(Point{to.left, to.top}), Map(Point{to.right, to.bottom})).normalized();
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_painter.drawImage(target, rows);
+    m_painter.restore();
+}
+
+void QtCanvas::ClipTo(const Rect& r) {
+    Flush();
+    if (!m_clipped) {
+        m_painter.save();
+        m_clipped = true;
+    }
+    const QRectF area =
+        QRectF(Map(Point{r.left, r.top}), Map(Point{r.right, r.bottom})).normalized();
+    m_painter.setClipRect(area, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    ClipChanged();
+}
+
+void QtCanvas::ClipOff() {
+    Flush();
+    if (!m_clipped)
+        return;
+    m_painter.restore();
+    m_clipped = false;
+    // The pen and brush as this canvas holds them.
+    ApplyPen();
+    m_painter.setBrush(ToQColor(m_brush));
+    ClipChanged();
+}
+
 // ---- marker stamps ----
 
 bool MarkerStamps::Key::operator<(const Key& o) const {
@@ -202,6 +247,12 @@ ScreenCanvas::ScreenCanvas(QPainter& painter, MarkerStamps* stamps)
 ScreenCanvas::~ScreenCanvas() {
     if (m_painter.isActive())
         Flush();
+}
+
+void ScreenCanvas::ClipChanged() {
+    if (m_surface != nullptr)
+        m_clip = m_painter.hasClipping() ? m_painter.clipRegion() & m_surface->rect()
+                                         : QRegion(m_surface->rect());
 }
 
 void ScreenCanvas::Flush() {

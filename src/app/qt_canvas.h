@@ -20,7 +20,8 @@
 // What both canvases share: the painter, pen, brush, font, texts and origin.
 class QtCanvas : public Canvas {
 public:
-    ~QtCanvas() override = default;
+    // Puts back the painter's clip that ClipTo narrowed.
+    ~QtCanvas() override;
 
     void SetPen(const Pen& pen) override;
     void SetBrush(ColorRef color) override;
@@ -30,6 +31,10 @@ public:
     void SetFont(const FontDesc& font) override;
     int MaxCharWidth() override;
     void SetWindowOrigin(Point origin) override;
+    void StretchPicture(const Rect& to, int width, int height, const std::uint8_t* bits,
+                        int stride) override;
+    void ClipTo(const Rect& r) override;
+    void ClipOff() override;
 
     // Draws what is held back so far.
     virtual void Flush() {}
@@ -47,6 +52,9 @@ protected:
     // the painter's transform.
     void DrawRowsThroughPainter(QPointF at, int width, int height, const std::uint8_t* bits,
                                 int stride);
+    // The clip ClipTo or ClipOff left on the painter, for a canvas that
+    // writes pixels itself.
+    virtual void ClipChanged() {}
 
     QPainter& m_painter;
     double m_scale;
@@ -55,6 +63,7 @@ protected:
     Pen m_pen{};
     ColorRef m_brush = 0xFFFFFF;
     FontDesc m_font{};
+    bool m_clipped = false;  // ClipTo saved the painter's state
 };
 
 // Markers rendered once and copied: the same small ellipse is drawn hundreds
@@ -106,6 +115,7 @@ private:
     // A shape's box on the screen: exclusive of its right and bottom edge.
     QRectF ShapeBox(const Rect& box) const;
     void ApplyPen() override;
+    void ClipChanged() override;
     static constexpr int kMaxStamp = 32;
     void StampOnSurface(const QImage& stamp, QPoint at);
     // Draws a one-pixel line into the surface; false when it must go

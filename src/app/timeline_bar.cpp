@@ -20,7 +20,8 @@ void CTimelineSlider::mousePressEvent(QMouseEvent* event) {
             const QRect groove =
                 style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
             const int span = std::max(1, groove.width() - handle.width());
-            const int at = static_cast<int>(event->position().x()) - groove.x() - handle.width() / 2;
+            const int at =
+                static_cast<int>(event->position().x()) - groove.x() - handle.width() / 2;
             setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), at, span));
             event->accept();
             return;

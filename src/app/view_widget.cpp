@@ -1,9 +1,9 @@
 #include "app/view_widget.h"
 
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -100,6 +100,26 @@ void RecordingCanvas::DrawPicture(int x, int y, int width, int height, const std
     ops.push_back(op);
 }
 
+void RecordingCanvas::StretchPicture(const Rect& to, int width, int height, const std::uint8_t*,
+                                     int stride) {
+    CanvasOp op = Make(CanvasOp::StretchPicture, m_pen, m_brush, m_font);
+    op.rect = to;
+    op.width = width;
+    op.height = height;
+    op.stride = stride;
+    ops.push_back(op);
+}
+
+void RecordingCanvas::ClipTo(const Rect& r) {
+    CanvasOp op = Make(CanvasOp::ClipTo, m_pen, m_brush, m_font);
+    op.rect = r;
+    ops.push_back(op);
+}
+
+void RecordingCanvas::ClipOff() {
+    ops.push_back(Make(CanvasOp::ClipOff, m_pen, m_brush, m_font));
+}
+
 std::vector<CanvasOp> RecordingCanvas::OpsOf(CanvasOp::Kind kind) const {
     std::vector<CanvasOp> out;
     for (const CanvasOp& op : ops) {

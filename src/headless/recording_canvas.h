@@ -22,16 +22,19 @@ struct CanvasOp {
         SetFont,
         SetWindowOrigin,
         DrawPicture,
+        StretchPicture,
+        ClipTo,
+        ClipOff,
     };
     Kind kind;
-    Rect rect{};                // FillRect, Ellipse, Rectangle, DrawTextWordBreak
+    Rect rect{};  // FillRect, Ellipse, Rectangle, DrawTextWordBreak, StretchPicture, ClipTo
     std::vector<Point> points;  // MoveTo/LineTo/TextOut/SetWindowOrigin/DrawPicture: one
     Pen pen{};                  // SetPen; for drawing ops, the pen then selected
     ColorRef color = 0;         // FillRect, SetBrush; for shapes, the brush then selected
     std::string text;           // TextOut, DrawTextWordBreak, SetFont face
     FontDesc font{};            // SetFont; for texts, the font then selected
-    int width = 0, height = 0;  // DrawPicture
-    int stride = 0;             // DrawPicture
+    int width = 0, height = 0;  // DrawPicture, StretchPicture
+    int stride = 0;             // DrawPicture, StretchPicture
 };
 
 class RecordingCanvas : public Canvas {
@@ -51,6 +54,10 @@ public:
     void SetWindowOrigin(Point origin) override;
     void DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
                      int stride) override;
+    void StretchPicture(const Rect& to, int width, int height, const std::uint8_t* bits,
+                        int stride) override;
+    void ClipTo(const Rect& r) override;
+    void ClipOff() override;
 
     // What MaxCharWidth answers: a fixed fraction of the font height.
     int maxCharWidthPercent = 60;

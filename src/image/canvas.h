@@ -55,4 +55,12 @@ public:
     // red bytes, each row `stride` bytes long.
     virtual void DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
                              int stride) = 0;
+    // The same picture stretched over the box `to` (logical units, left and
+    // top to right and bottom), smoothly at the device's own resolution.
+    virtual void StretchPicture(const Rect& to, int width, int height, const std::uint8_t* bits,
+                                int stride) = 0;
+    // Everything drawn from here on is clipped to `r` as well (logical
+    // units), until ClipOff.
+    virtual void ClipTo(const Rect& r) = 0;
+    virtual void ClipOff() = 0;
 };

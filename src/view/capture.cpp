@@ -273,6 +273,7 @@ int CVorView::StoreTrajectoryPoint(Point p) {
         m_trajectoryMax[t] = m_trajectoryCount[t];
     m_follow.TrajectoryNote(t, k) = FollowNote{};
     RememberTrajectoryPicture(t, k);
+    m_trajectoryStamps[t * kTrajectorySlots + k] = ShownStamp();
     PointRepaint(p);
     return k;
 }
@@ -297,6 +298,7 @@ void CVorView::CaptureFigureClick(Point p, bool reduced) {
             m_activeFigure = a + 1;
         ComputeFigureCg(*this, a + 1);
         RememberFigurePicture(a);
+        m_figureStamps[a] = ShownStamp();
         m_follow.ClearFigureDoubts(a);
         FullRedraw();
     }

@@ -65,5 +65,6 @@ bool CVorView::LoadCoordinatesChosen(const std::string& path) {
     m_originChosen = true;  // the origin is the file's from now on
     SetModifiedFlag(false);
     m_follow.ForgetPlaces();  // the figures were not marked on these pictures
+    ForgetStamps();
     return true;
 }

@@ -89,6 +89,7 @@ public:
     std::string m_headerText;
     int m_printResults = 0;
     int m_activateLog = 0;
+    int m_printPicture = 0;  // "Imprimir la imagen"
     int m_sexChoice = -1;  // 0 = "Hombre", 1 = "Mujer", -1 = none
     // "Imprimir gráficas": a second printed page with the plots.
     int m_printPlots = 0;
@@ -106,6 +107,7 @@ public:
         dx.Text("m_headerText", m_headerText);
         dx.Check("m_printResults", m_printResults);
         dx.Check("m_activateLog", m_activateLog);
+        dx.Check("m_printPicture", m_printPicture);
         dx.Radio("m_sexChoice", m_sexChoice, 2);
         dx.Check("m_printPlots", m_printPlots);
     }

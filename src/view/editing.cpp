@@ -83,6 +83,7 @@ void CVorView::OnResetData() {
         return;
     ResetData();
     m_flightTimesConfirmed = false;
+    ForgetStamps();
     // What was there is saved or given up: the cleared analysis is no work.
     SetModifiedFlag(false);
     FullRedraw();
@@ -116,6 +117,7 @@ void CVorView::OnSettings() {
     dlg.m_headerText = m_printHeader;
     dlg.m_printResults = m_printDefaultResults;
     dlg.m_activateLog = m_logEnabled;
+    dlg.m_printPicture = m_printPicture;
     dlg.m_sexChoice = m_cgSex == 0 ? 1 : 0;
     dlg.m_printPlots = m_printPlots;
     if (m_platform.DoModal(dlg) == DialogResult::Ok) {
@@ -123,6 +125,7 @@ void CVorView::OnSettings() {
         m_printHeader = dlg.m_headerText;
         m_printDefaultResults = dlg.m_printResults;
         m_logEnabled = dlg.m_activateLog;
+        m_printPicture = dlg.m_printPicture;
         m_cgSex = dlg.m_sexChoice == 0 ? 1 : 0;
         for (int n = 1; n <= kMaxFigures; ++n)
             ComputeFigureCg(*this, n);

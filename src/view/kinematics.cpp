@@ -2,17 +2,57 @@
 // CSV" show; the computations themselves live in the analysis layer.
 #include "analysis/kinematics.h"
 
+#include <algorithm>
+
+#include "analysis/flight_fit.h"
+
 #include "base/c_locale.h"
 #include "files/kinematics_csv.h"
 #include "files/safe_file_writer.h"
 #include "view/view.h"
 
+CVorView::FilmStamp CVorView::ShownStamp() const {
+    FilmStamp stamp;
+    if (m_sourceKind == SourceKind::Film && m_film.IsOpen()) {
+        stamp.frame = m_videoFrame;
+        stamp.seconds = m_film.FrameSeconds(m_videoFrame);
+    }
+    return stamp;
+}
+
+void CVorView::ForgetStamps() {
+    m_figureStamps.fill(FilmStamp{});
+    std::fill(m_trajectoryStamps.begin(), m_trajectoryStamps.end(), FilmStamp{});
+}
+
 FigureClock CVorView::Clock() const {
-    return StateClock(*this, m_flightTimesConfirmed);
+    FigureClock clock = StateClock(*this, m_flightTimesConfirmed);
+    bool stamped = false;
+    bool allStamped = true;
+    for (int i = 0; i < kMaxFigures; ++i) {
+        clock.frame[i] = m_figureStamps[i].frame;
+        if (!FigureComplete(*this, i))
+            continue;
+        stamped = true;
+        allStamped = allStamped && m_figureStamps[i].seconds >= 0.0;
+    }
+    // The film's own times when every plotted figure has one: exact for films
+    // of variable rate.
+    if (!m_flightTimesConfirmed && stamped && allStamped) {
+        clock.base = TimeBase::FilmStamps;
+        for (int i = 0; i < kMaxFigures; ++i) {
+            if (FigureComplete(*this, i))
+                clock.time[i] = m_figureStamps[i].seconds;
+        }
+    }
+    return clock;
 }
 
 Kinematics CVorView::ComputeKinematicsNow() const {
-    return ComputeKinematics(*this, Clock());
+    Kinematics k = ComputeKinematics(*this, Clock());
+    for (TrajectoryPointKinematics& p : k.trajectoryPoints)
+        p.frame = m_trajectoryStamps[p.trajectory * kTrajectorySlots + p.point].frame;
+    return k;
 }
 
 std::string CVorView::TimeBaseText(TimeBase base, int framesPerSecond) {

@@ -76,8 +76,9 @@ void CVorView::OnDraw(Canvas& canvas) {
     // 3. Film frame, at every paint.
     if (m_sourceKind == SourceKind::Film) {
         if (const DrawnFilmPicture* frame = AviFrame(m_film, m_videoFrame)) {
-            const PictureRows rows{frame->bits, frame->width, frame->height, frame->stride,
-                                   (m_pictureVersion << 32) ^ static_cast<std::uint32_t>(frame->frame)};
+            const PictureRows rows{
+                frame->bits, frame->width, frame->height, frame->stride,
+                (m_pictureVersion << 32) ^ static_cast<std::uint32_t>(frame->frame)};
             m_scaledPicture.Draw(canvas, rows, m_viewTransform, m_platform.ClientRect());
         }
     }

@@ -12,6 +12,7 @@
 
 #include "analysis/flight_fit.h"
 #include "base/c_locale.h"
+#include "image/avi_source.h"
 #include "view/display_text.h"
 #include "view/palette.h"
 #include "view/view.h"
@@ -43,19 +44,58 @@ std::string FormatPrintDate(const std::tm& when) {
     return FormatCLocale("%02d, %s  %d", when.tm_mday, kMonths[month], when.tm_year + 1900);
 }
 
+int CVorView::PagePictureScale(int printableWidthMm) const {
+    // The page's layout keeps W0; the picture is scaled down to fit the
+    // 800 W0 x 600 W0 frame, by whole page units per pixel.
+    const int w0 = PrintPictureScale(printableWidthMm);
+    int w = 0, h = 0;
+    if (!ShownPictureSize(w, h))
+        return w0;
+    const std::int64_t frameW = std::int64_t{800} * w0;
+    const std::int64_t frameH = std::int64_t{600} * w0;
+    return static_cast<int>(
+        std::max<std::int64_t>(1, std::min({std::int64_t{w0}, frameW / w, frameH / h})));
+}
+
+void CVorView::PrintPicture(Canvas& page, int scale) {
+    const std::uint8_t* rows = nullptr;
+    int width = 0, height = 0, stride = 0;
+    if (m_sourceKind == SourceKind::Film) {
+        if (const DrawnFilmPicture* frame = AviFrame(m_film, m_videoFrame)) {
+            rows = frame->bits;
+            width = frame->width;
+            height = frame->height;
+            stride = frame->stride;
+        }
+    } else if ((m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) && m_pixels) {
+        width = m_imageWidth;
+        height = m_imageHeight;
+        rows = m_alignedPixels.For(m_pixels.get(), width, height, m_pictureVersion, stride);
+    }
+    if (rows == nullptr)
+        return;
+    // Pixel (x, y) covers the page square from (x W + 100, -y W) on.
+    const Rect to{100, 0, SaturateToInt32(std::int64_t{width} * scale + 100),
+                  SaturateToInt32(-std::int64_t{height} * scale)};
+    page.StretchPicture(to, width, height, rows, stride);
+}
+
 void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
-    const int w = PrintPictureScale(printableWidthMm);
+    // The layout at W0, from the printable width; the frame's contents at W,
+    // which fits the picture shown into the frame.
+    const int w0 = PrintPictureScale(printableWidthMm);
+    const int w = PagePictureScale(printableWidthMm);
     const Pen defaultPen{1, kBlack};
     page.SetPen(defaultPen);
     page.SetBrush(kWhite);
 
     page.SetFont(kFontA);
-    page.DrawTextWordBreak(Rect{500, -400, 799 * w, -1990}, m_printHeader);
-    page.Rectangle(Rect{100, -10700, 800 * w, -14000});
+    page.DrawTextWordBreak(Rect{500, -400, 799 * w0, -1990}, m_printHeader);
+    page.Rectangle(Rect{100, -10700, 800 * w0, -14000});
 
     const std::string date = FormatPrintDate(m_platform.LocalTime());
     const int maxChar = page.MaxCharWidth();
-    page.TextOut(Point{800 * w - static_cast<int>(date.size()) * maxChar, -1700}, date);
+    page.TextOut(Point{800 * w0 - static_cast<int>(date.size()) * maxChar, -1700}, date);
 
     if (m_printDefaultResults != 0) {
         const TakeoffValues takeoff = ComputeTakeoff(*this);
@@ -84,7 +124,12 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
     page.SetFont(FontDesc{});
 
     page.SetWindowOrigin(Point{0, 2000});
-    page.Rectangle(Rect{100, 0, 800 * w, -600 * w});
+    const Rect frame{100, 0, 800 * w0, -600 * w0};
+    page.Rectangle(frame);
+    // Everything in the frame stays inside it.
+    page.ClipTo(frame);
+    if (m_printPicture != 0)
+        PrintPicture(page, w);
 
     // In 64 bits: a loaded coordinate times the scale may pass the int range.
     auto toPage = [w](Point p) {
@@ -139,4 +184,5 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
             page.Ellipse(BoxAround(toPage(f[i]), 30));
         }
     }
+    page.ClipOff();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -24,7 +26,8 @@ std::vector<Span> Spans(int from, int count, double offset, double scale, int n,
             s.last = std::clamp(s.last, s.first + 1, n);
         } else {
             // The pixel under the client pixel's centre.
-            s.first = std::clamp(static_cast<int>(std::floor((c + 0.5 - offset) / scale)), 0, n - 1);
+            s.first =
+                std::clamp(static_cast<int>(std::floor((c + 0.5 - offset) / scale)), 0, n - 1);
             s.last = s.first + 1;
         }
         spans[static_cast<std::size_t>(i)] = s;
@@ -34,6 +37,53 @@ std::vector<Span> Spans(int from, int count, double offset, double scale, int n,
 
 const std::uint8_t* SourceRow(const PictureRows& p, int topDownRow) {
     return p.bits + static_cast<std::ptrdiff_t>(p.height - 1 - topDownRow) * p.stride;
+}
+
+constexpr int kMaxBands = 8;
+
+// One row of client pixels: the picture pixel under each (nearest), or the
+// mean of those each covers (average, `sums` holding w x 3 counters).
+void BuildRow(const PictureRows& picture, const std::vector<Span>& cols, Span sy, bool average,
+              int w, std::uint8_t* out, std::vector<std::uint32_t>& sums) {
+    if (!average) {
+        const std::uint8_t* src = SourceRow(picture, sy.first);
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = src + cols[static_cast<std::size_t>(x)].first * 3;
+            out[x * 3] = p[0];
+            out[x * 3 + 1] = p[1];
+            out[x * 3 + 2] = p[2];
+        }
+        return;
+    }
+    std::fill(sums.begin(), sums.end(), 0u);
+    const Span* spans = cols.data();
+    for (int sr = sy.first; sr < sy.last; ++sr) {
+        const std::uint8_t* src = SourceRow(picture, sr);
+        std::uint32_t* sum = sums.data();
+        for (int x = 0; x < w; ++x, sum += 3) {
+            const std::uint8_t* p = src + spans[x].first * 3;
+            const std::uint8_t* end = src + spans[x].last * 3;
+            // Spans of one or two pixels (scales of a half and more) first.
+            std::uint32_t b0 = p[0], g0 = p[1], r0 = p[2];
+            for (p += 3; p < end; p += 3) {
+                b0 += p[0];
+                g0 += p[1];
+                r0 += p[2];
+            }
+            sum[0] += b0;
+            sum[1] += g0;
+            sum[2] += r0;
+        }
+    }
+    const std::uint32_t rowCount = static_cast<std::uint32_t>(sy.last - sy.first);
+    for (int x = 0; x < w; ++x) {
+        const Span sx = cols[static_cast<std::size_t>(x)];
+        const std::uint32_t n = rowCount * static_cast<std::uint32_t>(sx.last - sx.first);
+        for (int c = 0; c < 3; ++c) {
+            out[x * 3 + c] =
+                static_cast<std::uint8_t>((sums[static_cast<std::size_t>(x) * 3 + c] + n / 2) / n);
+        }
+    }
 }
 
 }  // namespace
@@ -60,49 +110,43 @@ void ScaledPicture::Build(const PictureRows& picture, const ViewTransform& t, co
     part.stride = (w * 3 + 3) & ~3;
     part.rows.resize(static_cast<std::size_t>(part.stride) * static_cast<std::size_t>(h));
 
-    std::vector<std::uint32_t> sums;
-    if (average)
-        sums.resize(static_cast<std::size_t>(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* out = part.rows.data() + static_cast<std::ptrdiff_t>(h - 1 - y) * part.stride;
-        const Span sy = rows[static_cast<std::size_t>(y)];
-        if (!average) {
-            const std::uint8_t* src = SourceRow(picture, sy.first);
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t* p = src + cols[static_cast<std::size_t>(x)].first * 3;
-                out[x * 3] = p[0];
-                out[x * 3 + 1] = p[1];
-                out[x * 3 + 2] = p[2];
-            }
+    // Rows in bands on a few threads: each band writes its own rows only.
+    auto rowsOf = [&](int first, int last) {
+        std::vector<std::uint32_t> sums;
+        if (average)
+            sums.resize(static_cast<std::size_t>(w) * 3);
+        for (int y = first; y < last; ++y)
+            BuildRow(picture, cols, rows[static_cast<std::size_t>(y)], average, w,
+                     part.rows.data() + static_cast<std::ptrdiff_t>(h - 1 - y) * part.stride, sums);
+    };
+    // About a band per 128 K of source pixels read, at most kMaxBands.
+    const std::int64_t work =
+        static_cast<std::int64_t>(w) * h *
+        (average ? static_cast<std::int64_t>(std::min(1.0 / (t.scale * t.scale), 1e6)) : 1);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int bands = static_cast<int>(std::clamp<std::int64_t>(
+        std::min<std::int64_t>(work / (128 * 1024), static_cast<std::int64_t>(cores)), 1,
+        std::min(kMaxBands, h)));
+    if (bands == 1) {
+        rowsOf(0, h);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    const int per = (h + bands - 1) / bands;
+    for (int b = 1; b < bands; ++b) {
+        const int first = b * per;
+        const int last = std::min(h, first + per);
+        if (first >= last)
             continue;
-        }
-        // The mean of the picture pixels each client pixel covers.
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int sr = sy.first; sr < sy.last; ++sr) {
-            const std::uint8_t* src = SourceRow(picture, sr);
-            for (int x = 0; x < w; ++x) {
-                const Span sx = cols[static_cast<std::size_t>(x)];
-                std::uint32_t b0 = 0, g0 = 0, r0 = 0;
-                for (const std::uint8_t* p = src + sx.first * 3; p < src + sx.last * 3; p += 3) {
-                    b0 += p[0];
-                    g0 += p[1];
-                    r0 += p[2];
-                }
-                sums[static_cast<std::size_t>(x) * 3] += b0;
-                sums[static_cast<std::size_t>(x) * 3 + 1] += g0;
-                sums[static_cast<std::size_t>(x) * 3 + 2] += r0;
-            }
-        }
-        const std::uint32_t rowCount = static_cast<std::uint32_t>(sy.last - sy.first);
-        for (int x = 0; x < w; ++x) {
-            const Span sx = cols[static_cast<std::size_t>(x)];
-            const std::uint32_t n = rowCount * static_cast<std::uint32_t>(sx.last - sx.first);
-            for (int c = 0; c < 3; ++c) {
-                out[x * 3 + c] =
-                    static_cast<std::uint8_t>((sums[static_cast<std::size_t>(x) * 3 + c] + n / 2) / n);
-            }
+        try {
+            helpers.emplace_back(rowsOf, first, last);
+        } catch (const std::system_error&) {
+            rowsOf(first, last);  // no thread to be had: this one does it
         }
     }
+    rowsOf(0, std::min(h, per));
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 void ScaledPicture::Draw(Canvas& canvas, const PictureRows& picture, const ViewTransform& t,
@@ -115,8 +159,8 @@ void ScaledPicture::Draw(Canvas& canvas, const PictureRows& picture, const ViewT
                            picture.height, picture.bits, picture.stride);
         return;
     }
-    const Key key{picture.bits, picture.width, picture.height, picture.stride,
-                  picture.version, t, client};
+    const Key key{picture.bits, picture.width, picture.height, picture.stride, picture.version, t,
+                  client};
     if (!m_valid || !(key == m_key)) {
         Build(picture, t, client, m_part);
         m_key = key;

@@ -81,9 +81,9 @@ std::string CVorView::FramePaneText() const {
     if (!m_filmByVideo)
         return FormatCLocale("...%s : %3d", name.c_str(), m_videoFrame);
     const double seconds = m_film.FrameSeconds(m_videoFrame);
-    std::string text = seconds >= 0
-                           ? FormatCLocale("...%s : %3d  %.3f s", name.c_str(), m_videoFrame, seconds)
-                           : FormatCLocale("...%s : %3d", name.c_str(), m_videoFrame);
+    std::string text =
+        seconds >= 0 ? FormatCLocale("...%s : %3d  %.3f s", name.c_str(), m_videoFrame, seconds)
+                     : FormatCLocale("...%s : %3d", name.c_str(), m_videoFrame);
     if (AtLastFrame())
         text += kLastFrameMark;
     return text;

@@ -11,6 +11,7 @@
 // distances and angles are evaluated and logged there).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -136,6 +137,13 @@ public:
     // The results page on `page` (twips, y up); `printableWidthMm` is the
     // printable width the printer reports, in whole millimetres.
     void OnPrint(Canvas& page, int printableWidthMm);
+    // W, the page units per picture pixel in the page's frame: W0 of the
+    // printable width, made smaller (a whole number, at least 1) until the
+    // picture shown fits the frame; W0 with no picture.
+    int PagePictureScale(int printableWidthMm) const;
+    // "Imprimir la imagen" (settings dialog): the page shows the picture
+    // under the figures.
+    int m_printPicture = 1;
     // The private window message 0x4CA: answered with 1.
     long OnPrivateMessage() { return 1; }
 
@@ -235,13 +243,28 @@ public:
     // "Recuperar" after its dialog: true when `path` was loaded; a file that
     // cannot be opened is said so.
     bool LoadCoordinatesChosen(const std::string& path);
-    void OnSaveResults();      // 32781 "Grabar" (Trayectorias)
-    void OnExportCsv();        // 32814 "Exportar CSV"
+    void OnSaveResults();  // 32781 "Grabar" (Trayectorias)
+    void OnExportCsv();    // 32814 "Exportar CSV"
 
     // ---- kinematics (kinematics.cpp) ----
     // True once the flight-times dialog was confirmed with OK in this
     // analysis ("IniDat" starts a new one): its times are then the figures'.
     bool m_flightTimesConfirmed = false;
+    // The film frame each figure and trajectory point was completed on and
+    // that frame's presentation time in seconds; -1 when it was not marked
+    // on a film (or the film gives no time). Kept as the point was stored, so
+    // another film opened later does not change them.
+    struct FilmStamp {
+        int frame = -1;
+        double seconds = -1.0;
+    };
+    std::array<FilmStamp, kMaxFigures> m_figureStamps{};
+    std::vector<FilmStamp> m_trajectoryStamps =
+        std::vector<FilmStamp>(kMaxTrajectories * kTrajectorySlots);
+    // The stamp of the picture shown now.
+    FilmStamp ShownStamp() const;
+    // Stamps of figures and trajectory points forgotten (a reset or a load).
+    void ForgetStamps();
     // "Imprimir gráficas" of the settings: the results page is followed by a
     // page with the centre-of-gravity and knee-angle plots. Off by default.
     int m_printPlots = 0;
@@ -281,6 +304,9 @@ private:
     void PaintCompletions(Canvas& canvas);
     void PaintFigures(Canvas& canvas);
     void PaintStillPicture(Canvas& canvas);
+    // The picture shown, at `scale` page units per pixel, into the page's
+    // frame (printing.cpp).
+    void PrintPicture(Canvas& page, int scale);
     // The 20 head-outline vertices of figure k into m_headOutline[k]: a circle
     // of radius 0.4 x gonion-vertex around their midpoint, step 0.3142 rad
     // (held in single precision on the printed page), truncated toward zero.

@@ -96,8 +96,8 @@ ViewTransform ZoomAbout(const ViewTransform& t, double scale, double aboutX, dou
     return Held(out, w, h, client, kind);
 }
 
-ViewTransform PanBy(const ViewTransform& t, double dx, double dy, int w, int h,
-                    const Rect& client, PictureKind kind) {
+ViewTransform PanBy(const ViewTransform& t, double dx, double dy, int w, int h, const Rect& client,
+                    PictureKind kind) {
     if (w <= 0 || h <= 0)
         return ViewTransform{};
     ViewTransform out{t.scale, t.x + dx, t.y + dy};

@@ -56,7 +56,7 @@ ViewTransform ZoomAbout(const ViewTransform& t, double scale, double aboutX, dou
 // `t` moved by (dx, dy) client pixels, then held: along an axis where the
 // picture is larger than the client area it still covers it; along one where
 // it is smaller it stays centred.
-ViewTransform PanBy(const ViewTransform& t, double dx, double dy, int w, int h,
-                    const Rect& client, PictureKind kind);
+ViewTransform PanBy(const ViewTransform& t, double dx, double dy, int w, int h, const Rect& client,
+                    PictureKind kind);
 // The zoom limits for a picture of w x h in `client`.
 double MinZoom(int w, int h, const Rect& client);

@@ -128,6 +128,6 @@ void CVorView::PanView(double dx, double dy) {
     int w = 0, h = 0;
     if (!ShownPictureSize(w, h))
         return;
-    SetTransform(
-        PanBy(m_viewTransform, dx, dy, w, h, m_platform.ClientRect(), ShownPictureKind()), false);
+    SetTransform(PanBy(m_viewTransform, dx, dy, w, h, m_platform.ClientRect(), ShownPictureKind()),
+                 false);
 }

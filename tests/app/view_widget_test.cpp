@@ -190,7 +190,8 @@ TEST_F(AppTest, FilmFramesArePaintedIntoTheSurfaceAsTheFilmModuleDrewThem) {
     QTest::keyClick(&Widget(), Qt::Key_Space);  // "Avance"
     EXPECT_EQ(View().m_videoFrame, 1);
     EXPECT_TRUE(matchesDrawn(1));
-    EXPECT_TRUE(Frame().PaneText(5).endsWith(":   1  0.200 s")) << Frame().PaneText(5).toStdString();
+    EXPECT_TRUE(Frame().PaneText(5).endsWith(":   1  0.200 s"))
+        << Frame().PaneText(5).toStdString();
 }
 
 namespace {

@@ -1,13 +1,18 @@
-// The README's first analysis in the real window, on the bundled sample:
-// "Escala x" on the sand's marks, the figures clicked, "Vision Monos" showing
-// them, "Tray Cubic" with the times typed in its dialog, and "Trayectorias >
-// Grabar" through the save dialog. The data text holds the same equations,
-// in metres, as the same steps give on the scripted platform the replay
-// runner uses.
+// The README's "A first analysis" in the real window, step by step as it is
+// written, on the bundled sample: "Escala x" typed in its dialog and the
+// sand's two marks clicked; "Cg 21" and the 21 landmarks of the first
+// picture; Space and F2 for each next picture, with the points "Seguir" got
+// wrong clicked again (Up, Right to the landmark, the click, F2 for the
+// rest); "Vision Monos" ticking the twelve figures; "Tray Cubic" with the
+// times typed from the keyboard; "Trayectorias > Grabar" through the save
+// dialog. Every step is played on the scripted platform of the replay runner
+// too: the data texts are the same, in metres, with the take-off of the
+// sample's truth.
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProcess>
 #include <sstream>
 
 #include "app/app_fixture.h"
@@ -21,114 +26,167 @@
 
 namespace {
 
-std::vector<std::string> EquationLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("Y = ", 0) == 0 || line.rfind("X = ", 0) == 0)
-            lines.push_back(line);
+// The sample's true landmarks, picture by picture, from the program that
+// placed them, rounded to the pixel a careful click hits.
+std::vector<std::array<Point, kLandmarkCount>> SampleTruth() {
+    QProcess pose;
+    pose.start(KVX_SAMPLE_POSE, QStringList());
+    EXPECT_TRUE(pose.waitForFinished());
+    std::istringstream in(pose.readAllStandardOutput().toStdString());
+    std::vector<std::array<Point, kLandmarkCount>> pictures(sample_flight::kPictures);
+    for (auto& picture : pictures) {
+        for (Point& p : picture) {
+            double x = 0, y = 0;
+            in >> x >> y;
+            p = Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+        }
     }
-    return lines;
+    EXPECT_TRUE(in) << "the pose program gave fewer landmarks";
+    return pictures;
 }
 
 class WalkthroughTest : public AppTest {
 protected:
-    // A picture point where the window shows it: the still picture is
-    // centred in the view.
-    QPoint Client(Point p) const {
-        const QSize view = m_app->MainFrame()->ViewWidget()->size();
-        return QPoint(std::max(0, (view.width() - sample_flight::kWidth) / 2) + p.x,
-                      std::max(0, (view.height() - sample_flight::kHeight) / 2) + p.y);
+    // The picture point p clicked in the window and in the replay's view.
+    void ClickPicture(CVorView& replay, ScriptedPlatform& scripted, Point p) {
+        const Point c = View().ToClient(p);
+        QTest::mouseClick(&Widget(), Qt::LeftButton, {}, QPoint(c.x, c.y));
+        const Point r = replay.ToClient(p);
+        replay.OnLButtonDown(0, r);
+        replay.OnLButtonUp(0, r);
+        Paint(replay, scripted);
     }
-    void ClickPicture(Point p) { QTest::mouseClick(&Widget(), Qt::LeftButton, {}, Client(p)); }
+    // A key in the window and its command in the replay.
+    void Key(CVorView& replay, ScriptedPlatform& scripted, Qt::Key key, int command) {
+        QTest::keyClick(&Widget(), key);
+        replay.OnCommand(command);
+        Paint(replay, scripted);
+    }
+    static void Paint(CVorView& replay, ScriptedPlatform& scripted) {
+        scripted.repaint.PaintPending([&](const RepaintArea&) {
+            RecordingCanvas canvas;
+            replay.OnDraw(canvas);
+        });
+    }
 };
 
-TEST_F(WalkthroughTest, TheWindowSavesTheSameEquationsInMetresAsTheReplay) {
+TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
     using namespace sample_flight;
+    const auto truthOf = SampleTruth();
+    auto Landmarks = [&](int picture) { return truthOf[picture]; };
     const std::string sample = KVX_SAMPLE_DIR "/salto001.jpg";
     Start({"kinovex", QString::fromStdString(sample)});
     Frame().resize(1280, 800);
     QTest::qWait(0);
 
-    // What the replay runner does with the same steps, on the same client
-    // area and screen.
+    // The replay runner's view on the same client area and screen.
     ScriptedPlatform scripted;
     scripted.client = Rect{0, 0, Widget().width(), Widget().height()};
     scripted.desktop = View().m_screenRect;
     CVorView replay(scripted);
     replay.OpenPath(sample);
-    auto replayClick = [&](Point p) {
-        const QPoint c = Client(p);
-        replay.OnLButtonDown(0, Point{c.x(), c.y()});
-        replay.OnLButtonUp(0, Point{c.x(), c.y()});
-        scripted.repaint.PaintPending([&](const RepaintArea&) {
-            RecordingCanvas canvas;
-            replay.OnDraw(canvas);
-        });
-    };
+    Paint(replay, scripted);
+    ASSERT_EQ(replay.m_viewTransform.ToClient(Point{10, 10}), View().ToClient(Point{10, 10}));
 
-    // 2. Scale: "Escala x", the dialog's field takes "1", then the marks.
+    // 2. "Escala x": the dialog's field has the focus; "1", Enter; then the
+    // left mark and the right mark.
     WhenModalOpens<QDialog>([](QDialog& dlg) {
-        auto* value = dlg.findChild<QLineEdit*>("m_valueText");
-        ASSERT_NE(value, nullptr);
-        QTest::keyClicks(value, "1");
-        QTest::keyClick(value, Qt::Key_Return);
+        ASSERT_EQ(dlg.focusWidget()->objectName(), "m_valueText");
+        QTest::keyClicks(dlg.focusWidget(), "1");
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
     });
     Frame().OnCommand(cmd::kScaleX);
     scripted.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
     replay.OnCommand(cmd::kScaleX);
-    for (const Point p : {kMarkLeft, kMarkRight}) {
-        ClickPicture(p);
-        replayClick(p);
-    }
+    Paint(replay, scripted);
+    for (const Point p : {kMarkLeft, kMarkRight})
+        ClickPicture(replay, scripted, p);
+    ASSERT_EQ(View().m_refPointsX[1].x - View().m_refPointsX[0].x, 150);
 
-    // 3-4. The figures, one a picture.
+    // 3. "Cg 21" and the landmarks of the first picture.
     Frame().OnCommand(cmd::kDigitize21);
     replay.OnCommand(cmd::kDigitize21);
-    for (int f = 0; f < kPictures; ++f) {
-        for (const Point p : Landmarks(f)) {
-            ClickPicture(p);
-            replayClick(p);
+    Paint(replay, scripted);
+    for (const Point p : Landmarks(0))
+        ClickPicture(replay, scripted, p);
+
+    // 4. Space, F2; the points it got wrong clicked again.
+    int corrected = 0;
+    for (int f = 1; f < kPictures; ++f) {
+        SCOPED_TRACE(f);
+        Key(replay, scripted, Qt::Key_Space, cmd::kNextImage);
+        Key(replay, scripted, Qt::Key_F2, cmd::kFollow);
+        const auto truth = Landmarks(f);
+        std::vector<int> wrong;
+        for (int i = 0; i < kLandmarkCount; ++i) {
+            const Point got = View().m_figures[f][i];
+            if (std::abs(got.x - truth[i].x) > 2 || std::abs(got.y - truth[i].y) > 2)
+                wrong.push_back(i);
         }
-        if (f + 1 < kPictures) {
-            Frame().OnCommand(cmd::kNextImage);
-            replay.OnCommand(cmd::kNextImage);
+        if (wrong.empty())
+            continue;
+        Key(replay, scripted, Qt::Key_Up, cmd::kTrajectoryBack);
+        ASSERT_EQ(View().m_activeFigure, f);
+        for (int i : wrong) {
+            while (View().m_nextLandmark < i)
+                Key(replay, scripted, Qt::Key_Right, cmd::kNextLandmark);
+            ClickPicture(replay, scripted, truth[i]);
+            ++corrected;
+        }
+        if (View().m_activeFigure == f)
+            Key(replay, scripted, Qt::Key_F2, cmd::kFollow);
+        ASSERT_EQ(View().m_activeFigure, f + 1);
+        for (int i = 0; i < kLandmarkCount; ++i) {
+            EXPECT_LE(std::abs(View().m_figures[f][i].x - truth[i].x), 2) << i;
+            EXPECT_LE(std::abs(View().m_figures[f][i].y - truth[i].y), 2) << i;
         }
     }
+    RecordProperty("corrected", corrected);
 
-    // 5. "Vision Monos" shows the completed figures, then "Tray Cubic".
+    // 5. "Digitalizacion > Vision Monos": tick the figures 1 to 12.
     WhenModalOpens<QDialog>([](QDialog& dlg) {
         for (int f = 0; f < kPictures; ++f) {
             auto* box = dlg.findChild<QCheckBox*>(QString("m_showFigure[%1]").arg(f));
             ASSERT_NE(box, nullptr);
-            box->setChecked(true);
+            if (!box->isChecked())
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            EXPECT_TRUE(box->isChecked()) << f;
         }
         QTest::keyClick(&dlg, Qt::Key_Return);
     });
-    Frame().OnCommand(cmd::kFigureVisibility);
+    Frame().CommandAction(cmd::kFigureVisibility)->trigger();  // the menu item
     scripted.QueueAnswer<CFigureVisibilityDlg>([](CFigureVisibilityDlg& d) {
         for (int f = 0; f < kPictures; ++f)
             d.m_showFigure[f] = 1;
     });
     replay.OnCommand(cmd::kFigureVisibility);
+    Paint(replay, scripted);
 
-    auto times = [](int f) { return QString::number(f * 0.04); };
+    // "Tray Cubic": the focus starts on OK; Tab twice reaches figure 1's
+    // field; each time, then Tab; Enter closes the dialog.
+    auto time = [](int f) { return QString::number(f * 0.04); };
     WhenModalOpens<QDialog>([&](QDialog& dlg) {
+        ASSERT_EQ(dlg.focusWidget()->objectName(), "IDOK");
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
         for (int f = 0; f < kPictures; ++f) {
-            auto* edit = dlg.findChild<QLineEdit*>(QString("m_timeText[%1]").arg(f));
-            ASSERT_NE(edit, nullptr);
-            QTest::keyClicks(edit, times(f));
+            ASSERT_EQ(dlg.focusWidget()->objectName(), QString("m_timeText[%1]").arg(f));
+            QTest::keyClicks(dlg.focusWidget(), time(f));
+            if (f + 1 < kPictures)
+                QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
         }
         QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
     });
     Frame().OnCommand(cmd::kTrayCubic);
     scripted.QueueAnswer<CFlightTimesDlg>([&](CFlightTimesDlg& d) {
         for (int f = 0; f < kPictures; ++f)
-            d.m_timeText[f] = times(f).toStdString();
+            d.m_timeText[f] = time(f).toStdString();
     });
     replay.OnCommand(cmd::kTrayCubic);
     ASSERT_EQ(View().m_fitInvalid, 0);
+    EXPECT_NEAR(View().m_horizontalCoef[1], kVx, 0.01 * kVx);
+    EXPECT_NEAR(View().m_verticalCoef[1], kVy, 0.01 * kVy);
+    EXPECT_EQ(Frame().PaneText(0).toStdString(), "1 figuras sin completar no entran en el ajuste");
 
     // 6. "Trayectorias > Grabar" with a name ending in .txt.
     const QString path = TempPath("salto.txt");
@@ -139,13 +197,11 @@ TEST_F(WalkthroughTest, TheWindowSavesTheSameEquationsInMetresAsTheReplay) {
     Frame().OnCommand(cmd::kSaveResults);
     const std::string saved = ReadFile(path.toStdString());
     bool fallback = false;
-    const std::vector<std::string> window = EquationLines(saved);
-    const std::vector<std::string> expected = EquationLines(FormatDataText(replay, fallback));
-    ASSERT_EQ(window.size(), 3u) << saved;
-    EXPECT_EQ(window, expected);
-    // Metres: x grows at 8 m/s (not 1200 picture pixels a second).
-    EXPECT_NEAR(View().m_horizontalCoef[1], kVx, 0.01 * kVx);
-    EXPECT_NEAR(View().m_verticalCoef[1], kVy, 0.01 * kVy);
+    EXPECT_EQ(saved, FormatDataText(replay, fallback));
+    // Metres a second, not pixels: "X = (+7.998) *t  + ...".
+    const std::size_t x = saved.find("X = (");
+    ASSERT_NE(x, std::string::npos) << saved;
+    EXPECT_NEAR(std::atof(saved.c_str() + x + 5), kVx, 0.01 * kVx) << saved;
     scripted.CheckScriptUsed();
 }
 

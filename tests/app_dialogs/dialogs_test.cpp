@@ -174,6 +174,7 @@ TEST(QtDialogs, TextsOfTheTemplates) {
           "Cálculo del Centro de Gravedad:"},
          {{"m_printResults", "Imprimir Resultados predeterminados"},
           {"m_activateLog", "Activar log"},
+          {"m_printPicture", "Imprimir la imagen"},
           {"m_sexChoice:0", "Hombre"},
           {"m_sexChoice:1", "Mujer"},
           {"m_printPlots", "Imprimir gráficas"}}},
@@ -313,7 +314,7 @@ TEST(QtDialogs, TabOrderIsTemplateOrder) {
         {"CScaleDlg", {103, 1, 2}},
         {"CConfirmDlg", {1, 2}},
         {"CFrameRateDlg", {1, 2, 138}},
-        {"CSettingsDlg", {1, 2, 142, 111, 112, 153, 154, 113}},
+        {"CSettingsDlg", {1, 2, 142, 111, 112, 114, 153, 154, 113}},
         {"CAboutDlg", {1}},
         {"CFigureVisibilityDlg", visibility},
         {"CFlightTimesDlg", times},
@@ -341,7 +342,7 @@ TEST(QtDialogs, TabKeyFollowsTheTemplate) {
     };
     const Case cases[] = {
         {"CScaleDlg", {1, 2, 103}},
-        {"CSettingsDlg", {2, 142, 111, 112}},
+        {"CSettingsDlg", {2, 142, 111, 112, 114}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

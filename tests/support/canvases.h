@@ -34,6 +34,9 @@ public:
     int MaxCharWidth() override { return 8; }
     void SetWindowOrigin(Point) override {}
     void DrawPicture(int, int, int, int, const std::uint8_t*, int) override {}
+    void StretchPicture(const Rect&, int, int, const std::uint8_t*, int) override {}
+    void ClipTo(const Rect&) override {}
+    void ClipOff() override {}
 };
 
 class PictureCanvas : public NullCanvas {

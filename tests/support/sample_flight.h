@@ -1,8 +1,10 @@
-// The bundled sample's jumper as its generator draws it (tools/sample): a
-// pose of 21 landmarks around a point that flies at 8 m/s forwards and
-// 3 m/s upwards, 150 pixels a metre, 25 pictures a second, leaning forwards
-// by 0.025 rad a picture; landmarks truncated to whole pixels. The sand's
-// two white marks stand one metre apart. Pictures are 720 x 480.
+// A jumper in the bundled sample's flight (tools/sample): a rigid pose of 21
+// landmarks around a point that flies at 8 m/s forwards and 3 m/s upwards,
+// 150 pixels a metre, 25 pictures a second, leaning forwards by 0.025 rad a
+// picture; landmarks truncated to whole pixels. The sand's two white marks
+// of the sample stand where kMarkLeft and kMarkRight are, one metre apart.
+// Pictures are 720 x 480. (The sample's own pictures come from
+// kvx_sample_pose, whose athlete moves its limbs as well.)
 #pragma once
 
 #include <array>

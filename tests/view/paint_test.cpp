@@ -205,7 +205,8 @@ TEST_F(PaintTest, StillPictureOnlyAfterARedrawRequestCentredOrFitted) {
     };
     // A picture that fits is drawn from its own rows at 1:1, centred; a
     // larger one scaled to the client width (0.512), centred in height.
-    for (const Case& k : {Case{10, 6, {507, 381}, 10, 32}, Case{2000, 1000, {0, 128}, 1024, 3072}}) {
+    for (const Case& k :
+         {Case{10, 6, {507, 381}, 10, 32}, Case{2000, 1000, {0, 128}, 1024, 3072}}) {
         view->m_imageWidth = k.w;
         view->m_imageHeight = k.h;
         view->m_pixels = PixelBlock(new std::uint8_t[static_cast<std::size_t>(k.w) * k.h * 3]());

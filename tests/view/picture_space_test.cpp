@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,8 +62,8 @@ protected:
             if (c.x < p.x || c.y < p.y || c.x >= p.x + p.width || c.y >= p.y + p.height)
                 continue;
             const int row = p.height - 1 - (c.y - p.y);
-            picture = Decode(p.bits.data() + static_cast<std::size_t>(row) * p.stride +
-                             (c.x - p.x) * 3);
+            picture =
+                Decode(p.bits.data() + static_cast<std::size_t>(row) * p.stride + (c.x - p.x) * 3);
             return true;
         }
         return false;
@@ -94,18 +94,18 @@ TEST_F(PictureSpaceTest, PhoneFilmsOpenFittedAndWhole) {
         EXPECT_EQ(drawn, c.drawn) << c.film;
         // The film picture itself stays at its own size.
         ASSERT_NE(view->m_film.LastDrawn(), nullptr);
-        EXPECT_EQ(view->m_film.LastDrawn()->width * 1080 / 1920 ==
-                      view->m_film.LastDrawn()->height ||
-                      view->m_film.LastDrawn()->height * 1080 / 1920 ==
-                          view->m_film.LastDrawn()->width,
-                  true)
+        EXPECT_EQ(
+            view->m_film.LastDrawn()->width * 1080 / 1920 == view->m_film.LastDrawn()->height ||
+                view->m_film.LastDrawn()->height * 1080 / 1920 == view->m_film.LastDrawn()->width,
+            true)
             << c.film;
         // The default origin is the picture's bottom-left corner.
         EXPECT_EQ(view->m_origin, (Point{0, c.film[0] == 'w' ? 1080 : 1920})) << c.film;
         // A larger window: fitted again (nothing was chosen).
         UseClient(1280, 1024);
         view->OnSize();
-        EXPECT_DOUBLE_EQ(view->m_viewTransform.scale, c.film[0] == 'w' ? 1280.0 / 1920 : 1024.0 / 1920)
+        EXPECT_DOUBLE_EQ(view->m_viewTransform.scale,
+                         c.film[0] == 'w' ? 1280.0 / 1920 : 1024.0 / 1920)
             << c.film;
     }
 }
@@ -126,7 +126,12 @@ TEST_F(PictureSpaceTest, AClickStoresThePicturePixelUnderItAtAnyZoom) {
         {"fit, corner", [] {}, {799, 524}, {1918, 1078}},
         {"1:1", [&] { view->OnCommand(AcceleratorCommand("Ctrl+1")); }, {10, 20}, {570, 260}},
         // Six notches about an off-centre point: about 4x (1.25 to the 6th).
-        {"wheel", [&] { view->OnMouseWheel(6, Point{200, 150}); }, {200, 150}, {-1, -1}},
+        {"wheel",
+         [&] {
+             view->OnMouseWheel(6, Point{200, 150});
+         },
+         {200, 150},
+         {-1, -1}},
         {"wheel, elsewhere", [] {}, {613, 77}, {-1, -1}},
     };
     int landmark = 0;

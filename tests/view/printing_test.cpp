@@ -107,6 +107,83 @@ TEST_F(PrintingTest, TrajectoryLinesOnlyWhenVisibleCirclesAlways) {
 
 namespace {
 
+// A still picture of w x h held as the view holds a loaded one.
+void HoldPicture(CVorView& view, int w, int h) {
+    view.m_imageWidth = w;
+    view.m_imageHeight = h;
+    view.m_pixels = PixelBlock(new std::uint8_t[static_cast<std::size_t>(w) * h * 3]());
+    view.m_sourceKind = SourceKind::Bmp;
+    view.PictureChanged(true);
+}
+
+}  // namespace
+
+TEST_F(PrintingTest, ThePictureScaleFitsThePictureShownIntoTheFrame) {
+    struct Case {
+        int w, h;  // 0 x 0: no picture
+        int mm;
+        int scale;
+    };
+    // W = max(1, min(W0, floor(800 W0 / w), floor(600 W0 / h))), W0 = 14 at
+    // 203 mm and 20 at 297 mm.
+    const Case cases[] = {
+        {0, 0, 203, 14}, {800, 600, 203, 14},  {1920, 1080, 203, 5}, {1080, 1920, 203, 4},
+        {4, 3, 203, 14}, {1920, 1080, 297, 8}, {100000, 8, 203, 1},
+    };
+    for (const Case& c : cases) {
+        if (c.w > 0)
+            HoldPicture(*view, c.w, c.h);
+        EXPECT_EQ(view->PagePictureScale(c.mm), c.scale) << c.w << " x " << c.h;
+        const RecordingCanvas page = Print(c.mm);
+        // The layout keeps W0: the frame is 800 W0 x 600 W0 whatever the
+        // picture, and everything after it is clipped to it.
+        const int w0 = PrintPictureScale(c.mm);
+        const Rect frame{100, 0, 800 * w0, -600 * w0};
+        const auto clips = page.OpsOf(CanvasOp::ClipTo);
+        ASSERT_EQ(clips.size(), 1u);
+        EXPECT_EQ(clips[0].rect, frame);
+        const auto pictures = page.OpsOf(CanvasOp::StretchPicture);
+        if (c.w == 0) {
+            EXPECT_TRUE(pictures.empty());
+            continue;
+        }
+        // The picture itself under the figures, W page units a pixel.
+        ASSERT_EQ(pictures.size(), 1u) << c.w;
+        EXPECT_EQ(pictures[0].rect, (Rect{100, 0, 100 + c.w * c.scale, -c.h * c.scale})) << c.w;
+        EXPECT_EQ(pictures[0].width, c.w);
+        EXPECT_EQ(page.OpsOf(CanvasOp::ClipOff).size(), 1u);
+    }
+}
+
+TEST_F(PrintingTest, FiguresOfALargePictureStayInsideTheFrameAndThePictureIsOptional) {
+    HoldPicture(*view, 1920, 1080);
+    // A figure reaching the picture's far corners.
+    for (int i = 0; i < 21; ++i)
+        view->m_figures[0][i] = Point{1 + i * 1918 / 20, 1079 - i * 1078 / 20};
+    view->m_figureVisible[0] = 1;
+    const int w = view->PagePictureScale(203);
+    const RecordingCanvas page = Print(203);
+    for (const CanvasOp& op : page.OpsOf(CanvasOp::Ellipse)) {
+        EXPECT_GE(op.rect.left, 100 - 30);
+        EXPECT_LE(op.rect.right, 100 + 1920 * w + 30);
+        EXPECT_LE(op.rect.right, 800 * 14 + 30);  // inside the frame, but for the circle
+        EXPECT_GE(op.rect.bottom, -600 * 14 - 30);
+    }
+    EXPECT_EQ(w, 5);
+    EXPECT_TRUE(HasEllipse(page, BoxAround(Point{1919 * w + 100, -1 * w}, 30)));
+    EXPECT_TRUE(HasEllipse(page, BoxAround(Point{1 * w + 100, -1079 * w}, 30)));
+    // "Imprimir la imagen" off in the settings: the same page without it.
+    platform.QueueAnswer<CSettingsDlg>([](CSettingsDlg& d) {
+        EXPECT_EQ(d.m_printPicture, 1);  // on by default
+        d.m_printPicture = 0;
+    });
+    view->OnCommand(cmd::kSettings);
+    EXPECT_EQ(view->m_printPicture, 0);
+    EXPECT_TRUE(Print(203).OpsOf(CanvasOp::StretchPicture).empty());
+}
+
+namespace {
+
 TEST_F(PrintingTest, ImprimirGraficasAddsAPageOfTheCentreOfGravityAndKneePlots) {
     EXPECT_EQ(view->PrintPageCount(), 1);  // off by default
     platform.QueueAnswer<CSettingsDlg>([](CSettingsDlg& d) { d.m_printPlots = 1; });

@@ -34,7 +34,8 @@ constexpr int kLongHeight = 54;
         want.size() != static_cast<std::size_t>(kLongWidth) * kLongHeight * 3)
         return ::testing::AssertionFailure() << "size " << p->width << " x " << p->height;
     for (int y = 0; y < kLongHeight; ++y) {
-        const std::uint8_t* row = p->bits + static_cast<std::ptrdiff_t>(kLongHeight - 1 - y) * p->stride;
+        const std::uint8_t* row =
+            p->bits + static_cast<std::ptrdiff_t>(kLongHeight - 1 - y) * p->stride;
         if (std::memcmp(row, want.data() + static_cast<std::size_t>(y) * kLongWidth * 3,
                         kLongWidth * 3) != 0)
             return ::testing::AssertionFailure() << "row " << y << " of frame " << n << " differs";
@@ -113,7 +114,7 @@ TEST_F(TimelineTest, GoingToAFrameIsHeldToTheFilm) {
         int frame;
     };
     const Case cases[] = {
-        {"120", 120}, {"99999", kLongLast}, {"-5", 0}, {"  300 fotogramas", 300},
+        {"120", 120},   {"99999", kLongLast}, {"-5", 0}, {"  300 fotogramas", 300},
         {nullptr, 300}, {"abc", 0},  // taken as atoi takes it
     };
     for (const Case& c : cases) {

@@ -95,9 +95,12 @@ TEST_F(VideoTest, VariableRateIsSaidOnceAndEachFrameShowsItsOwnTime) {
     // Pane 5: the frame and its presentation time; the fourth picture comes
     // late (0.140 s, not 0.120 s); the last is marked.
     const char* const texts[] = {
-        "...a/salto_vfr.mp4 :   0  0.000 s", "...a/salto_vfr.mp4 :   1  0.040 s",
-        "...a/salto_vfr.mp4 :   2  0.080 s", "...a/salto_vfr.mp4 :   3  0.140 s",
-        "...a/salto_vfr.mp4 :   4  0.180 s", "...a/salto_vfr.mp4 :   5  0.220 s (\xC3\xBAltimo)",
+        "...a/salto_vfr.mp4 :   0  0.000 s",
+        "...a/salto_vfr.mp4 :   1  0.040 s",
+        "...a/salto_vfr.mp4 :   2  0.080 s",
+        "...a/salto_vfr.mp4 :   3  0.140 s",
+        "...a/salto_vfr.mp4 :   4  0.180 s",
+        "...a/salto_vfr.mp4 :   5  0.220 s (\xC3\xBAltimo)",
         "...a/salto_vfr.mp4 :   5  0.220 s (\xC3\xBAltimo)",
     };
     for (const char* text : texts) {
@@ -106,6 +109,54 @@ TEST_F(VideoTest, VariableRateIsSaidOnceAndEachFrameShowsItsOwnTime) {
         Paint();
     }
     EXPECT_EQ(view->m_videoFrame, 5);  // stepping on at the last frame stays there
+}
+
+}  // namespace
+
+namespace {
+
+// Figures completed on frames of a variable-rate film take the frames' own
+// presentation times (0.140 s for frame 3, not 0.120 s), until times are
+// typed in the flight-times dialog.
+TEST_F(VideoTest, FiguresOfAVariableRateFilmAreTimedByTheFilmsStamps) {
+    platform.ExpectMessage(
+        "El video tiene una frecuencia de fotogramas variable (media de 22.73 fotogramas por "
+        "segundo).\nLas velocidades y el ajuste usan los fotogramas por segundo de \"N Frames\".");
+    view->OpenPath(Data("salto_vfr.mp4"));
+    Paint();
+    view->OnCommand(cmd::kDigitize21);
+    Paint();
+    const int frames[] = {0, 2, 3, 5};
+    for (int frame : frames) {
+        view->GoToFrame(frame);
+        Paint();
+        for (int i = 0; i < 21; ++i)
+            ClickAndPaint(300 + 3 * i + frame, 200 + 2 * i);
+    }
+    Kinematics k = view->ComputeKinematicsNow();
+    EXPECT_EQ(k.timeBase, TimeBase::FilmStamps);
+    ASSERT_EQ(k.figures.size(), 4u);
+    const double seconds[] = {0.0, 0.08, 0.14, 0.22};
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(k.figures[f].frame, frames[f]);
+        EXPECT_NEAR(k.figures[f].time, seconds[f], 2e-5);  // stamps in 1/90000 s
+    }
+
+    // A film opened later does not change when the figures were taken.
+    view->OpenPath(Data("salto.mp4"));
+    Paint();
+    EXPECT_NEAR(view->ComputeKinematicsNow().figures[2].time, 0.14, 2e-5);
+
+    platform.QueueAnswer<CFlightTimesDlg>([](CFlightTimesDlg& d) {
+        for (int f = 0; f < 4; ++f)
+            d.m_timeText[f] = std::to_string(f);
+    });
+    platform.ExpectMessage("No existe soluci\xC3\xB3n Unica");  // capture hid the figures
+    view->OnCommand(cmd::kTrayCubic);
+    k = view->ComputeKinematicsNow();
+    EXPECT_EQ(k.timeBase, TimeBase::FlightTimes);
+    EXPECT_EQ(k.figures[2].time, 2.0);
+    EXPECT_EQ(k.figures[2].frame, 3);  // the frame stays what it was
 }
 
 }  // namespace

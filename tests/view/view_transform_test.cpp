@@ -94,16 +94,17 @@ TEST(ViewTransform, ZoomKeepsThePointAboutAndStaysWithinItsLimits) {
         {0.001, 200.5, 150.5, fit.scale / 8, false, false},
     };
     for (const Case& c : cases) {
-        const ViewTransform z =
-            ZoomAbout(fit, fit.scale * c.factor, c.aboutX, c.aboutY, w, h, k800x600,
-                      PictureKind::Film);
+        const ViewTransform z = ZoomAbout(fit, fit.scale * c.factor, c.aboutX, c.aboutY, w, h,
+                                          k800x600, PictureKind::Film);
         EXPECT_DOUBLE_EQ(z.scale, c.wantScale) << c.factor;
         if (c.staysX)
-            EXPECT_NEAR((c.aboutX - z.x) / z.scale, (c.aboutX - fit.x) / fit.scale, 1e-9) << c.factor;
+            EXPECT_NEAR((c.aboutX - z.x) / z.scale, (c.aboutX - fit.x) / fit.scale, 1e-9)
+                << c.factor;
         else
             EXPECT_DOUBLE_EQ(z.x, std::floor((800 - w * z.scale) / 2)) << c.factor;
         if (c.staysY)
-            EXPECT_NEAR((c.aboutY - z.y) / z.scale, (c.aboutY - fit.y) / fit.scale, 1e-9) << c.factor;
+            EXPECT_NEAR((c.aboutY - z.y) / z.scale, (c.aboutY - fit.y) / fit.scale, 1e-9)
+                << c.factor;
         else
             EXPECT_DOUBLE_EQ(z.y, std::floor((600 - h * z.scale) / 2)) << c.factor;
     }
@@ -120,7 +121,7 @@ TEST(ViewTransform, PanStopsAtThePictureEdges) {
     };
     const Case cases[] = {
         {10, -5, {1, -550, -245}},
-        {10000, 10000, {1, 0, 0}},         // the top-left corner at the view's
+        {10000, 10000, {1, 0, 0}},           // the top-left corner at the view's
         {-10000, -10000, {1, -1120, -480}},  // and the bottom-right at its
     };
     for (const Case& c : cases)

@@ -293,7 +293,7 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
                                    " millimetres");
         }
         CVorView& view = View();
-        m_out << "page W " << PrintPictureScale(mm) << '\n';
+        m_out << "page W " << view.PagePictureScale(mm) << '\n';
         for (int number = 1; number <= view.PrintPageCount(); ++number) {
             RecordingCanvas page;
             if (number == 1) {

@@ -184,7 +184,8 @@ const std::vector<std::pair<std::string, Printer>>& Fields() {
         {"m_viewTransform",
          [](const CVorView& v, Lines& o) {
              const ViewTransform& t = v.m_viewTransform;
-             o.push_back(FormatCLocale("m_viewTransform = %.17g (%.17g, %.17g)", t.scale, t.x, t.y));
+             o.push_back(
+                 FormatCLocale("m_viewTransform = %.17g (%.17g, %.17g)", t.scale, t.x, t.y));
          }},
         // Which landmarks of each figure "Seguir" marked doubtful: character
         // n is 1 for landmark n.

@@ -332,7 +332,8 @@ DialogTemplate Settings() {
         Check(111, "Imprimir Resultados predeterminados", "m_printResults", 12, 66, 130, 10),
         Group(217, 4, 35, 88),
         Group(8, 75, 208, 17),
-        Check(112, "Activar log", "m_activateLog", 12, 81, 130, 10),
+        Check(112, "Activar log", "m_activateLog", 12, 81, 80, 10),
+        Check(114, "Imprimir la imagen", "m_printPicture", 110, 81, 100, 10),
         Radio(153, "Hombre", "m_sexChoice", 0, 16, 116, 47, 10),
         Radio(154, "Mujer", "m_sexChoice", 1, 62, 116, 34, 10),
         Group(10, 109, 96, 20),
@@ -375,8 +376,8 @@ DialogTemplate TakeoffData() {
 
 const std::vector<DialogTemplate>& AllDialogTemplates() {
     static const std::vector<DialogTemplate> templates = {
-        About(),     Scale(),    FigureVisibility(), Confirm(),     FlightTimes(),
-        FrameRate(), GoToFrame(), Settings(), MeasureResults(),   TakeoffData(),
+        About(),     Scale(),     FigureVisibility(), Confirm(),        FlightTimes(),
+        FrameRate(), GoToFrame(), Settings(),         MeasureResults(), TakeoffData(),
     };
     return templates;
 }
