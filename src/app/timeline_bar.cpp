@@ -23,8 +23,7 @@ void CTimelineSlider::mousePressEvent(QMouseEvent* event) {
             const int at =
                 static_cast<int>(event->position().x()) - groove.x() - handle.width() / 2;
             setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), at, span));
-            event->accept();
-            return;
+            // The handle is under the pointer now: the press goes on as a drag.
         }
     }
     QSlider::mousePressEvent(event);

@@ -59,8 +59,8 @@ void RemoveStaleTempFiles(const std::string& folder) {
     while (const dirent* entry = readdir(dir)) {
         if (!IsTempName(entry->d_name))
             continue;
-        const int fd = openat(dirFd, entry->d_name,
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd =
+            openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat opened {};

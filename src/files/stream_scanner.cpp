@@ -1,9 +1,9 @@
 #include "files/stream_scanner.h"
 
 #include <charconv>
-#include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 

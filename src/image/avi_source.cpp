@@ -70,8 +70,17 @@ void FilmSource::WaitForReadAhead() {
         m_reader->WaitUntilIdle();
 }
 
+bool FilmSource::TakeStopMessage(std::string& text) {
+    if (!m_reader || m_stopTold)
+        return false;
+    text = m_reader->StopMessage();
+    m_stopTold = !text.empty();
+    return m_stopTold;
+}
+
 void AviClose(FilmSource& film) {
     film.m_reader.reset();
+    film.m_stopTold = false;
     film.m_streamCount = 0;
     film.m_prepared = false;
     film.m_drawn = DrawnFilmPicture{};

@@ -49,6 +49,10 @@ public:
     const DrawnFilmPicture* LastDrawn() const { return m_drawn.bits ? &m_drawn : nullptr; }
     // The frame rate of the open film (constant, 0 when it is not known).
     FrameRateInfo FrameRate() const;
+    // Once per film, why it stopped showing pictures (a picture larger than
+    // the film declares, beyond the memory planned for it): true and the
+    // text the first time it is asked after that happened.
+    bool TakeStopMessage(std::string& text);
     // Told (true) when a step or a jump has waited about 0.2 s for the film
     // to be read that far, and (false) when the wait is over; on the
     // caller's thread.
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<FilmReader> m_reader;  // the open file, null when empty
     int m_streamCount = 0;
     bool m_prepared = false;  // stream 0 has a decoder
+    bool m_stopTold = false;
     DrawnFilmPicture m_drawn;
 };
 

@@ -20,6 +20,7 @@ extern "C" {
 #include "image/film_log.h"
 #include "image/film_packet_scan.h"
 #include "image/frame_pool.h"
+#include "image/jpeg_work.h"
 
 static_assert(kNoTimestamp == AV_NOPTS_VALUE);
 
@@ -44,6 +45,16 @@ constexpr bool kDecoderThreadsAllowed = true;
 #else
 constexpr bool kDecoderThreadsAllowed = true;
 #endif
+
+// The bytes of a decoded picture's buffers.
+std::int64_t DecodedBytes(const AVFrame* frame) {
+    std::int64_t bytes = 0;
+    for (const AVBufferRef* buffer : frame->buf) {
+        if (buffer != nullptr)
+            bytes += static_cast<std::int64_t>(buffer->size);
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -74,17 +85,25 @@ bool FilmDecoder::Open(const std::string& path, FilmContainers containers) {
     InstallFilmLog();
     if (containers == FilmContainers::Any) {
         // Files only, through demuxers of one-file films.
-        if (!OpenAnyFilmInput(&m_format, path))
+        if (!OpenAnyFilmInput(&m_format, path, &m_bound))
             return false;
     } else {
         const AVInputFormat* avi = av_find_input_format("avi");
         if (avi == nullptr)
             return false;
+        m_format = avformat_alloc_context();
+        if (m_format == nullptr)
+            return false;
+        m_bound.Attach(m_format);
         if (avformat_open_input(&m_format, path.c_str(), avi, nullptr) < 0) {
             m_format = nullptr;
             return false;
         }
     }
+    // From here on the demuxer reads no further than a little past its last
+    // packet (or the header, for the probe): not through a run of junk after
+    // the film.
+    m_bound.Rearm();
     // The probe decodes pictures too: none larger than the budget, and on
     // one thread.
     std::vector<AVDictionary*> options(m_format->nb_streams, nullptr);
@@ -136,6 +155,13 @@ bool FilmDecoder::ChooseVideoStream() {
     // gives each picture its presentation timestamp.
     m_byPts = std::strcmp(m_format->iformat->name, "avi") != 0;
     return true;
+}
+
+std::int64_t FilmDecoder::BytesRead() const {
+    const std::int64_t scanned = m_scan.BytesRead();
+    if (m_format == nullptr || m_format->pb == nullptr)
+        return scanned;
+    return m_format->pb->bytes_read + scanned;
 }
 
 int FilmDecoder::StreamCount() const {
@@ -268,6 +294,7 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
         return false;
     }
     m_decoder = decoder;
+    m_jpegFrames = codec->id == AV_CODEC_ID_MJPEG;
     m_packet = av_packet_alloc();
     if (m_packet == nullptr) {
         avcodec_free_context(&m_decoder);
@@ -372,9 +399,15 @@ bool FilmDecoder::SeekToKey(int key) {
     } else {
         target = m_index.SeekTimestamp(key);
     }
+    // A picture refused for its work is met again only if decoding passes
+    // it again; a picture beyond the plan stops the film for good.
+    if (StopReason() == Stop::TooMuchWork)
+        m_stopped.store(static_cast<int>(Stop::None));
+    m_bound.Suspend();
     int rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0 && key <= 0)
         rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    m_bound.Rearm();
     avcodec_flush_buffers(m_decoder);
     m_draining = false;
     m_atEnd = false;
@@ -385,9 +418,19 @@ bool FilmDecoder::SeekToKey(int key) {
 FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& number) {
     CheckTurn();
     for (;;) {
+        if (m_stopped.load())
+            return Outcome::Missing;
         int rc = avcodec_receive_frame(m_decoder, out);
         if (rc == 0) {
             ++m_decodeCount;
+            // Every picture as decoded, not only the size the film declares.
+            if (m_fits && !m_fits(out->width, out->height, DecodedBytes(out))) {
+                m_stoppedWidth.store(out->width);
+                m_stoppedHeight.store(out->height);
+                m_stopped.store(static_cast<int>(Stop::PictureTooLarge));
+                av_frame_unref(out);
+                return Outcome::Missing;
+            }
             if (m_byPts) {
                 // Placed by its own timestamp.
                 const std::int64_t ts =
@@ -431,6 +474,8 @@ FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& num
         // The decoder wants input: the next packet of stream 0.
         for (;;) {
             rc = av_read_frame(m_format, m_packet);
+            if (rc >= 0)
+                m_bound.Packet(m_packet);
             if (rc < 0) {
                 avcodec_send_packet(m_decoder, nullptr);
                 m_draining = true;
@@ -439,6 +484,13 @@ FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& num
             if (m_packet->stream_index != m_stream) {
                 av_packet_unref(m_packet);
                 continue;
+            }
+            // A JPEG picture's scans are counted before it is decoded.
+            if (m_jpegFrames && JpegWork(m_packet->data, static_cast<std::size_t>(m_packet->size)) >
+                                    kJpegWorkLimit) {
+                av_packet_unref(m_packet);
+                m_stopped.store(static_cast<int>(Stop::TooMuchWork));
+                return Outcome::Missing;
             }
             rc = avcodec_send_packet(m_decoder, m_packet);
             av_packet_unref(m_packet);

@@ -16,6 +16,7 @@
 #include "image/display_rotation.h"
 #include "image/film_index.h"
 #include "image/film_packet_scan.h"
+#include "image/film_read_bound.h"
 #include "image/film_timeline.h"
 #include "image/frame_rate.h"
 
@@ -119,6 +120,26 @@ public:
     // Counters for tests and benchmarks (any thread may read them).
     int SeekCount() const { return m_seekCount.load(); }
     int DecodeCount() const { return m_decodeCount.load(); }
+    // Bytes read from the file so far, by the demuxer and by the packet scan
+    // once it has ended (the decoder's turn is needed).
+    std::int64_t BytesRead() const;
+
+    // Checks every picture as decoded against the memory planned for the
+    // film: `fits` (width, height, bytes of the decoded picture, as stored)
+    // false stops the film there: that picture and every later request give
+    // Missing. Called on whichever thread has the decoder's turn.
+    void SetPictureCheck(std::function<bool(int, int, std::int64_t)> fits) {
+        m_fits = std::move(fits);
+    }
+    // Why the decoder stopped, once it has (any thread may ask): a picture
+    // larger than the plan allows (its size, as stored, below; for good), or
+    // an MJPEG picture whose scans would take more work than the JPEG work
+    // bound (jpeg_work.h), refused before it is decoded (until the next seek).
+    enum class Stop { None, PictureTooLarge, TooMuchWork };
+    Stop StopReason() const { return static_cast<Stop>(m_stopped.load()); }
+    bool Stopped() const { return m_stopped.load() != 0; }
+    int StoppedWidth() const { return m_stoppedWidth.load(); }
+    int StoppedHeight() const { return m_stoppedHeight.load(); }
 
     // Gives the decoder's turn to thread `user` (checked by every entry point).
     void HandTo(std::thread::id user);
@@ -136,6 +157,7 @@ private:
     // agrees with the first packets the demuxer gives.
     bool IndexTable(const AVCodecContext* decoder, std::vector<PacketStamp>& table) const;
 
+    FilmReadBound m_bound;  // declared first: outlives the demuxer's reads
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_decoder = nullptr;
     AVPacket* m_packet = nullptr;
@@ -154,6 +176,11 @@ private:
     bool m_draining = false;
     bool m_atEnd = false;
     int m_frameCount = -1;
+    std::function<bool(int, int, std::int64_t)> m_fits;
+    std::atomic<int> m_stopped{0};  // a Stop
+    bool m_jpegFrames = false;      // pictures are JPEG pictures (MJPEG)
+    std::atomic<int> m_stoppedWidth{0};
+    std::atomic<int> m_stoppedHeight{0};
     std::atomic<int> m_seekCount{0};
     std::atomic<int> m_decodeCount{0};
     std::atomic<std::thread::id> m_user{};  // default: not handed around yet

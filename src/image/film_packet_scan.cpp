@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "base/regular_file.h"
+#include "image/film_declared_index.h"
 #include "image/film_log.h"
+#include "image/film_read_bound.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,19 +22,20 @@ constexpr const char* kFilmDemuxers =
 
 }  // namespace
 
-bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path, std::atomic<bool>* stop) {
+bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path, FilmReadBound* bound) {
     *format = nullptr;
     if (!IsRegularFile(path))
         return false;  // a folder, a device or a pipe: never waited on
-    if (stop != nullptr) {
-        // Given up, header and all, as soon as `stop` is set.
+    // Tables that declare more than a film may have are refused before the
+    // demuxer makes an index entry for each declared picture.
+    if (!DeclaredIndexFits(path, static_cast<std::int64_t>(kMaxFilmPackets)))
+        return false;
+    if (bound != nullptr) {
+        // The file takes the context's interrupt callback when it is opened.
         *format = avformat_alloc_context();
         if (*format == nullptr)
             return false;
-        (*format)->interrupt_callback.callback = [](void* flag) -> int {
-            return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
-        };
-        (*format)->interrupt_callback.opaque = stop;
+        bound->Attach(*format);
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -52,12 +55,17 @@ namespace {
 // Reads the packets of `stream` in demuxer order, each handed to `take`
 // until it says stop (false); `stop`, when given, ends a read under way
 // too. False when the file cannot be read again or the reading failed.
+// Reading ends a little past the last packet where only junk follows
+// (film_read_bound.h); `bytesRead` (when given) receives the bytes read.
 bool ReadPacketStamps(const std::string& path, int stream,
                       const std::function<bool(const PacketStamp&)>& take,
-                      std::atomic<bool>* stop = nullptr) {
+                      std::atomic<bool>* stop = nullptr, std::int64_t* bytesRead = nullptr) {
+    FilmReadBound bound;
+    bound.StopWhen(stop);
     AVFormatContext* format = nullptr;
-    if (!OpenAnyFilmInput(&format, path, stop))
+    if (!OpenAnyFilmInput(&format, path, &bound))
         return false;
+    bound.Rearm();
     bool ok = stream >= 0 && static_cast<unsigned>(stream) < format->nb_streams;
     if (ok) {
         // Only the video stream is read: the others' packets are skipped.
@@ -73,6 +81,7 @@ bool ReadPacketStamps(const std::string& path, int stream,
         // is the film.
         if (av_read_frame(format, packet) < 0)
             break;
+        bound.Packet(packet);
         bool more = true;
         if (packet->stream_index == stream) {
             PacketStamp p;
@@ -89,6 +98,8 @@ bool ReadPacketStamps(const std::string& path, int stream,
             break;
     }
     av_packet_free(&packet);
+    if (bytesRead != nullptr && format->pb != nullptr)
+        *bytesRead = format->pb->bytes_read;
     avformat_close_input(&format);
     return ok;
 }
@@ -176,6 +187,7 @@ void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
         batch.clear();
         m_grown.notify_all();
     };
+    std::int64_t bytesRead = 0;
     const bool read = ReadPacketStamps(
         path, stream,
         [&](const PacketStamp& p) {
@@ -188,7 +200,8 @@ void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
                 flush();
             return !cut;
         },
-        &m_stop);
+        &m_stop, &bytesRead);
+    m_bytesRead = bytesRead;
     if (!cut && !batch.empty())
         flush();
     cut = cut || !read;

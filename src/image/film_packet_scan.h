@@ -28,12 +28,18 @@ struct AVFormatContext;
 // regular file, read through FFmpeg's file protocol alone (a name is never a
 // URL), by a demuxer of films held in one file (never a playlist or a list
 // of other files to read). False when it cannot be opened so.
-// `stop`, when given, gives the opening up as soon as it is set.
+// `bound` (when given) watches its reads from the start, the header's too
+// (its stop flag gives the opening up as soon as it is set): Rearm it once
+// the streams are probed.
+class FilmReadBound;
 bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path,
-                      std::atomic<bool>* stop = nullptr);
+                      FilmReadBound* bound = nullptr);
 
 // The packets of stream `stream` of the film at `path`, in demuxer order.
 // False when the file cannot be read again or has more than `maxPackets`.
+// The scan ends at the end of the file, or a little past the last packet
+// where only junk follows (film_read_bound.h). `bytesRead` (when given)
+// receives the bytes it read.
 bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketStamp>& packets,
                       std::size_t maxPackets = kMaxFilmPackets);
 // The first `count` packets of stream `stream` (fewer when the film has
@@ -89,6 +95,8 @@ public:
     std::int64_t SeekTimestamp(int key) const;
     std::int64_t StartSeekTimestamp() const;
     bool DecodeForward(int target, int next, bool atEnd) const;
+    // Bytes the scan read from the file, once it has ended (0 before).
+    std::int64_t BytesRead() const { return m_bytesRead.load(); }
     // From the timestamps numbered so far (final once Complete).
     FrameRateInfo Rate(int timeBaseNum, int timeBaseDen) const;
 
@@ -109,5 +117,6 @@ private:
     mutable FrameRateInfo m_rate;
     std::function<void(bool)> m_notice;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::int64_t> m_bytesRead{0};
     std::thread m_thread;
 };

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "base/c_locale.h"
 #include "base/picture_budget.h"
 
 namespace {
@@ -149,6 +150,12 @@ bool FilmReader::PrepareFirstStream() {
     if (!m_decoder.OpenFirstStream(m_plan.decoderThreads, poolAhead, kFilmBudgetBytes))
         return false;
     m_plan.decoderThreads = m_decoder.DecoderThreads();
+    // The plan was made for the declared size: every picture as decoded must
+    // still fit it, or the film stops there (a film may declare one size and
+    // hold pictures of another).
+    m_decoder.SetPictureCheck([this](int width, int height, std::int64_t bytes) {
+        return FitsPlan(width, height, bytes);
+    });
     m_cache.SetBudget(m_plan.cacheBudget);
     m_keptPictures.SetBudget(m_plan.pictureCacheBudget);
     if (!m_readAhead.MakeSlots(m_plan.buffers, declared ? w : 0, declared ? h : 0,
@@ -169,6 +176,46 @@ bool FilmReader::PrepareFirstStream() {
             return false;  // not one picture to be had
     }
     return true;
+}
+
+bool FilmReader::FitsPlan(int storedWidth, int storedHeight, std::int64_t frameBytes) {
+    // Called by whichever thread has the decoder's turn, one at a time.
+    if (storedWidth == m_fittingWidth && storedHeight == m_fittingHeight &&
+        frameBytes <= m_fittingBytes) {
+        return true;
+    }
+    const bool swap = TurnSwapsSides(m_decoder.Turn());
+    const int w = swap ? storedHeight : storedWidth;
+    const int h = swap ? storedWidth : storedHeight;
+    MemoryPlan plan;
+    if (!PlanMemory(w, h, frameBytes, plan, m_decoder.Turn() != DisplayTurn::None,
+                    m_decoder.IntraOnly())) {
+        return false;  // beyond the picture budget
+    }
+    // The buffers and the decoder's threads were made for the declared
+    // size: at this size the plan must still allow as many.
+    const int threads = plan.decoderThreads == 0 ? FfmpegAutoThreads() : plan.decoderThreads;
+    if (plan.buffers < m_plan.buffers || threads < std::max(m_plan.decoderThreads, 1))
+        return false;
+    m_fittingWidth = storedWidth;
+    m_fittingHeight = storedHeight;
+    m_fittingBytes = frameBytes;
+    return true;
+}
+
+std::string FilmReader::StopMessage() const {
+    if (m_toldStop == FilmDecoder::Stop::None)
+        return std::string();
+    if (m_toldStop == FilmDecoder::Stop::TooMuchWork)
+        return "Una imagen JPEG de la pel\u00edcula tiene demasiados barridos para su tama\u00f1o: "
+               "no se muestra.";
+    const bool swap = TurnSwapsSides(m_decoder.Turn());
+    const int w = swap ? m_decoder.StoppedHeight() : m_decoder.StoppedWidth();
+    const int h = swap ? m_decoder.StoppedWidth() : m_decoder.StoppedHeight();
+    return FormatCLocale(
+        "La pel\u00edcula tiene im\u00e1genes de %d x %d p\u00edxeles, mayores de lo que declara "
+        "(%d x %d), que no caben en la memoria prevista: la pel\u00edcula se detiene.",
+        w, h, DeclaredWidth(), DeclaredHeight());
 }
 
 void FilmReader::KeepDecoded(int number, AVFrame*& frame) {
@@ -286,6 +333,15 @@ FilmReader::MemoryUse FilmReader::Memory() {
 }
 
 const FilmPicture* FilmReader::Frame(int requested) {
+    const FilmPicture* picture = Serve(requested);
+    // A stopped decoder (a picture beyond the plan or the work bound) still
+    // leaves what was decoded before it: only a request it fails is told.
+    if (picture == nullptr && m_decoder.Stopped() && m_toldStop == FilmDecoder::Stop::None)
+        m_toldStop = m_decoder.StopReason();
+    return picture;
+}
+
+const FilmPicture* FilmReader::Serve(int requested) {
     if (!m_decoder.HasDecoder() || m_frame == nullptr || requested < 0)
         return nullptr;
     const int number = m_decoder.PictureShownAt(requested);
@@ -323,7 +379,8 @@ const FilmPicture* FilmReader::Decode(int number) {
 
     // Go on from where the decoder stands when the target is ahead and no
     // nearer key frame lies between; otherwise seek to the key frame before.
-    bool forward = m_decoder.DecodeForward(number);
+    // Past a picture refused for its work, a seek starts again beyond it.
+    bool forward = !m_decoder.Stopped() && m_decoder.DecodeForward(number);
     int seekKey = m_decoder.KeyAtOrBefore(number);
     for (;;) {
         if (!forward && !m_decoder.SeekToKey(seekKey)) {

@@ -145,14 +145,30 @@ public:
     // drawing layout, on any thread.
     int SeekCount() const { return m_decoder.SeekCount(); }
     int DecodeCount() const { return m_decoder.DecodeCount(); }
+    // Bytes read from the file so far (stops a read-ahead under way).
+    std::int64_t BytesRead() {
+        m_readAhead.Stop();
+        return m_decoder.BytesRead();
+    }
     int ConversionCount() const { return m_conversions.load() + m_readAhead.Conversions(); }
     // Waits until the read-ahead has nothing left to do (for figures that
     // must not move while they are read).
     void WaitUntilIdle() { m_readAhead.WaitUntilIdle(); }
     const MemoryPlan& Plan() const { return m_plan; }
     MemoryUse Memory();
+    // Why a picture asked for could not be shown: a picture as decoded did
+    // not fit the memory planned for the size the film declares (the film
+    // stops there: only pictures decoded before it are still shown), or a
+    // JPEG picture's scans were beyond the work bound (that picture is not
+    // shown). Empty while no request failed so.
+    std::string StopMessage() const;
 
 private:
+    // Whether a picture of this size as stored, whose decoded form takes
+    // `frameBytes`, fits the film's plan; on the decoder's thread of turn.
+    bool FitsPlan(int storedWidth, int storedHeight, std::int64_t frameBytes);
+    // Frame's work.
+    const FilmPicture* Serve(int requested);
     // PictureKeeper: pictures leaving the read-ahead unshown.
     void KeepDecoded(int number, AVFrame*& frame) override;
     void KeepConverted(int number, PictureBlock& rows) override;
@@ -182,6 +198,11 @@ private:
     FilmPicture m_shown;   // the one picture handed out, in the read-ahead's shown slot
     int m_forwardRun = 0;  // forward steps in a row served by the read-ahead
     MemoryPlan m_plan;
+    // The last picture size found to fit the plan (FitsPlan's own).
+    FilmDecoder::Stop m_toldStop = FilmDecoder::Stop::None;  // the first a request met
+    int m_fittingWidth = 0;
+    int m_fittingHeight = 0;
+    std::int64_t m_fittingBytes = 0;
     std::atomic<int> m_conversions{0};        // on the caller's thread
     ReadAhead m_readAhead{m_decoder, *this};  // last: its threads stop first
 };

@@ -73,8 +73,7 @@ bool WithinWorkBound(std::FILE* file) {
         counter.Feed(chunk, n);
     }
     std::rewind(file);
-    return !counter.OverLimit() ||
-           !FitsPictureBudget(counter.Width(), counter.Height(), 3, 4);
+    return !counter.OverLimit() || !FitsPictureBudget(counter.Width(), counter.Height(), 3, 4);
 }
 
 // Bytes of the whole-image coefficient buffer the library keeps for a file

@@ -39,13 +39,13 @@ public:
 
 private:
     enum class State {
-        Start,        // the first two bytes: start of image
-        Marker,       // looking for a marker's 0xFF
-        MarkerCode,   // after an 0xFF
-        Length,       // the two bytes of a segment's length
-        Segment,      // a segment's body
-        Entropy,      // entropy-coded data after a start of scan
-        EntropyFF,    // an 0xFF in it
+        Start,       // the first two bytes: start of image
+        Marker,      // looking for a marker's 0xFF
+        MarkerCode,  // after an 0xFF
+        Length,      // the two bytes of a segment's length
+        Segment,     // a segment's body
+        Entropy,     // entropy-coded data after a start of scan
+        EntropyFF,   // an 0xFF in it
         Done,
     };
     void OnMarkerCode(std::uint8_t code);

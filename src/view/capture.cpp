@@ -299,7 +299,6 @@ void CVorView::CaptureFigureClick(Point p, bool reduced) {
         ComputeFigureCg(*this, a + 1);
         RememberFigurePicture(a);
         m_figureStamps[a] = ShownStamp();
-        m_follow.ClearFigureDoubts(a);
         FullRedraw();
     }
     if (m_activeFigure > 0)

@@ -73,11 +73,6 @@ void FollowMemory::StartOf(const FollowNote& note, Point current, double& x, dou
     }
 }
 
-void FollowMemory::ClearFigureDoubts(int figure) {
-    for (int i = 0; i < kLandmarkCount; ++i)
-        LandmarkNote(figure, i).doubtful = false;
-}
-
 void FollowMemory::ForgetPlaces() {
     for (FollowPlace& p : m_figurePlaces)
         p = FollowPlace{};

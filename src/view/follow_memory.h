@@ -139,9 +139,6 @@ public:
     // position of the note taken for it, else the point itself.
     static void StartOf(const FollowNote& note, Point current, double& x, double& y);
 
-    // A completed figure is reviewed: none of its points is doubtful any more
-    // (their exact positions stay).
-    void ClearFigureDoubts(int figure);
     // The pictures of the figures and trajectory points are forgotten (the
     // figures now come from elsewhere, a coordinates file).
     void ForgetPlaces();

@@ -81,6 +81,11 @@ void CVorView::OnDraw(Canvas& canvas) {
                 (m_pictureVersion << 32) ^ static_cast<std::uint32_t>(frame->frame)};
             m_scaledPicture.Draw(canvas, rows, m_viewTransform, m_platform.ClientRect());
         }
+        // A film that stopped (a picture beyond its memory) or a picture
+        // refused for its work says why, once.
+        std::string stopped;
+        if (m_film.TakeStopMessage(stopped))
+            m_platform.MessageBox(stopped);
     }
 
     // 4. Still picture, only when a redraw of it was requested.

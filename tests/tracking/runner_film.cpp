@@ -109,61 +109,20 @@ std::vector<Layer> BodyLayers(const std::array<FilmPoint, 21>& p, double s) {
 }  // namespace
 
 const std::vector<RunnerFilmSpec>& RunnerFilms() {
-    static const std::vector<RunnerFilmSpec> films = [] {
-        std::vector<RunnerFilmSpec> v(3);
-        v[0].name = "pista50";  // into the shade of the stand
-        v[0].fps = 50;
-        v[0].pixelsPerMetre = 255;
-        v[0].speed = 3.2;
-        v[0].markerDiameter = 8;
-        v[0].noise = 3;
-        v[0].shade = 0.55;
-        v[0].bitrate = "12M";
-        v[0].phase = 0.949;
-        v[0].farX = -0.109;
-        v[0].farY = -0.029;
-        v[0].shoulderX = 0.002;
-        v[0].shoulderY = -0.002;
-        v[0].armSwing = 0.660;
-        v[0].elbowBend = 1.867;
-        v[0].seed = 11;
-
-        v[1].name = "pista60";  // dim light, a noisy sensor
-        v[1].fps = 60;
-        v[1].pixelsPerMetre = 290;
-        v[1].speed = 3.8;
-        v[1].markerDiameter = 7;
-        v[1].noise = 6;
-        v[1].light = 0.7;
-        v[1].bitrate = "16M";
-        v[1].phase = 4.269;
-        v[1].farX = -0.126;
-        v[1].farY = -0.012;
-        v[1].shoulderX = 0.039;
-        v[1].shoulderY = -0.049;
-        v[1].armSwing = 0.763;
-        v[1].elbowBend = 1.852;
-        v[1].seed = 22;
-
-        v[2].name = "pista30";  // jogging, 30 pictures a second
-        v[2].fps = 30;
-        v[2].pixelsPerMetre = 225;
-        v[2].speed = 1.6;
-        v[2].cadence = 1.05;
-        v[2].markerDiameter = 6;
-        v[2].noise = 4;
-        v[2].shade = 0.7;
-        v[2].bitrate = "8M";
-        v[2].phase = 3.581;
-        v[2].farX = -0.134;
-        v[2].farY = -0.064;
-        v[2].shoulderX = -0.004;
-        v[2].shoulderY = -0.054;
-        v[2].armSwing = 0.773;
-        v[2].elbowBend = 1.787;
-        v[2].seed = 33;
-        return v;
-    }();
+    // name, fps, frames, pixels a metre, speed, cadence, marker, noise, light,
+    // shade, bitrate; the gait: phase, far side, near shoulder, arm swing,
+    // elbow bend; seed.
+    static const std::vector<RunnerFilmSpec> films = {
+        // Into the shade of the stand.
+        {"pista50", 50, 12, 255, 3.2, 1.4, 8, 3, 1.0, 0.55, "12M", 0.949, -0.109, -0.029, 0.002,
+         -0.002, 0.660, 1.867, 11},
+        // Dim light, a noisy sensor.
+        {"pista60", 60, 12, 290, 3.8, 1.4, 7, 6, 0.7, 1.0, "16M", 4.269, -0.126, -0.012, 0.039,
+         -0.049, 0.763, 1.852, 22},
+        // Jogging, 30 pictures a second, into some shade.
+        {"pista30", 30, 12, 225, 1.6, 1.05, 6, 4, 1.0, 0.7, "8M", 3.581, -0.134, -0.064, -0.004,
+         -0.054, 0.773, 1.787, 33},
+    };
     return films;
 }
 
@@ -231,16 +190,8 @@ std::array<FilmPoint, 21> RunnerFilm::Landmarks(int frame) const {
         const FilmPoint elbow = limb(shoulder, 0.30, upper);
         const FilmPoint wrist = limb(elbow, 0.26, fore);
         const FilmPoint hand = limb(wrist, 0.08, fore);
-        const int o = side * 9;
-        p[o + 0] = toe;
-        p[o + 1] = heel;
-        p[o + 2] = ankle;
-        p[o + 3] = knee;
-        p[o + 4] = hip;
-        p[o + 5] = shoulder;
-        p[o + 6] = elbow;
-        p[o + 7] = wrist;
-        p[o + 8] = hand;
+        const FilmPoint chain[9] = {toe, heel, ankle, knee, hip, shoulder, elbow, wrist, hand};
+        std::copy(std::begin(chain), std::end(chain), p.begin() + side * 9);
     }
     const FilmPoint notch{(p[5].x + p[14].x) / 2, (p[5].y + p[14].y) / 2 - 0.05 * s};
     p[18] = notch;

@@ -15,9 +15,6 @@
 #include "support/view_fixture.h"
 #include "tracking/runner_film.h"
 
-#ifdef KVX_HAVE_REPLAY
-#include "replay/state_dump.h"
-#endif
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "tracking/flight_scene.h"
+#include "view/palette.h"
 
 namespace {
 
@@ -187,6 +188,41 @@ INSTANTIATE_TEST_SUITE_P(Sources, FollowFlightTest,
                                            Source::H264Film),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
+// Whether the paint drew the box of a doubtful point around picture pixel p.
+bool Boxed(const RecordingCanvas& canvas, Point p) {
+    Pen pen{};
+    Point at{};
+    for (const CanvasOp& op : canvas.ops) {
+        if (op.kind == CanvasOp::SetPen)
+            pen = op.pen;
+        if (op.kind == CanvasOp::MoveTo)
+            at = op.points[0];
+        if (op.kind == CanvasOp::LineTo && pen.color == MakeRgb(255, 128, 0) &&
+            at == Point{p.x + kLeft - 5, p.y + kTop - 5})
+            return true;
+    }
+    return false;
+}
+
+// Whether the paint drew the stick line from landmark a to b of `figure`
+// (picture pixels) in the colour of figure k.
+bool FigureLine(const RecordingCanvas& canvas, int k, const Figure& figure, int a, int b) {
+    Pen pen{};
+    Point at{};
+    const Point from{figure[a].x + kLeft, figure[a].y + kTop};
+    const Point to{figure[b].x + kLeft, figure[b].y + kTop};
+    for (const CanvasOp& op : canvas.ops) {
+        if (op.kind == CanvasOp::SetPen)
+            pen = op.pen;
+        if (op.kind == CanvasOp::MoveTo)
+            at = op.points[0];
+        if (op.kind == CanvasOp::LineTo && pen.color == FigurePaletteColor(k) && at == from &&
+            op.points[0] == to)
+            return true;
+    }
+    return false;
+}
+
 TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
     OpenJump(Source::Bmp, 2, kRightKnee, 1);
     Command(cmd::kDigitize21);
@@ -209,21 +245,12 @@ TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
     RecordingCanvas canvas = Paint();
     view->FullRedraw();
     canvas = Paint();
-    const Point knee = view->m_figures[1][kRightKnee];
-    bool boxed = false;
+    EXPECT_TRUE(Boxed(canvas, view->m_figures[1][kRightKnee]));
     Pen pen{};
-    Point at{};
     for (const CanvasOp& op : canvas.ops) {
         if (op.kind == CanvasOp::SetPen)
             pen = op.pen;
-        if (op.kind == CanvasOp::MoveTo)
-            at = op.points[0];
-        if (op.kind == CanvasOp::LineTo && pen.color == MakeRgb(255, 128, 0) &&
-            at == Point{knee.x + kLeft - 5, knee.y + kTop - 5}) {
-            boxed = true;
-        }
     }
-    EXPECT_TRUE(boxed);
     EXPECT_NE(pen.color, MakeRgb(255, 128, 0));  // the paint ends with the device's pen
 
     // The knee clicked where it is, then "Seguir" for the rest.
@@ -246,24 +273,181 @@ TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
     EXPECT_EQ(platform.panes[2], "Revisar: 0 puntos");
 }
 
-TEST_F(FollowTest, DoubtsLastUntilTheFigureIsCompletedAgain) {
+TEST_F(FollowTest, TheProposedFigureStaysDrawnWithItsDoubtsUntilTheUserStepsOrCapturesOn) {
+    struct Case {
+        const char* what;
+        std::function<void()> then;
+    };
+    const Case cases[] = {
+        {"Avance", [this] { Command(cmd::kNextImage); }},
+        {"Retroceso", [this] { Command(cmd::kPreviousImage); }},
+        {"a capture click",
+         [this] {
+             const Point p = OnScreen(scene.Landmarks(1)[0]);
+             ClickAndPaint(p.x, p.y);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        view = std::make_unique<CVorView>(platform);
+        OpenJump(Source::Bmp, 3, kRightKnee, 1);
+        Command(cmd::kDigitize21);
+        ClickFigure(0, false);
+        Command(cmd::kNextImage);
+        Command(cmd::kFollow);
+        ASSERT_EQ(view->m_activeFigure, 2);
+        ASSERT_TRUE(Doubtful(1, kRightKnee));
+        // Drawn with its box, the next figure active, its visibility as
+        // capture leaves it.
+        EXPECT_EQ(view->m_figureVisible[1], 0);
+        const RecordingCanvas shown = PaintWhole();
+        const Figure& proposed = view->m_figures[1];
+        EXPECT_TRUE(FigureLine(shown, 1, proposed, kRightKnee, kRightHip));
+        EXPECT_TRUE(Boxed(shown, view->m_figures[1][kRightKnee]));
+        k.then();
+        const RecordingCanvas after = PaintWhole();
+        EXPECT_FALSE(FigureLine(after, 1, proposed, kRightKnee, kRightHip));
+        EXPECT_FALSE(Boxed(after, view->m_figures[1][kRightKnee]));
+        EXPECT_EQ(view->m_figureVisible[1], 0);
+    }
+}
+
+TEST_F(FollowTest, APressFromLandmarkIProposesTheSamePointsAndDoubtsAgain) {
+    OpenJump(Source::Bmp, 3, kRightKnee, 2);
+    Command(cmd::kDigitize21);
+    ClickFigure(0, false);
+    Command(cmd::kNextImage);
+    Command(cmd::kFollow);
+    Command(cmd::kNextImage);
+    Command(cmd::kFollow);
+    ASSERT_EQ(view->m_activeFigure, 3);
+    const Figure first = view->m_figures[2];
+    std::array<bool, 21> doubts{};
+    for (int i = 0; i < 21; ++i)
+        doubts[i] = Doubtful(2, i);
+    ASSERT_TRUE(doubts[kRightKnee]);
+    for (const int from : {0, 1, int{kRightKnee}, kRightKnee + 1, 13, int{kVertex}}) {
+        SCOPED_TRACE(from);
+        // Up to the figure, Right `from` times, "Seguir" again.
+        Command(cmd::kTrajectoryBack);
+        ASSERT_EQ(view->m_activeFigure, 2);
+        for (int i = 0; i < from; ++i)
+            Command(cmd::kNextLandmark);
+        ASSERT_EQ(view->m_nextLandmark, from);
+        Command(cmd::kFollow);
+        EXPECT_EQ(view->m_activeFigure, 3);
+        int counted = 0;
+        for (int i = 0; i < 21; ++i) {
+            EXPECT_EQ(view->m_figures[2][i], first[i]) << i;
+            EXPECT_EQ(Doubtful(2, i), doubts[i]) << i;
+            counted += i >= from && doubts[i] ? 1 : 0;
+        }
+        // Pane 2 counts the landmarks this press proposed; those before
+        // `from` keep their points and doubts.
+        EXPECT_EQ(platform.panes[2], "Revisar: " + std::to_string(counted) + " puntos");
+    }
+}
+
+TEST_F(FollowTest, NextDoubtfulGoesToEachDoubtOfTheProposedFigureInTurn) {
+    // Nothing to go to: said in pane 0, nothing else changes.
+    Paint();
+    view->OnCommand(cmd::kNextDoubtful);
+    EXPECT_EQ(platform.panes[0], " Siguiente dudoso: elige Cg 21 o Cg 13");
+    Command(cmd::kDigitize21);
+    view->OnCommand(cmd::kNextDoubtful);
+    EXPECT_EQ(platform.panes[0], " Siguiente dudoso: no hay cuerpo propuesto");
+    EXPECT_FALSE(platform.repaint.Pending());
+
+    OpenJump(Source::Bmp, 2, kRightKnee, 1);
+    ClickFigure(0, false);
+    Command(cmd::kNextImage);
+    Command(cmd::kFollow);
+    ASSERT_EQ(view->m_activeFigure, 2);
+    // Two more doubts beside the covered knee.
+    for (const int i : {int{kRightHand}, int{kVertex}})
+        view->m_follow.LandmarkNote(1, i).doubtful = true;
+    std::vector<int> doubts;
+    for (int i = 0; i < 21; ++i) {
+        if (Doubtful(1, i))
+            doubts.push_back(i);
+    }
+    ASSERT_GE(doubts.size(), 3u);
+    // Tab after Tab: each doubt of figure 1 in turn, then round again; the
+    // figure is active and shown.
+    for (std::size_t k = 0; k <= doubts.size(); ++k) {
+        Command(cmd::kNextDoubtful);
+        EXPECT_EQ(view->m_activeFigure, 1);
+        EXPECT_EQ(view->m_nextLandmark, doubts[k % doubts.size()]);
+        EXPECT_EQ(view->m_figureVisible[1], 1);
+    }
+    // Each clicked where its marker is: Tab goes on from there, the last
+    // click completes the figure, and then none is left.
+    const auto truth = scene.Landmarks(1);
+    while (view->m_activeFigure == 1) {
+        const int i = view->m_nextLandmark;
+        ASSERT_TRUE(Doubtful(1, i));
+        ClickAndPaint(OnScreen(truth[i]).x, OnScreen(truth[i]).y);
+        EXPECT_FALSE(Doubtful(1, i));
+        // The dump of figure 1's doubts: character i is 0 now.
+        std::vector<std::string> line;
+        ASSERT_TRUE(DumpField(*view, "m_followDoubt[1]", line));
+        ASSERT_EQ(line.size(), 1u);
+        ASSERT_EQ(line[0].size(), 20u + 21u + 1u);
+        EXPECT_EQ(line[0].substr(0, 20), "m_followDoubt[1] = \"");
+        EXPECT_EQ(line[0][20 + i], '0');
+        if (view->m_activeFigure != 1)
+            break;
+        Command(cmd::kNextDoubtful);
+    }
+    EXPECT_EQ(view->m_activeFigure, 2);
+    view->OnCommand(cmd::kNextDoubtful);
+    EXPECT_EQ(platform.panes[0], " Siguiente dudoso: no quedan puntos dudosos");
+    EXPECT_FALSE(platform.repaint.Pending());
+}
+
+TEST_F(FollowTest, NextDoubtfulSkipsTheCopiesOfTheReducedCapture) {
+    OpenJump(Source::Bmp, 2, kRightKnee, 1);
+    Command(cmd::kDigitize13);
+    ClickFigure(0, true);
+    Command(cmd::kNextImage);
+    Command(cmd::kFollow);
+    ASSERT_TRUE(Doubtful(1, kRightKnee));
+    ASSERT_TRUE(Doubtful(1, kLeftToe + kRightKnee));  // its copy
+    for (int i = 0; i < 21; ++i) {
+        if (i != kRightKnee)
+            view->m_follow.LandmarkNote(1, i).doubtful = false;
+    }
+    for (int k = 0; k < 3; ++k) {
+        Command(cmd::kNextDoubtful);
+        EXPECT_EQ(view->m_nextLandmark, kRightKnee);
+    }
+}
+
+TEST_F(FollowTest, ADoubtLastsUntilItsLandmarkIsPlacedAgain) {
     OpenJump(Source::Bmp, 2, kRightKnee, 1);
     Command(cmd::kDigitize21);
     ClickFigure(0, false);
     Command(cmd::kNextImage);
     Command(cmd::kFollow);
     ASSERT_TRUE(Doubtful(1, kRightKnee));
-    // Back to figure 1 and through to its vertex: stepping does not end the
-    // doubt, the click that completes the figure again does.
+    // Back to figure 1 and through to its vertex: neither stepping nor the
+    // click that completes the figure again ends the knee's doubt.
     Command(cmd::kTrajectoryBack);
     for (int i = 0; i < kVertex; ++i)
         Command(cmd::kNextLandmark);
     EXPECT_TRUE(Doubtful(1, kRightKnee));
-    const Point vertex = view->m_figures[1][kVertex];
+    const Point vertex = OnScreen(scene.Landmarks(1)[kVertex]);
     ClickAndPaint(vertex.x, vertex.y);
     EXPECT_EQ(view->m_activeFigure, 2);
-    for (int i = 0; i < 21; ++i)
-        EXPECT_FALSE(Doubtful(1, i)) << i;
+    EXPECT_TRUE(Doubtful(1, kRightKnee));
+    EXPECT_FALSE(Doubtful(1, kVertex));
+    // The knee placed by hand: its doubt ends.
+    Command(cmd::kTrajectoryBack);
+    for (int i = 0; i < kRightKnee; ++i)
+        Command(cmd::kNextLandmark);
+    const Point knee = OnScreen(scene.Landmarks(1)[kRightKnee]);
+    ClickAndPaint(knee.x, knee.y);
+    EXPECT_FALSE(Doubtful(1, kRightKnee));
 }
 
 TEST_F(FollowTest, ReducedCaptureTracksTwelvePointsAndMirrorsThem) {

@@ -21,14 +21,17 @@
 #include "files/results_export.h"
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
-#include "support/jpeg_writer.h"
+#include "support/jpeg_bytes.h"
 #include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "view/commands.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using jpeg_bytes::Bytes;
+using jpeg_bytes::FindMarker;
+using jpeg_bytes::MakeJpeg;
+using jpeg_bytes::WithRepeatedScan;
 
 // Per process: the tests of this file run in parallel.
 std::string TempPath(const std::string& name) {
@@ -70,40 +73,6 @@ void WriteSparseBmp(const std::string& path, std::uint32_t w, std::uint32_t h) {
     ASSERT_EQ(truncate(path.c_str(), 54 + row * h), 0);
 }
 
-// A small JPEG made by libjpeg: 3 components, sampled 1x1 (4:4:4) or with
-// the library's default 2x2 luma, baseline or progressive; a pattern, or one
-// flat grey (whose scans hold almost no data).
-Bytes MakeJpeg(int w, int h, bool progressive, bool fullChroma, bool flat = false) {
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(w) * h * 3);
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const std::size_t x = i % rowBytes, y = i / rowBytes;
-        samples[i] = flat ? 128 : static_cast<std::uint8_t>((x * 7 + y * 13) & 0xFF);
-    }
-    return EncodeJpeg(w, h, samples, {3, 75, progressive, fullChroma});
-}
-
-// Segment starts (offsets of the 0xFF of each marker) of a JPEG, up to EOI;
-// the entropy-coded data after an SOS is stepped over.
-std::size_t FindMarker(const Bytes& j, std::uint8_t marker, std::size_t from = 2) {
-    std::size_t i = from;
-    while (i + 3 < j.size()) {
-        if (j[i] != 0xFF) {
-            ++i;
-            continue;
-        }
-        const std::uint8_t m = j[i + 1];
-        if (m == marker)
-            return i;
-        if (m == 0x00 || (m >= 0xD0 && m <= 0xD7) || m == 0xFF) {
-            ++i;  // stuffed byte, restart marker or fill
-            continue;
-        }
-        i += 2 + (static_cast<std::size_t>(j[i + 2]) << 8 | j[i + 3]);
-    }
-    return std::string::npos;
-}
-
 // The frame header of `jpeg` made to claim w x h.
 Bytes WithFrameSize(Bytes jpeg, int w, int h) {
     std::size_t sof = FindMarker(jpeg, 0xC0);
@@ -115,26 +84,6 @@ Bytes WithFrameSize(Bytes jpeg, int w, int h) {
     jpeg[sof + 7] = static_cast<std::uint8_t>(w >> 8);
     jpeg[sof + 8] = static_cast<std::uint8_t>(w);
     return jpeg;
-}
-
-// A progressive JPEG whose last scan is repeated until it holds `scans`
-// scans or more: every repetition is one more pass over the picture.
-Bytes WithRepeatedLastScan(const Bytes& jpeg, int scans) {
-    std::vector<std::size_t> sos;
-    for (std::size_t at = FindMarker(jpeg, 0xDA); at != std::string::npos;
-         at = FindMarker(jpeg, 0xDA, at + 2)) {
-        sos.push_back(at);
-    }
-    const std::size_t eoi = jpeg.size() - 2;
-    EXPECT_GE(sos.size(), 2u);
-    Bytes out(jpeg.begin(), jpeg.begin() + static_cast<long>(eoi));
-    const Bytes last(jpeg.begin() + static_cast<long>(sos.back()),
-                     jpeg.begin() + static_cast<long>(eoi));
-    for (int n = static_cast<int>(sos.size()); n < scans; ++n)
-        out.insert(out.end(), last.begin(), last.end());
-    out.push_back(0xFF);
-    out.push_back(0xD9);
-    return out;
 }
 
 class HostileFilesTest : public ViewTest {
@@ -270,8 +219,7 @@ TEST_F(HostileFilesTest, ProgressiveFilesAreBoundedByScansTimesPictureArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform.messages.clear();
-        const Bytes jpeg =
-            WithRepeatedLastScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
+        const Bytes jpeg = WithRepeatedScan(MakeJpeg(c.size, c.size, true, false, true), c.scans);
         WriteBytes(path, jpeg);
         if (c.refused)
             platform.ExpectMessage(kJpegTooManyScans);

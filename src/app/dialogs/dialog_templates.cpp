@@ -308,10 +308,11 @@ DialogTemplate FrameRate() {
 
 DialogTemplate GoToFrame() {
     DialogTemplate t = Window("CGoToFrameDlg", 130, "Ir a fotograma", 100, 15, 135, 35);
+    // The number first: the dialog opens ready for it to be typed over.
     t.controls = {
+        Edit(1000, "m_frameText", 7, 13, 50, 12),
         Ok(65, 13, 26, 14),
         Cancel(94, 13, 26, 14),
-        Edit(1000, "m_frameText", 7, 13, 50, 12),
         Group(3, 1, 131, 30, "Numero de fotograma"),
     };
     return t;

@@ -1,0 +1,217 @@
+#include "image/film_declared_index.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+std::uint32_t Be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
+}
+
+bool Is(const std::uint8_t* type, const char* name) {
+    return std::memcmp(type, name, 4) == 0;
+}
+
+// Boxes whose children are boxes, on the way to the sample tables and the
+// fragments' runs.
+bool IsContainer(const std::uint8_t* type) {
+    for (const char* name : {"moov", "trak", "mdia", "minf", "stbl", "moof", "traf", "mfra"}) {
+        if (Is(type, name))
+            return true;
+    }
+    return false;
+}
+
+// One track's tables, as far as the index is concerned.
+struct Track {
+    bool video = false;
+    std::int64_t samples = 0;       // stsz / stz2
+    std::int64_t constantSize = 0;  // stsz's size of every sample (0: a table)
+    std::int64_t chunks = 0;        // stco / co64
+    std::int64_t timeEntries = 0;   // stts entries
+    std::int64_t firstDuration = 0;
+};
+
+class BoxWalker {
+public:
+    explicit BoxWalker(std::FILE* file) : m_file(file) {}
+
+    void Walk(std::int64_t from, std::int64_t to, int depth) {
+        std::int64_t at = from;
+        while (at + 8 <= to && m_boxes++ < kMaxBoxes) {
+            std::uint8_t head[16];
+            if (!ReadAt(at, head, 8))
+                return;
+            std::int64_t size = Be32(head);
+            std::int64_t headerSize = 8;
+            if (size == 1) {
+                if (!ReadAt(at + 8, head + 8, 8))
+                    return;
+                size = (std::int64_t{Be32(head + 8)} << 32) | Be32(head + 12);
+                headerSize = 16;
+            } else if (size == 0) {
+                size = to - at;  // to the end of what holds it
+            }
+            // As the demuxer reads them: a box too small to be one ends its
+            // level, one that claims more than holds it is cut to it.
+            if (size < headerSize || size > std::numeric_limits<std::int64_t>::max() / 2)
+                return;
+            const std::int64_t end = std::min(at + size, to);
+            if (IsContainer(head + 4) || Is(head + 4, "mfra"))
+                m_result.isoFile = m_result.isoFile || Is(head + 4, "moov") || Is(head + 4, "moof");
+            Box(head + 4, at + headerSize, end, depth);
+            at = end;
+        }
+    }
+
+    DeclaredIndex Result() {
+        EndTrack();
+        return m_result;
+    }
+
+private:
+    static constexpr int kMaxBoxes = 1 << 20;
+
+    bool ReadAt(std::int64_t at, std::uint8_t* out, std::size_t n) {
+        return fseeko(m_file, at, SEEK_SET) == 0 && std::fread(out, 1, n, m_file) == n;
+    }
+
+    // A table of `count` entries of `entryBytes` each must fit its box.
+    void CheckTable(std::int64_t count, std::int64_t entryBytes, std::int64_t payload) {
+        if (entryBytes > 0 && count > payload / entryBytes)
+            m_result.tablesFitTheirBoxes = false;
+    }
+
+    void Box(const std::uint8_t* type, std::int64_t body, std::int64_t end, int depth) {
+        const std::int64_t payload = end - body;
+        std::uint8_t f[16] = {};
+        if (Is(type, "trak")) {
+            EndTrack();
+            m_inTrack = true;
+        }
+        if (IsContainer(type)) {
+            if (depth < 8)
+                Walk(body, end, depth + 1);
+            return;
+        }
+        if (Is(type, "hdlr") && payload >= 12 && ReadAt(body, f, 12)) {
+            // MOV has a second handler, of the data, in the media information.
+            if (Is(f + 8, "vide"))
+                m_track.video = true;
+        } else if (Is(type, "stsz") && payload >= 12 && ReadAt(body, f, 12)) {
+            m_track.constantSize = Be32(f + 4);
+            m_track.samples = Be32(f + 8);
+            if (m_track.constantSize == 0)
+                CheckTable(m_track.samples, 4, payload - 12);
+        } else if (Is(type, "stz2") && payload >= 12 && ReadAt(body, f, 12)) {
+            m_track.samples = Be32(f + 8);
+            const int bits = f[7];
+            CheckTable((m_track.samples * std::max(bits, 4) + 7) / 8, 1, payload - 12);
+        } else if ((Is(type, "stco") || Is(type, "co64")) && payload >= 8 && ReadAt(body, f, 8)) {
+            m_track.chunks = Be32(f + 4);
+            CheckTable(m_track.chunks, Is(type, "co64") ? 8 : 4, payload - 8);
+        } else if (Is(type, "stts") && payload >= 8 && ReadAt(body, f, 8)) {
+            m_track.timeEntries = Be32(f + 4);
+            CheckTable(m_track.timeEntries, 8, payload - 8);
+            if (m_track.timeEntries > 0 && payload >= 16 && ReadAt(body + 8, f + 8, 8))
+                m_track.firstDuration = Be32(f + 12);
+        } else if (IsCountedTable(type) && payload >= 8 && ReadAt(body, f, 8)) {
+            CheckTable(Be32(f + 4), TableEntryBytes(type), payload - 8);
+        } else if (Is(type, "elst") && payload >= 8 && ReadAt(body, f, 8)) {
+            CheckTable(Be32(f + 4), f[0] == 1 ? 20 : 12, payload - 8);
+        } else if (Is(type, "sbgp") && payload >= 12 && ReadAt(body, f, 16)) {
+            const int skip = f[0] == 1 ? 4 : 0;  // a grouping parameter first
+            CheckTable(Be32(f + 8 + skip), 8, payload - 12 - skip);
+        } else if (Is(type, "saiz") && payload >= 9 && ReadAt(body, f, 16)) {
+            const int skip = (Be32(f) & 1) ? 8 : 0;  // an aux info type first
+            if (f[4 + skip] == 0)                    // no default size: one a sample
+                CheckTable(Be32(f + 5 + skip), 1, payload - 9 - skip);
+        } else if (Is(type, "tfra") && payload >= 16 && ReadAt(body, f, 16)) {
+            // Time and offset, then the three numbers of 1 to 4 bytes each.
+            const int wide = f[0] == 1 ? 16 : 8;
+            const std::uint32_t sizes = Be32(f + 8);
+            const int numbers =
+                static_cast<int>(((sizes >> 4) & 3) + ((sizes >> 2) & 3) + (sizes & 3)) + 3;
+            CheckTable(Be32(f + 12), wide + numbers, payload - 16);
+        } else if (Is(type, "trun") && payload >= 8 && ReadAt(body, f, 8)) {
+            // A fragment's run: its samples are index entries too, whether
+            // or not each has fields of its own.
+            const std::uint32_t flags = Be32(f) & 0xFFFFFF;
+            const std::int64_t count = Be32(f + 4);
+            int perSample = 0;
+            for (std::uint32_t bit : {0x100u, 0x200u, 0x400u, 0x800u}) {
+                if (flags & bit)
+                    perSample += 4;
+            }
+            const std::int64_t fixed = 8 + ((flags & 0x1) ? 4 : 0) + ((flags & 0x4) ? 4 : 0);
+            CheckTable(count, perSample, payload - fixed);
+            m_result.indexEntries += count;
+        }
+    }
+
+    // Tables of a version and flags, an entry count and the entries, which
+    // the demuxer allocates whole from the count.
+    static bool IsCountedTable(const std::uint8_t* type) {
+        for (const char* name : {"stsc", "ctts", "stss", "stps", "stsd", "saio"}) {
+            if (Is(type, name))
+                return true;
+        }
+        return false;
+    }
+    static std::int64_t TableEntryBytes(const std::uint8_t* type) {
+        if (Is(type, "stsc"))
+            return 12;
+        if (Is(type, "ctts") || Is(type, "stsd"))
+            return 8;  // a sample description is at least a box header
+        return 4;
+    }
+
+    void EndTrack() {
+        if (!m_inTrack)
+            return;
+        // Sound of one constant size and one unit duration a sample is
+        // indexed by chunks; every other track by samples.
+        const bool byChunks = !m_track.video && m_track.constantSize != 0 &&
+                              m_track.timeEntries == 1 && m_track.firstDuration == 1;
+        m_result.indexEntries += byChunks ? m_track.chunks : m_track.samples;
+        if (m_track.video)
+            m_result.videoSamples = std::max(m_result.videoSamples, m_track.samples);
+        m_track = Track{};
+        m_inTrack = false;
+    }
+
+    std::FILE* m_file;
+    DeclaredIndex m_result;
+    Track m_track;
+    bool m_inTrack = false;
+    int m_boxes = 0;
+};
+
+}  // namespace
+
+DeclaredIndex ReadDeclaredIndex(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return DeclaredIndex{};
+    DeclaredIndex result;
+    if (fseeko(file, 0, SEEK_END) == 0) {
+        const std::int64_t size = ftello(file);
+        BoxWalker walker(file);
+        walker.Walk(0, size, 0);
+        result = walker.Result();
+    }
+    std::fclose(file);
+    return result;
+}
+
+bool DeclaredIndexFits(const std::string& path, std::int64_t maxVideoSamples) {
+    const DeclaredIndex declared = ReadDeclaredIndex(path);
+    if (!declared.isoFile)
+        return true;
+    return declared.tablesFitTheirBoxes && declared.videoSamples <= maxVideoSamples &&
+           declared.indexEntries <= kMaxIndexEntries;
+}

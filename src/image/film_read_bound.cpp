@@ -1,0 +1,44 @@
+#include "image/film_read_bound.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+void FilmReadBound::Attach(AVFormatContext* format) {
+    m_format = format;
+    m_stopped = false;
+    m_suspended = true;
+    m_furthest = 0;
+    format->interrupt_callback.callback = &FilmReadBound::Interrupt;
+    format->interrupt_callback.opaque = this;
+}
+
+void FilmReadBound::Rearm() {
+    m_suspended = false;
+    if (m_format != nullptr && m_format->pb != nullptr)
+        m_furthest = avio_tell(m_format->pb);
+}
+
+void FilmReadBound::Packet(const AVPacket* packet) {
+    std::int64_t end = -1;
+    if (packet->pos >= 0)
+        end = packet->pos + packet->size;
+    else if (m_format->pb != nullptr)
+        end = avio_tell(m_format->pb);
+    m_furthest = std::max(m_furthest, end);
+}
+
+int FilmReadBound::Interrupt(void* opaque) {
+    auto* bound = static_cast<FilmReadBound*>(opaque);
+    if (bound->m_stopFlag != nullptr && bound->m_stopFlag->load())
+        return 1;
+    const AVIOContext* pb = bound->m_format->pb;
+    // pos: the file position of the end of what the reader has buffered.
+    if (bound->m_suspended || pb == nullptr || pb->pos - bound->m_furthest <= kBytesPastLastPacket)
+        return 0;
+    bound->m_stopped = true;
+    return 1;
+}

@@ -1,0 +1,349 @@
+// Hostile films, each made here from a small film of make_hostile_films.sh by
+// byte edits: each is bounded to the film budget and to a little work (the
+// module's own byte counts and memory accounting tell, not the clock), says
+// why when it stops, and leaves the module working for the next film.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "image/avi_source.h"
+#include "image/film_declared_index.h"
+#include "image/film_read_bound.h"
+#include "image/film_reader.h"
+#include "image/film_reference.h"
+#include "support/canvases.h"
+#include "support/jpeg_bytes.h"
+#include "support/message_recorder.h"
+#include "support/process_limits.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Per process: the tests of this file run in parallel.
+std::string TempFilm(const std::string& name) {
+    return testing::TempDir() + "kvx_hostile_film_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::uint32_t Be32(const Bytes& b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+           (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+void PutBe32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+// The offset of the first box of type `type` (its size field).
+std::size_t FindBox(const Bytes& b, const char* type) {
+    for (std::size_t i = 4; i + 4 <= b.size(); ++i) {
+        if (std::equal(type, type + 4, b.begin() + static_cast<long>(i)))
+            return i - 4;
+    }
+    ADD_FAILURE() << "no box " << type;
+    return 0;
+}
+
+// Every picture forward, then a jump back, is FFmpeg's own decode; past the
+// last one there is none.
+void ExpectEveryPicture(FilmReader& film, const Reference& ref) {
+    ASSERT_GT(ref.Frames(), 0);
+    for (int n = 0; n < ref.Frames(); ++n) {
+        const FilmPicture* p = film.Frame(n);
+        ASSERT_NE(p, nullptr) << "frame " << n;
+        EXPECT_TRUE(IsReferencePicture(*p, ref, n)) << "frame " << n;
+    }
+    EXPECT_EQ(film.Frame(ref.Frames()), nullptr);
+    const FilmPicture* back = film.Frame(3);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(IsReferencePicture(*back, ref, 3));
+}
+
+// A film followed by half a gigabyte of zeros or of junk (a camera that
+// reserved the file and stopped short): every picture is there, and the
+// scan, the probe and the steps past the last picture read a few tens of
+// megabytes past the film, not the whole run.
+TEST(HostileFilmTest, RunOfZerosOrJunkAfterTheFilmEndsTheScanQuickly) {
+    struct Case {
+        const char* film;
+        FilmContainers containers;
+        bool junk;
+    };
+    const Case cases[] = {
+        {"hostile_h264.mkv", FilmContainers::Any, false},
+        {"hostile_h264.avi", FilmContainers::Any, false},
+        {"hostile_h264.avi", FilmContainers::AviOnly, false},
+        {"hostile_h264.mp4", FilmContainers::Any, false},
+        {"hostile_h264.mkv", FilmContainers::Any, true},
+        {"hostile_h264.avi", FilmContainers::AviOnly, true},
+    };
+    const Reference ref = LoadReference("hostile_h264");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.film) + (c.junk ? " junk" : " zeros") +
+                     (c.containers == FilmContainers::Any ? " any" : " avi"));
+        const std::string path = TempFilm(std::string("tail_") + c.film);
+        Bytes bytes = ReadAll(FilmPath(c.film));
+        const std::int64_t filmBytes = static_cast<std::int64_t>(bytes.size());
+        const std::int64_t tail = c.junk ? 96 * kMiB : 512 * kMiB;
+        WriteAll(path, bytes);
+        if (c.junk) {
+            // Bytes that look like nothing (a simple generator), a mebibyte
+            // of them again and again.
+            Bytes block(static_cast<std::size_t>(kMiB));
+            std::uint32_t x = 12345;
+            for (std::uint8_t& b : block) {
+                x = x * 1664525u + 1013904223u;
+                b = static_cast<std::uint8_t>(x >> 24);
+            }
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            for (std::int64_t written = 0; written < tail; written += kMiB)
+                out.write(reinterpret_cast<const char*>(block.data()),
+                          static_cast<std::streamsize>(block.size()));
+        } else {
+            ASSERT_EQ(truncate(path.c_str(), filmBytes + tail), 0);  // a hole: no disk used
+        }
+        {
+            FilmReader film;
+            ASSERT_TRUE(film.Open(path, c.containers));
+            ASSERT_TRUE(film.PrepareFirstStream());
+            ExpectEveryPicture(film, ref);
+            // Open, probe, scan and the way past the end, each bounded.
+            EXPECT_LT(film.BytesRead(), filmBytes + 4 * FilmReadBound::kBytesPastLastPacket);
+        }
+        std::remove(path.c_str());
+    }
+}
+
+// MP4 tables that declare far more than the file holds (a few kilobytes
+// declaring 80 million pictures, a run of samples declaring as many, a
+// chunk table longer than its box) are refused with the open-failure
+// message before a demuxer makes an index entry for each: memory stays
+// flat. Films whose tables are as they should be open, sound indexed by
+// chunks (1.44 million PCM samples) and fragments included.
+TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
+    constexpr std::uint32_t kDeclared = 80000000;
+    struct Case {
+        const char* name;
+        const char* film;
+        std::function<void(Bytes&)> edit;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"sample_tables_80M", "hostile_count.mp4",
+         [](Bytes& b) {
+             const std::size_t stts = FindBox(b, "stts");
+             const std::size_t stsz = FindBox(b, "stsz");
+             const std::size_t stsc = FindBox(b, "stsc");
+             PutBe32(b, stts + 16, kDeclared);           // the first entry's samples
+             PutBe32(b, stsz + 12, Be32(b, stsz + 20));  // one size for all samples
+             PutBe32(b, stsz + 16, kDeclared);           // of 80 million
+             PutBe32(b, stsc + 20, kDeclared);           // all in the one chunk
+         },
+         false},
+        {"fragment_run_80M", "hostile_frag.mp4",
+         [](Bytes& b) { PutBe32(b, FindBox(b, "trun") + 12, kDeclared); }, false},
+        {"chunk_table_longer_than_its_box", "hostile_count.mp4",
+         [](Bytes& b) { PutBe32(b, FindBox(b, "stco") + 12, kDeclared); }, false},
+        {"fragments", "hostile_frag.mp4", [](Bytes&) {}, true},
+        {"pcm_sound_by_chunks", "hostile_pcm.mov", [](Bytes&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = ReadAll(FilmPath(c.film));
+        ASSERT_FALSE(bytes.empty());
+        c.edit(bytes);
+        const std::string path = TempFilm(std::string(c.name) + ".mp4");
+        WriteAll(path, bytes);
+        if (!ResetPeakResident())
+            GTEST_SKIP() << "peak memory cannot be reset here";
+        const std::int64_t before = PeakResidentBytes();
+        FilmSource film;
+        RecordingSink sink;
+        EXPECT_EQ(AviOpenVideo(film, path, sink), c.opens);
+        const std::int64_t peak = PeakResidentBytes();
+        if (c.opens) {
+            EXPECT_TRUE(sink.shown.empty());
+        } else {
+            ASSERT_EQ(sink.shown.size(), 1u);
+            EXPECT_EQ(sink.shown[0].text, "Unable to open " + path);
+            EXPECT_LT(peak - before, 64 * kMiB);
+        }
+        std::remove(path.c_str());
+    }
+    // The module works on for the next film.
+    FilmReader film;
+    ASSERT_TRUE(film.Open(FilmPath("hostile_h264.mp4"), FilmContainers::Any));
+    ASSERT_TRUE(film.PrepareFirstStream());
+    ExpectEveryPicture(film, LoadReference("hostile_h264"));
+}
+
+// A film that declares 160 x 120 and holds pictures of 4000 x 4000 from
+// picture 10 on: its first ten pictures are shown, then the film stops with
+// its message, told once; no buffer is made at the real size, and what the
+// module held for the film goes.
+TEST(HostileFilmTest, PictureLargerThanDeclaredStopsTheFilmWithAMessage) {
+    const Reference ref = LoadReference("hostile_mjpeg");
+    for (FilmContainers containers : {FilmContainers::AviOnly, FilmContainers::Any}) {
+        SCOPED_TRACE(containers == FilmContainers::Any ? "any" : "avi");
+        FilmSource source;
+        RecordingSink sink;
+        if (containers == FilmContainers::Any) {
+            ASSERT_TRUE(AviOpenVideo(source, FilmPath("grown_mjpeg.avi"), sink));
+        } else {
+            AviOpen(source, FilmPath("grown_mjpeg.avi"), sink);
+        }
+        ASSERT_TRUE(source.IsOpen());
+        EXPECT_TRUE(sink.shown.empty());
+        NullCanvas canvas;
+        std::string message;
+        for (int n = 0; n < 10; ++n) {
+            AviPaint(source, canvas, Rect{0, 0, 800, 600}, n);
+            const DrawnFilmPicture* drawn = source.LastDrawn();
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->frame, n);
+            EXPECT_TRUE(
+                IsReferenceRows(drawn->bits, drawn->width, drawn->height, drawn->stride, ref, n))
+                << "frame " << n;
+            EXPECT_FALSE(source.TakeStopMessage(message));
+        }
+        AviPaint(source, canvas, Rect{0, 0, 800, 600}, 10);
+        EXPECT_EQ(source.LastDrawn()->frame, 9);  // nothing drawn for picture 10
+        ASSERT_TRUE(source.TakeStopMessage(message));
+        EXPECT_EQ(
+            message,
+            "La pel\u00edcula tiene im\u00e1genes de 4000 x 4000 p\u00edxeles, mayores de lo "
+            "que declara (160 x 120), que no caben en la memoria prevista: la pel\u00edcula se "
+            "detiene.");
+        AviPaint(source, canvas, Rect{0, 0, 800, 600}, 11);
+        EXPECT_EQ(source.LastDrawn()->frame, 9);
+        // Pictures before it are shown as before where they are still held.
+        for (int n : {8, 3}) {
+            AviPaint(source, canvas, Rect{0, 0, 800, 600}, n);
+            const DrawnFilmPicture* drawn = source.LastDrawn();
+            if (drawn->frame == n) {
+                EXPECT_TRUE(IsReferenceRows(drawn->bits, drawn->width, drawn->height, drawn->stride,
+                                            ref, n));
+            }
+        }
+        AviPaint(source, canvas, Rect{0, 0, 800, 600}, 10);
+        EXPECT_FALSE(source.TakeStopMessage(message));  // told once
+    }
+    // The module's own accounting: the buffers stay those planned for 160 x
+    // 120.
+    FilmReader film;
+    ASSERT_TRUE(film.Open(FilmPath("grown_mjpeg.avi")));
+    ASSERT_TRUE(film.PrepareFirstStream());
+    for (int n = 0; n < 10; ++n)
+        ASSERT_NE(film.Frame(n), nullptr);
+    EXPECT_EQ(film.Frame(10), nullptr);
+    EXPECT_FALSE(film.StopMessage().empty());
+    const FilmReader::MemoryUse use = film.Memory();
+    EXPECT_LE(use.bufferBytes, film.Plan().buffers * film.Plan().pictureBytes);
+    // The next film opens and steps as usual.
+    FilmReader next;
+    ASSERT_TRUE(next.Open(FilmPath("hostile_mjpeg.avi")));
+    ASSERT_TRUE(next.PrepareFirstStream());
+    ExpectEveryPicture(next, ref);
+}
+
+// MJPEG films whose picture 3 is put in place by a progressive JPEG of 2000
+// scans (each a pass over the picture's luma): the scans are counted before
+// the picture is decoded, which is not shown, with its message; the pictures
+// around it are. The same picture with its ten scans is shown.
+TEST(HostileFilmTest, MjpegPicturesAreBoundedByScansTimesPictureArea) {
+    const Reference ref = LoadReference("scans_mjpeg", 1280, 720);
+    const jpeg_bytes::Bytes grey = jpeg_bytes::MakeJpeg(1280, 720, true, false, true);
+    struct Case {
+        const char* film;
+        FilmContainers containers;
+        int scans;  // of picture 3
+    };
+    const Case cases[] = {
+        {"scans_mjpeg.avi", FilmContainers::AviOnly, 2000},
+        {"scans_mjpeg.avi", FilmContainers::Any, 2000},
+        {"scans_mjpeg.mkv", FilmContainers::Any, 2000},
+        {"scans_mjpeg.mkv", FilmContainers::Any, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.film) + " " + std::to_string(c.scans) + " scans");
+        Bytes bytes = ReadAll(FilmPath(c.film));
+        // Picture 3 is the fourth JPEG of the file; its bytes are replaced in
+        // place (the rest of its packet padded), so no table changes.
+        std::size_t soi = 0;
+        for (int n = 0; n < 4; ++n) {
+            const Bytes start = {0xFF, 0xD8, 0xFF};
+            soi = static_cast<std::size_t>(
+                std::search(bytes.begin() + static_cast<long>(n == 0 ? 0 : soi + 3), bytes.end(),
+                            start.begin(), start.end()) -
+                bytes.begin());
+            ASSERT_LT(soi, bytes.size());
+        }
+        const Bytes end = {0xFF, 0xD9};
+        const std::size_t eoi =
+            static_cast<std::size_t>(std::search(bytes.begin() + static_cast<long>(soi),
+                                                 bytes.end(), end.begin(), end.end()) -
+                                     bytes.begin());
+        const jpeg_bytes::Bytes hostile =
+            c.scans > 10 ? jpeg_bytes::WithRepeatedScan(grey, c.scans, 1) : grey;
+        ASSERT_LE(hostile.size(), eoi + 2 - soi);
+        std::fill(bytes.begin() + static_cast<long>(soi),
+                  bytes.begin() + static_cast<long>(eoi + 2), 0);
+        std::copy(hostile.begin(), hostile.end(), bytes.begin() + static_cast<long>(soi));
+        const std::string path =
+            TempFilm(std::string("scans_") + std::to_string(c.scans) + "_" + c.film);
+        WriteAll(path, bytes);
+        {
+            FilmReader film;
+            ASSERT_TRUE(film.Open(path, c.containers));
+            ASSERT_TRUE(film.PrepareFirstStream());
+            for (int n = 0; n < 3; ++n) {
+                const FilmPicture* p = film.Frame(n);
+                ASSERT_NE(p, nullptr);
+                EXPECT_TRUE(IsReferencePicture(*p, ref, n)) << "frame " << n;
+            }
+            EXPECT_TRUE(film.StopMessage().empty());
+            const FilmPicture* third = film.Frame(3);
+            if (c.scans > 10) {
+                EXPECT_EQ(third, nullptr);
+                EXPECT_EQ(film.StopMessage(),
+                          "Una imagen JPEG de la pel\u00edcula tiene demasiados barridos para su "
+                          "tama\u00f1o: no se muestra.");
+            } else {
+                ASSERT_NE(third, nullptr);
+                EXPECT_EQ(third->width, 1280);
+                EXPECT_TRUE(film.StopMessage().empty());
+            }
+            for (int n : {4, 5, 2, 0}) {
+                const FilmPicture* p = film.Frame(n);
+                ASSERT_NE(p, nullptr) << "frame " << n;
+                EXPECT_TRUE(IsReferencePicture(*p, ref, n)) << "frame " << n;
+            }
+            EXPECT_EQ(film.Frame(3) == nullptr, c.scans > 10);
+        }
+        std::remove(path.c_str());
+    }
+}
+
+}  // namespace
