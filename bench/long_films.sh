@@ -13,24 +13,17 @@
 # Environment: RUNS (rounds, default 7), BENCH_DIR (where the films are
 # made and kept: some 6 GB; default a temporary folder removed at the end).
 set -eu
+# shellcheck source=bench/bench_lib.sh
+. "$(dirname "$0")/bench_lib.sh"
 
 build=${1:-build}
 runs=${RUNS:-7}
 jump=$build/bench/film_jump
 bare=$build/bench/bare_film_decode
 opencv=$build/bench/opencv_film_read
-for tool in "$jump" "$bare" "$opencv"; do
-    [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 1; }
-done
-if [ -n "${BENCH_DIR:-}" ]; then
-    dir=$BENCH_DIR
-    mkdir -p "$dir"
-else
-    dir=$(mktemp -d)
-    trap 'rm -rf "$dir"' EXIT
-fi
+need_tools "$jump" "$bare" "$opencv"
+fixture_dir
 
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 if [ ! -f "$dir/long.stamp" ]; then
     echo "making 1-, 10- and 60-minute films in $dir ..." >&2
     for bf in 3 0; do
@@ -45,13 +38,6 @@ if [ ! -f "$dir/long.stamp" ]; then
     touch "$dir/long.stamp"
 fi
 
-# Wall time of one run, in microseconds.
-elapsed() {
-    local start=$EPOCHREALTIME
-    "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    local end=$EPOCHREALTIME
-    echo $(( ${end/./} - ${start/./} ))
-}
 median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ms() { awk -v u="$1" 'BEGIN {printf "%.0f", u / 1000}'; }
 # The median of the per-round ratios of two lists of times.

@@ -15,6 +15,8 @@
 # The fixtures are 1920 x 1080: MPEG-4, H.264 and MJPEG AVIs of 300 pictures,
 # a JPEG sequence of 100 members and a BMP sequence of 50 (salto001.jpg, ...).
 set -eu
+# shellcheck source=bench/bench_lib.sh
+. "$(dirname "$0")/bench_lib.sh"
 
 build=${1:-build}
 runs=${RUNS:-9}
@@ -23,20 +25,11 @@ replay=${REPLAY:-$build/tools/replay/kinovex-replay}
 bare_film=$build/bench/bare_film_decode
 bare_still=$build/bench/bare_still_read
 opencv=$build/bench/opencv_film_read
-for tool in "$replay" "$bare_film" "$bare_still"; do
-    [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 1; }
-done
+need_tools "$replay" "$bare_film" "$bare_still"
 [ -x "$opencv" ] || opencv=""
 
-if [ -n "${BENCH_DIR:-}" ]; then
-    dir=$BENCH_DIR
-    mkdir -p "$dir"
-else
-    dir=$(mktemp -d)
-    trap 'rm -rf "$dir"' EXIT
-fi
+fixture_dir
 
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 src="-f lavfi -i testsrc2=size=1920x1080:rate=25"
 if [ ! -f "$dir/fixtures.stamp" ]; then
     echo "making 1080p fixtures in $dir ..." >&2
@@ -66,14 +59,6 @@ script() {  # NAME PATH FORWARD BACK
         echo "end"
     } > "$out"
     echo "$out"
-}
-
-# Wall time of one run, in microseconds.
-elapsed() {
-    local start=$EPOCHREALTIME
-    "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    local end=$EPOCHREALTIME
-    echo $(( ${end/./} - ${start/./} ))
 }
 
 # Runs the variants (each "LABEL|COMMAND...") interleaved, `runs` times: the

@@ -55,7 +55,7 @@ bool ReadAhead::MakeSlots(int buffers, int width, int height, bool parallelConve
 // ---- under m_mutex ----
 
 bool ReadAhead::DecoderHasWork() const {
-    return m_enabled && !m_ended && static_cast<int>(m_queue.size()) < m_depth;
+    return m_enabled && !m_ended && !m_behind && static_cast<int>(m_queue.size()) < m_depth;
 }
 
 ReadAhead::AheadPicture* ReadAhead::PictureToConvert() {
@@ -192,6 +192,7 @@ bool ReadAhead::Start(int next, int depth) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_enabled = true;
         m_ended = false;
+        m_behind = false;
         m_nextNumber = next;
         m_depth = std::max(depth, 1);
     }
@@ -218,7 +219,20 @@ void ReadAhead::Stop() {
 
 bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& converted) {
     converted = false;
+    bool handed = false;  // room made in the queue and the slots: the helpers read on
     std::unique_lock<std::mutex> lock(m_mutex);
+    auto refuse = [&] {
+        // Stepped past all it had and past where it reads: what it would
+        // read next is behind the user, so it rests until started anew.
+        // Otherwise the room made lets the helpers read on.
+        const bool behind = handed && m_queue.empty() && number >= m_nextNumber;
+        if (behind)
+            m_behind = true;
+        lock.unlock();
+        if (handed && !behind)
+            m_wake.notify_all();
+        return false;
+    };
     for (;;) {
         // Pictures stepped over go to the keeper (one being converted first
         // becomes ready).
@@ -230,11 +244,12 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
             }
             Hand(m_queue.front());
             m_queue.pop_front();
+            handed = true;
         }
         if (!wait && !m_queue.empty()) {
             AheadPicture& front = m_queue.front();
             if (front.number != number)
-                return false;
+                return refuse();
             // Wait while it is converted, or about to be.
             wait = front.state == AheadState::Converting ||
                    (front.state == AheadState::Decoded && PictureToConvert() == &front);
@@ -267,7 +282,7 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
                    number >= m_nextNumber && number - m_nextNumber < std::max(m_depth, 1);
         }
         if (!wait)
-            return false;
+            return refuse();
         // A slot freed above is work for the converting helper: wake it
         // before waiting for what it makes.
         m_wake.notify_all();

@@ -110,6 +110,7 @@ private:
     bool m_enabled = false;            // the decoding helper may use the decoder
     bool m_busy = false;               // it is using the decoder now
     bool m_ended = false;              // the decoder has given its last picture
+    bool m_behind = false;             // the user stepped past it: it rests
     bool m_quit = false;
 
     // ---- the caller's thread ----

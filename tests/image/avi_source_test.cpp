@@ -262,6 +262,31 @@ TEST(FilmReaderTest, StepsBackOnKeyFramesOnlyConvertNothing) {
     }
 }
 
+// A jump past the pictures read ahead to one that is cached shows it from
+// the cache; the read-ahead, now behind, rests instead of reading on there.
+TEST(FilmReaderTest, ReadAheadLeftBehindRests) {
+    for (const char* name : {"mpeg4", "h264"}) {
+        SCOPED_TRACE(name);
+        FilmReader film;
+        ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
+        ASSERT_TRUE(film.PrepareFirstStream());
+        ASSERT_NE(film.Frame(70), nullptr);  // cached from its key frame on
+        ASSERT_NE(film.Frame(10), nullptr);  // read ahead from 11 on
+        film.WaitUntilIdle();
+        const int decodes = film.DecodeCount();
+        const FilmPicture* p = film.Frame(65);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->number, 65);
+        film.WaitUntilIdle();
+        EXPECT_EQ(film.DecodeCount(), decodes);
+        // Stepping on past the cache decodes again, frame-exact.
+        for (int n = 66; n < 75; ++n)
+            ASSERT_NE(film.Frame(n), nullptr) << n;
+        film.WaitUntilIdle();
+        EXPECT_GT(film.DecodeCount(), decodes);
+    }
+}
+
 TEST(FilmReaderTest, JumpRightAfterOpeningSeeks) {
     for (const char* name : {"mpeg4_bf", "h264"}) {
         SCOPED_TRACE(name);
