@@ -82,7 +82,8 @@ protected:
 private:
     QAction* ActionFor(int id, const QString& text);
     void BuildMenu();
-    void BuildToolBar();
+    // False when the toolbar's images cannot be made.
+    bool BuildToolBar();
     void BuildStatusBar();
     void BuildAccelerators();
     void UpdateMenu(QMenu* menu);
