@@ -71,6 +71,8 @@ int CMainFrame::OnCreate() {
     m_viewWidget->SetView(m_view.get());
     connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::UpdateCommandUi);
     connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::RefreshKinematics);
+    connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::ActionDone);
+    connect(m_viewWidget, &CViewWidget::ViewChanged, this, &CMainFrame::ViewMoved);
     connect(m_timeline, &CTimelineBar::FrameChosen, this, [this](int frame) {
         if (!m_view)
             return;
@@ -337,6 +339,7 @@ void CMainFrame::AfterHandler() {
         m_viewWidget->PaintPending();
     UpdateCommandUi();
     RefreshKinematics();
+    emit ActionDone();
 }
 
 void CMainFrame::OnKinematics() {
