@@ -9,6 +9,10 @@ CoalescingFileWriter::CoalescingFileWriter(std::string path)
     : m_path(std::move(path)), m_thread([this] { Run(); }) {}
 
 CoalescingFileWriter::~CoalescingFileWriter() {
+    Stop();
+}
+
+void CoalescingFileWriter::Stop() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
@@ -35,14 +39,7 @@ void CoalescingFileWriter::WaitIdle() {
 }
 
 void CoalescingFileWriter::StopAndRemove() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-        m_pending.reset();
-    }
-    m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    Stop();
     std::remove(m_path.c_str());
 }
 

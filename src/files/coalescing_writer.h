@@ -36,6 +36,8 @@ public:
 
 private:
     void Run();
+    // The write under way finishes; nothing after it.
+    void Stop();
 
     const std::string m_path;
     mutable std::mutex m_mutex;
