@@ -56,51 +56,93 @@ std::uint64_t Inverse(std::uint32_t n) {
     return ((std::uint64_t{1} << kInverseShift) + n - 1) / n;
 }
 
-// One row of client pixels: the picture pixel under each (nearest), or the
-// mean of those each covers (average, `sums` holding w x 3 counters).
-void BuildRow(const PictureRows& picture, const std::vector<Span>& cols, Span sy, bool average,
-              int w, std::uint8_t* out, std::vector<std::uint32_t>& sums) {
-    if (!average) {
-        const std::uint8_t* src = SourceRow(picture, sy.first);
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* p = src + cols[static_cast<std::size_t>(x)].first * 3;
-            out[x * 3] = p[0];
-            out[x * 3 + 1] = p[1];
-            out[x * 3 + 2] = p[2];
-        }
-        return;
+// Where one client column's span lies in a row of running sums (three
+// counters a picture pixel), and how many picture pixels it holds.
+struct ColumnCut {
+    int from = 0;   // counter of the span's first pixel
+    int to = 0;     // counter past the span's last pixel
+    std::uint32_t count = 0;
+};
+
+// Means below 1x, one client row at a time: the covered picture rows are
+// summed column by column (a plain loop over bytes the compiler vectorizes),
+// then a running sum along that row gives each client pixel's span sum as
+// one difference. `Sum` is wide enough for a column of `rows` bytes.
+template <typename Sum>
+class MeanRows {
+public:
+    MeanRows(const PictureRows& picture, const std::vector<Span>& cols)
+        : m_picture(picture), m_first(cols.front().first) {
+        const int last = cols.back().last;
+        m_bytes = static_cast<std::size_t>(last - m_first) * 3;
+        m_column.resize(m_bytes);
+        m_running.resize(m_bytes + 3);
+        m_cuts.reserve(cols.size());
+        for (const Span& s : cols)
+            m_cuts.push_back(ColumnCut{(s.first - m_first) * 3, (s.last - m_first) * 3,
+                                       static_cast<std::uint32_t>(s.last - s.first)});
     }
-    std::fill(sums.begin(), sums.end(), 0u);
-    const Span* spans = cols.data();
-    for (int sr = sy.first; sr < sy.last; ++sr) {
-        const std::uint8_t* src = SourceRow(picture, sr);
-        std::uint32_t* sum = sums.data();
-        for (int x = 0; x < w; ++x, sum += 3) {
-            const std::uint8_t* p = src + spans[x].first * 3;
-            const std::uint8_t* end = src + spans[x].last * 3;
-            // Spans of one or two pixels (scales of a half and more) first.
-            std::uint32_t b0 = p[0], g0 = p[1], r0 = p[2];
-            for (p += 3; p < end; p += 3) {
-                b0 += p[0];
-                g0 += p[1];
-                r0 += p[2];
+
+    void Row(Span sy, std::uint8_t* out) {
+        Sum* column = m_column.data();
+        const std::size_t bytes = m_bytes;
+        {
+            const std::uint8_t* src = SourceRow(m_picture, sy.first) + m_first * 3;
+            for (std::size_t i = 0; i < bytes; ++i)
+                column[i] = src[i];
+        }
+        for (int sr = sy.first + 1; sr < sy.last; ++sr) {
+            const std::uint8_t* src = SourceRow(m_picture, sr) + m_first * 3;
+            for (std::size_t i = 0; i < bytes; ++i)
+                column[i] = static_cast<Sum>(column[i] + src[i]);
+        }
+        // Running sums wrap modulo 2^32; a difference is exact while the span
+        // sum itself fits.
+        std::uint32_t* running = m_running.data();
+        std::uint32_t b = 0, g = 0, r = 0;
+        running[0] = running[1] = running[2] = 0;
+        for (std::size_t i = 0; i < bytes; i += 3) {
+            b += column[i];
+            g += column[i + 1];
+            r += column[i + 2];
+            running[i + 3] = b;
+            running[i + 4] = g;
+            running[i + 5] = r;
+        }
+        // (sum + n / 2) / n by a multiplication: a division per byte would
+        // cost more than all the sums.
+        const std::uint32_t rowCount = static_cast<std::uint32_t>(sy.last - sy.first);
+        for (const ColumnCut& cut : m_cuts) {
+            const std::uint32_t n = rowCount * cut.count;
+            const std::uint64_t inverse = Inverse(n);
+            const std::uint32_t* from = running + cut.from;
+            const std::uint32_t* to = running + cut.to;
+            for (int c = 0; c < 3; ++c) {
+                const std::uint64_t sum = static_cast<std::uint32_t>(to[c] - from[c]);
+                out[c] = static_cast<std::uint8_t>(((sum + n / 2) * inverse) >> kInverseShift);
             }
-            sum[0] += b0;
-            sum[1] += g0;
-            sum[2] += r0;
+            out += 3;
         }
     }
-    // (sum + n / 2) / n by a multiplication: a division per byte would
-    // cost more than all the sums.
-    const std::uint32_t rowCount = static_cast<std::uint32_t>(sy.last - sy.first);
-    const std::uint32_t* sum = sums.data();
-    for (int x = 0; x < w; ++x, sum += 3) {
-        const std::uint32_t n = rowCount * static_cast<std::uint32_t>(spans[x].last - spans[x].first);
-        const std::uint64_t inverse = Inverse(n);
-        for (int c = 0; c < 3; ++c) {
-            out[x * 3 + c] = static_cast<std::uint8_t>(
-                ((static_cast<std::uint64_t>(sum[c]) + n / 2) * inverse) >> kInverseShift);
-        }
+
+private:
+    const PictureRows& m_picture;
+    int m_first = 0;
+    std::size_t m_bytes = 0;
+    std::vector<Sum> m_column;
+    std::vector<std::uint32_t> m_running;
+    std::vector<ColumnCut> m_cuts;
+};
+
+// The picture pixel under each client pixel of one row (nearest neighbour).
+void NearestRow(const PictureRows& picture, const std::vector<Span>& cols, Span sy, int w,
+                std::uint8_t* out) {
+    const std::uint8_t* src = SourceRow(picture, sy.first);
+    for (int x = 0; x < w; ++x) {
+        const std::uint8_t* p = src + cols[static_cast<std::size_t>(x)].first * 3;
+        out[x * 3] = p[0];
+        out[x * 3 + 1] = p[1];
+        out[x * 3 + 2] = p[2];
     }
 }
 
@@ -129,13 +171,27 @@ void ScaledPicture::Build(const PictureRows& picture, const ViewTransform& t, co
     part.rows.resize(static_cast<std::size_t>(part.stride) * static_cast<std::size_t>(h));
 
     // Rows in bands on a few threads: each band writes its own rows only.
+    // The most picture rows one client row covers: a column of their bytes
+    // fits 16 bits up to 257 rows (scales down to about 1/256).
+    int tallest = 1;
+    for (const Span& s : rows)
+        tallest = std::max(tallest, s.last - s.first);
+    auto outRow = [&](int y) {
+        return part.rows.data() + static_cast<std::ptrdiff_t>(h - 1 - y) * part.stride;
+    };
     auto rowsOf = [&](int first, int last) {
-        std::vector<std::uint32_t> sums;
-        if (average)
-            sums.resize(static_cast<std::size_t>(w) * 3);
-        for (int y = first; y < last; ++y)
-            BuildRow(picture, cols, rows[static_cast<std::size_t>(y)], average, w,
-                     part.rows.data() + static_cast<std::ptrdiff_t>(h - 1 - y) * part.stride, sums);
+        if (!average) {
+            for (int y = first; y < last; ++y)
+                NearestRow(picture, cols, rows[static_cast<std::size_t>(y)], w, outRow(y));
+        } else if (tallest <= 65535 / 255) {
+            MeanRows<std::uint16_t> mean(picture, cols);
+            for (int y = first; y < last; ++y)
+                mean.Row(rows[static_cast<std::size_t>(y)], outRow(y));
+        } else {
+            MeanRows<std::uint32_t> mean(picture, cols);
+            for (int y = first; y < last; ++y)
+                mean.Row(rows[static_cast<std::size_t>(y)], outRow(y));
+        }
     };
     // Only the mean of many picture pixels is worth helpers (a plain copy of
     // the view's pixels is done before a helper would start): about a band

@@ -3,7 +3,9 @@
 // through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "headless/recording_canvas.h"
@@ -206,6 +208,83 @@ TEST(ScaledPicture, BelowOneEachScreenPixelIsTheMeanOfThePixelsItCovers) {
     EXPECT_EQ(DrawnPixel(quarter, 1, 0)[1], 55);   // mean of 40, 50, 60, 70
     EXPECT_EQ(DrawnPixel(quarter, 0, 0)[2], 45);   // mean of 0, 30, 60, 90
     EXPECT_EQ(DrawnPixel(quarter, 0, 1)[2], 135);  // mean of 120, 150
+}
+
+TEST(ScaledPicture, BelowOneMatchesAPlainMeanOfEveryCoveredPixel) {
+    // Scales and offsets in eighths and sixteenths, so the reference's
+    // overlap tests are exact; odd sizes, padded rows, partial views, client
+    // areas not at the origin, pictures large enough for several bands, and
+    // client pixels covering 257 picture rows and more.
+    struct Case {
+        int w, h;
+        ViewTransform t;
+        Rect client;
+    };
+    const Case cases[] = {
+        {61, 37, {0.625, 0, 0}, {0, 0, 200, 200}},
+        {61, 37, {0.625, 3.5, -2.25}, {0, 0, 200, 200}},
+        {97, 53, {0.375, -7.125, 1.0625}, {5, 3, 23, 17}},
+        {33, 71, {0.5, 0.5, 0.5}, {0, 0, 40, 40}},
+        {50, 9, {0.0625, -0.5, 0.25}, {0, 0, 10, 10}},
+        {1, 1, {0.125, 0.75, 0.75}, {0, 0, 4, 4}},
+        {1999, 1203, {0.5625, 0.5, 36.25}, {0, 0, 1280, 800}},
+        {1920, 1080, {0.1875, -101.5, -40.75}, {7, 11, 300, 190}},
+        {2400, 1300, {0.0078125, 0.25, 0.5}, {0, 0, 100, 100}},
+        {700, 3000, {0.00390625, 0.001953125, 0.001953125}, {0, 0, 100, 100}},  // 257 rows
+        {700, 3000, {0.001953125, 0, 0}, {0, 0, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        const int stride = (c.w * 3 + 7) & ~3;
+        std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * c.h);
+        std::uint32_t seed = 12345;
+        for (std::uint8_t& v : rows) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<std::uint8_t>(seed >> 24);
+        }
+        const PictureRows picture{rows.data(), c.w, c.h, stride, 1};
+        ScaledPicture::Part part;
+        ScaledPicture::Build(picture, c.t, c.client, part);
+        // The picture pixels of one axis that overlap client pixel `p`.
+        auto covered = [&](int p, double offset, int n) {
+            std::vector<int> hit;
+            for (int i = 0; i < n; ++i)
+                if (i * c.t.scale + offset < p + 1 && (i + 1) * c.t.scale + offset > p)
+                    hit.push_back(i);
+            return hit;
+        };
+        const Rect want{std::max(c.client.left, static_cast<int>(std::floor(c.t.x))),
+                        std::max(c.client.top, static_cast<int>(std::floor(c.t.y))),
+                        std::min(c.client.right,
+                                 static_cast<int>(std::ceil(c.t.x + c.w * c.t.scale))),
+                        std::min(c.client.bottom,
+                                 static_cast<int>(std::ceil(c.t.y + c.h * c.t.scale)))};
+        ASSERT_EQ(part.at, want) << c.w << "x" << c.h << " at " << c.t.scale;
+        std::vector<std::vector<int>> columns;
+        for (int x = part.at.left; x < part.at.right; ++x)
+            columns.push_back(covered(x, c.t.x, c.w));
+        int wrong = 0;
+        for (int y = part.at.top; y < part.at.bottom; ++y) {
+            const std::vector<int> ys = covered(y, c.t.y, c.h);
+            for (int x = part.at.left; x < part.at.right; ++x) {
+                const std::vector<int>& xs = columns[static_cast<std::size_t>(x - part.at.left)];
+                const std::uint64_t n = ys.size() * xs.size();
+                ASSERT_GT(n, 0u);
+                const std::uint8_t* got = DrawnPixel(part, x, y);
+                for (int ch = 0; ch < 3; ++ch) {
+                    std::uint64_t sum = 0;
+                    for (int sy : ys)
+                        for (int sx : xs)
+                            sum += rows[static_cast<std::size_t>(c.h - 1 - sy) * stride +
+                                        static_cast<std::size_t>(sx) * 3 + ch];
+                    if (got[ch] != (sum + n / 2) / n && ++wrong <= 3)
+                        ADD_FAILURE() << c.w << "x" << c.h << " at " << c.t.scale << ": pixel "
+                                      << x << "," << y << " channel " << ch << " is "
+                                      << int{got[ch]} << ", the mean " << (sum + n / 2) / n;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " at " << c.t.scale;
+    }
 }
 
 TEST(ScaledPicture, ScaledOncePerChangeAndOwnRowsAtOneToOne) {
