@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <system_error>
 #include <thread>
 
@@ -78,6 +79,7 @@ public:
         m_column.resize(m_bytes);
         m_running.resize(m_bytes + 3);
         m_cuts.reserve(cols.size());
+        m_sums.resize(cols.size() * 3);
         for (const Span& s : cols)
             m_cuts.push_back(ColumnCut{(s.first - m_first) * 3, (s.last - m_first) * 3,
                                        static_cast<std::uint32_t>(s.last - s.first)});
@@ -109,20 +111,72 @@ public:
             running[i + 4] = g;
             running[i + 5] = r;
         }
-        // (sum + n / 2) / n by a multiplication: a division per byte would
-        // cost more than all the sums.
-        const std::uint32_t rowCount = static_cast<std::uint32_t>(sy.last - sy.first);
+        // Each span's sum, then (sum + n / 2) / n by a multiplication: a
+        // division per byte would cost more than all the sums.
+        std::uint32_t* sums = m_sums.data();
         for (const ColumnCut& cut : m_cuts) {
-            const std::uint32_t n = rowCount * cut.count;
-            const std::uint64_t inverse = Inverse(n);
             const std::uint32_t* from = running + cut.from;
             const std::uint32_t* to = running + cut.to;
-            for (int c = 0; c < 3; ++c) {
-                const std::uint64_t sum = static_cast<std::uint32_t>(to[c] - from[c]);
-                out[c] = static_cast<std::uint8_t>(((sum + n / 2) * inverse) >> kInverseShift);
-            }
-            out += 3;
+            sums[0] = to[0] - from[0];
+            sums[1] = to[1] - from[1];
+            sums[2] = to[2] - from[2];
+            sums += 3;
         }
+        const Divisors& d = DivisorsFor(static_cast<std::uint32_t>(sy.last - sy.first));
+        sums = m_sums.data();
+        const std::uint32_t* half = d.half.data();
+        const std::uint64_t* inverse = d.inverse.data();
+        const std::size_t outBytes = m_sums.size();
+        if (d.inverse.empty()) {
+            const float* reciprocal = d.reciprocal.data();
+            for (std::size_t i = 0; i < outBytes; ++i)
+                out[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(
+                    static_cast<float>(static_cast<std::int32_t>(sums[i] + half[i])) *
+                    reciprocal[i]));
+            return;
+        }
+        for (std::size_t i = 0; i < outBytes; ++i)
+            out[i] = static_cast<std::uint8_t>(
+                ((static_cast<std::uint64_t>(sums[i]) + half[i]) * inverse[i]) >> kInverseShift);
+    }
+
+private:
+    // The divisor of every client byte of a row for one count of picture
+    // rows (a scale gives a few such counts only). Up to kFloatCount pixels a
+    // mean is taken in floats, four at a time: a = sum + n / 2 is below 2^24
+    // and exact, and a reciprocal a little above 1 / n (by 2^-20) puts
+    // a x reciprocal in [a / n, a / n + 3e-4], so truncation gives
+    // floor(a / n) exactly while 3e-4 < 1 / n. More pixels take the 64-bit
+    // multiplication.
+    static constexpr std::uint32_t kFloatCount = 1024;
+    struct Divisors {
+        std::uint32_t rows = 0;
+        std::vector<std::uint32_t> half;
+        std::vector<float> reciprocal;    // all means of kFloatCount pixels or fewer
+        std::vector<std::uint64_t> inverse;  // otherwise
+    };
+    const Divisors& DivisorsFor(std::uint32_t rows) {
+        for (const Divisors& d : m_divisors)
+            if (d.rows == rows)
+                return d;
+        Divisors d;
+        d.rows = rows;
+        std::uint32_t most = 0;
+        for (const ColumnCut& cut : m_cuts)
+            most = std::max(most, rows * cut.count);
+        const bool floats = most <= kFloatCount;
+        for (const ColumnCut& cut : m_cuts) {
+            const std::uint32_t n = rows * cut.count;
+            for (int c = 0; c < 3; ++c) {
+                d.half.push_back(n / 2);
+                if (floats)
+                    d.reciprocal.push_back(static_cast<float>((1.0 + 0x1p-20) / n));
+                else
+                    d.inverse.push_back(Inverse(n));
+            }
+        }
+        m_divisors.push_back(std::move(d));
+        return m_divisors.back();
     }
 
 private:
@@ -132,6 +186,8 @@ private:
     std::vector<Sum> m_column;
     std::vector<std::uint32_t> m_running;
     std::vector<ColumnCut> m_cuts;
+    std::vector<std::uint32_t> m_sums;
+    std::deque<Divisors> m_divisors;
 };
 
 // The picture pixel under each client pixel of one row (nearest neighbour).
