@@ -122,11 +122,12 @@ BENCHMARK(BM_FlippedWrapperDraw)->Unit(benchmark::kMillisecond);
 void BM_FullRedraw25Figures25Trajectories(benchmark::State& state) {
     BusyView busy(static_cast<int>(state.range(0)));
     QImage surface(kW, kH, QImage::Format_RGB32);
+    MarkerStamps stamps;  // kept from paint to paint, as the view widget keeps them
     for (auto _ : state) {
         busy.view->FullRedraw(true);
         QPainter p(&surface);
         p.setClipRect(surface.rect());
-        QtCanvas canvas = QtCanvas::Screen(p);
+        ScreenCanvas canvas(p, &stamps);
         busy.view->OnDraw(canvas);
         p.end();
         benchmark::DoNotOptimize(surface.constBits());
@@ -166,13 +167,14 @@ void BM_RedrawAtZoom(benchmark::State& state) {
     }
     const bool newPicture = state.range(1) != 0;
     QImage surface(kViewW, kViewH, QImage::Format_RGB32);
+    MarkerStamps stamps;
     for (auto _ : state) {
         if (newPicture)
             ++v.m_pictureVersion;
         v.FullRedraw(true);
         QPainter p(&surface);
         p.setClipRect(surface.rect());
-        QtCanvas canvas = QtCanvas::Screen(p);
+        ScreenCanvas canvas(p, &stamps);
         v.OnDraw(canvas);
         p.end();
         benchmark::DoNotOptimize(surface.constBits());

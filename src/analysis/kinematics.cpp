@@ -22,6 +22,24 @@ constexpr AngleLandmarks kAngleLandmarks[kTrunkInclination] = {
     {kRightShoulder, kRightElbow, kRightWrist}, {kLeftShoulder, kLeftElbow, kLeftWrist},
 };
 
+// Positions gathered along a path (x, y against t) and their velocities.
+struct PathSamples {
+    std::vector<double> x, y, t;
+    void Add(RealPoint p, double time) {
+        x.push_back(p.x);
+        y.push_back(p.y);
+        t.push_back(time);
+    }
+    // Calls done(i, vx, vy) for every sample.
+    template <class Done>
+    void Velocities(Done done) const {
+        const std::vector<double> vx = Derivative(x, t);
+        const std::vector<double> vy = Derivative(y, t);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            done(i, vx[i], vy[i]);
+    }
+};
+
 }  // namespace
 
 const char* const kJointAngleNames[kJointAngleCount] = {
@@ -104,7 +122,7 @@ Kinematics ComputeKinematics(const AnalysisState& state, const FigureClock& cloc
     k.timeBase = clock.base;
     k.scale = FlightFitScale(state).scale;
 
-    std::vector<double> xs, ys, ts;
+    PathSamples cg;
     for (int i = 0; i < kMaxFigures; ++i) {
         if (!FigureComplete(state, i))
             continue;
@@ -117,23 +135,19 @@ Kinematics ComputeKinematics(const AnalysisState& state, const FigureClock& cloc
         for (int l = 0; l < kLandmarkCount; ++l)
             f.landmarks[l] = ToRealUnits(state.m_figures[i][l], state.m_origin, k.scale);
         f.angles = FigureAngles(f.landmarks);
-        xs.push_back(f.cg.x);
-        ys.push_back(f.cg.y);
-        ts.push_back(f.time);
+        cg.Add(f.cg, f.time);
         k.figures.push_back(f);
     }
-    const std::vector<double> vx = Derivative(xs, ts);
-    const std::vector<double> vy = Derivative(ys, ts);
-    for (std::size_t i = 0; i < k.figures.size(); ++i) {
-        k.figures[i].vx = vx[i];
-        k.figures[i].vy = vy[i];
-        k.figures[i].speed = std::hypot(vx[i], vy[i]);
-    }
+    cg.Velocities([&](std::size_t i, double vx, double vy) {
+        k.figures[i].vx = vx;
+        k.figures[i].vy = vy;
+        k.figures[i].speed = std::hypot(vx, vy);
+    });
 
     const double fps = state.m_framesPerSecond;
     for (int t = 0; t < kMaxTrajectories; ++t) {
         const int count = std::min(state.m_trajectoryMax[t], kTrajectorySlots);
-        std::vector<double> px, py, pt;
+        PathSamples path;
         const std::size_t first = k.trajectoryPoints.size();
         for (int s = 0; s < count; ++s) {
             TrajectoryPointKinematics p;
@@ -141,15 +155,12 @@ Kinematics ComputeKinematics(const AnalysisState& state, const FigureClock& cloc
             p.point = s;
             p.time = fps > 0 ? s / fps : kNaN;
             p.position = ToRealUnits(state.m_trajectories[t][s], state.m_origin, k.scale);
-            px.push_back(p.position.x);
-            py.push_back(p.position.y);
-            pt.push_back(p.time);
+            path.Add(p.position, p.time);
             k.trajectoryPoints.push_back(p);
         }
-        const std::vector<double> dx = Derivative(px, pt);
-        const std::vector<double> dy = Derivative(py, pt);
-        for (std::size_t s = 0; s < px.size(); ++s)
-            k.trajectoryPoints[first + s].speed = std::hypot(dx[s], dy[s]);
+        path.Velocities([&](std::size_t s, double vx, double vy) {
+            k.trajectoryPoints[first + s].speed = std::hypot(vx, vy);
+        });
     }
 
     if (state.m_fitInvalid == 0) {

@@ -342,7 +342,13 @@ void CKinematicsWindow::RefreshIfChanged() {
 void CKinematicsWindow::Refresh() {
     m_kinematics = m_view.ComputeKinematicsNow();
     m_drawn = Signature(m_kinematics);
-    m_timeBase->setText(TimeBaseText());
+    QString text = TimeBaseText();
+    // Without a scale of set 0 the fit and the plots are in picture pixels,
+    // and nothing else says so.
+    if (m_view.m_scaleSetX == 0 && m_view.m_scaleSetY == 0)
+        text += QString::fromUtf8(
+            "\nSin escala (Escala x / Escala y): las posiciones están en píxeles, no en metros.");
+    m_timeBase->setText(text);
     DrawCgPosition();
     DrawCgVelocity();
     DrawAngles();

@@ -49,7 +49,10 @@ int CMainFrame::OnCreate() {
     m_wndReBar->setFixedHeight(0);
 
     BuildMenu();
-    BuildToolBar();
+    if (!BuildToolBar()) {
+        qWarning("Failed to create toolbar");
+        return -1;
+    }
     BuildStatusBar();
 
     // The view, and the film's timeline under it.
@@ -68,6 +71,8 @@ int CMainFrame::OnCreate() {
     m_viewWidget->SetView(m_view.get());
     connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::UpdateCommandUi);
     connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::RefreshKinematics);
+    connect(m_viewWidget, &CViewWidget::HandlerDone, this, &CMainFrame::ActionDone);
+    connect(m_viewWidget, &CViewWidget::ViewChanged, this, &CMainFrame::ViewMoved);
     connect(m_timeline, &CTimelineBar::FrameChosen, this, [this](int frame) {
         if (!m_view)
             return;
@@ -125,7 +130,10 @@ void CMainFrame::BuildMenu() {
     }
 }
 
-void CMainFrame::BuildToolBar() {
+bool CMainFrame::BuildToolBar() {
+    const QImage strip = ToolbarStrip();
+    if (!ToolbarStripFits(strip, ToolbarButtonCount()))
+        return false;
     m_wndToolBar = new QToolBar(QString::fromUtf8(kToolbarCaption), this);
     m_wndToolBar->setObjectName("ToolBar");
     SetControlId(m_wndToolBar, kToolbarControlId);
@@ -133,7 +141,6 @@ void CMainFrame::BuildToolBar() {
     m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
     m_wndToolBar->setMovable(true);
     m_wndToolBar->setFloatable(true);
-    const QImage strip = ToolbarStrip();
     // The program's icon: the stick figure of "Cg 21", larger.
     setWindowIcon(QIcon(QPixmap::fromImage(
         ToolbarImage(strip, 10).scaled(32, 32, Qt::KeepAspectRatio, Qt::FastTransformation))));
@@ -170,6 +177,7 @@ void CMainFrame::BuildToolBar() {
     connect(m_wndToolBar, &QToolBar::orientationChanged, this, fitHeight);
     fitHeight(Qt::Horizontal);
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    return true;
 }
 
 void CMainFrame::BuildStatusBar() {
@@ -331,6 +339,7 @@ void CMainFrame::AfterHandler() {
         m_viewWidget->PaintPending();
     UpdateCommandUi();
     RefreshKinematics();
+    emit ActionDone();
 }
 
 void CMainFrame::OnKinematics() {

@@ -68,9 +68,17 @@ public:
     // closing after its event loop, or a test tearing down).
     void CloseWithoutAsking();
 
+    // After a handler of the view: paints what it asked for, updates the
+    // toolbar and reports the action done.
+    void AfterHandler();
+
 signals:
     // Every command id issued, before it runs (menu, toolbar, accelerator).
     void CommandIssued(int id);
+    // After every handler (command, key, click, drop), once its paint is done.
+    void ActionDone();
+    // The view moved (zoom, pan, resize): the picture shown is the same.
+    void ViewMoved();
 
 protected:
     // Closing asks about unsaved work first; "Cancelar" or a failed save
@@ -82,13 +90,13 @@ protected:
 private:
     QAction* ActionFor(int id, const QString& text);
     void BuildMenu();
-    void BuildToolBar();
+    // False when the toolbar's images cannot be made.
+    bool BuildToolBar();
     void BuildStatusBar();
     void BuildAccelerators();
     void UpdateMenu(QMenu* menu);
     // The "Recientes" items: the files of the view's list.
     void UpdateRecentFiles();
-    void AfterHandler();
     // "Cinemática": the plots window docked beside the view, shown and raised.
     void OnKinematics();
     // The plots follow the analysis while their window is shown.

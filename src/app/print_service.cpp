@@ -30,7 +30,7 @@ bool PrintService::PrintPage(CVorView& view, QPrinter& printer) {
         return false;
     const int widthMm = PrintableWidthMm(printer);
     {
-        QtCanvas page = QtCanvas::Page(painter, printer.resolution());
+        PageCanvas page(painter, printer.resolution());
         view.OnPrint(page, widthMm);
     }
     // "Imprimir gráficas": the plots on a page of their own.
@@ -39,7 +39,7 @@ bool PrintService::PrintPage(CVorView& view, QPrinter& printer) {
             painter.end();
             return false;
         }
-        QtCanvas page = QtCanvas::Page(painter, printer.resolution());
+        PageCanvas page(painter, printer.resolution());
         view.OnPrintPlots(page, widthMm);
     }
     painter.end();

@@ -53,8 +53,8 @@ void ConvertBand(QImage& surface, const RowBand& band, QPoint at, int height,
 
 }  // namespace
 
-void QtCanvas::ConvertRows(QImage& surface, const QRegion& area, QPoint at, int height,
-                           const std::uint8_t* bits, int stride) {
+void ScreenCanvas::ConvertRows(QImage& surface, const QRegion& area, QPoint at, int height,
+                               const std::uint8_t* bits, int stride) {
     // Big areas are split into bands converted on the global thread pool;
     // small ones (a point repaint) stay on this thread.
     constexpr qint64 kPixelsPerBand = 128 * 1024;
@@ -71,102 +71,23 @@ void QtCanvas::ConvertRows(QImage& surface, const QRegion& area, QPoint at, int 
     });
 }
 
-QtCanvas::QtCanvas(QPainter& painter, bool page, double scale)
-    : m_painter(painter), m_page(page), m_scale(scale) {
-    // On an RGB32 surface with no transform, markers go straight into the
-    // pixels, within the painter's clip (which the screen never changes).
-    auto* image = dynamic_cast<QImage*>(painter.device());
-    if (!page && image != nullptr && image->format() == QImage::Format_RGB32 &&
-        painter.worldTransform().type() == QTransform::TxNone) {
-        m_surface = image;
-        m_clip =
-            painter.hasClipping() ? painter.clipRegion() & image->rect() : QRegion(image->rect());
-    }
-    m_painter.setRenderHint(QPainter::Antialiasing, m_page);
+// ---- shared ----
+
+QtCanvas::QtCanvas(QPainter& painter, double scale) : m_painter(painter), m_scale(scale) {}
+
+QtCanvas::~QtCanvas() {
+    if (m_clipped && m_painter.isActive())
+        m_painter.restore();
+}
+
+void QtCanvas::Begin() {
     m_painter.setBrush(Qt::white);
     ApplyPen();
     SetFont(m_font);
 }
 
-QtCanvas::~QtCanvas() {
-    if (m_painter.isActive()) {
-        Flush();
-        if (m_clipped)
-            m_painter.restore();
-    }
-}
-
-void QtCanvas::Flush() {
-    if (!m_pendingFill.isEmpty()) {
-        m_painter.fillRect(m_pendingFill, m_pendingFillColor);
-        m_pendingFill = QRect();
-    }
-    if (m_pendingLines.empty())
-        return;
-    m_painter.drawLines(m_pendingLines.data(), static_cast<int>(m_pendingLines.size()));
-    m_pendingLines.clear();
-}
-
 QColor QtCanvas::ToQColor(ColorRef c) {
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
-QPointF QtCanvas::Map(Point p) const {
-    if (m_page) {
-        return QPointF((p.x - m_origin.x) * m_scale,
-                       -(static_cast<double>(p.y) - m_origin.y) * m_scale);
-    }
-    return QPointF(p.x - m_origin.x, p.y - m_origin.y);
-}
-
-QPoint QtCanvas::MapPixel(Point p) const {
-    return QPoint(p.x - m_origin.x, p.y - m_origin.y);
-}
-
-QRectF QtCanvas::ShapeBox(const Rect& box) const {
-    if (m_page)
-        return QRectF(Map(Point{box.left, box.top}), Map(Point{box.right, box.bottom}))
-            .normalized();
-    const QPoint tl = MapPixel(Point{box.left, box.top});
-    return QRectF(tl.x(), tl.y(), box.Width() - 1, box.Height() - 1);
-}
-
-void QtCanvas::ApplyPen() {
-    QPen pen(ToQColor(m_pen.color));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    if (m_page) {
-        // A pen of one unit is the device's thinnest line (one printer dot,
-        // a hairline in a PDF viewer at any zoom).
-        if (m_pen.width <= 1)
-            pen.setWidth(0);
-        else
-            pen.setWidthF(m_pen.width * m_scale);
-    } else {
-        pen.setWidth(std::max(1, m_pen.width));
-    }
-    m_painter.setPen(pen);
-}
-
-void QtCanvas::FillRect(const Rect& r, ColorRef color) {
-    Flush();
-    if (!m_page && r.Width() > 0 && r.Height() > 0) {
-        // Held back: a picture drawn next covers part of it (the paint fills
-        // the view, then draws the picture over it).
-        m_pendingFill = QRect(MapPixel(Point{r.left, r.top}), QSize(r.Width(), r.Height()));
-        m_pendingFillColor = ToQColor(color);
-        return;
-    }
-    if (m_page) {
-        m_painter.fillRect(
-            QRectF(Map(Point{r.left, r.top}), Map(Point{r.right, r.bottom})).normalized(),
-            ToQColor(color));
-        return;
-    }
-    if (r.Width() <= 0 || r.Height() <= 0)
-        return;
-    m_painter.fillRect(QRect(MapPixel(Point{r.left, r.top}), QSize(r.Width(), r.Height())),
-                       ToQColor(color));
 }
 
 void QtCanvas::SetPen(const Pen& pen) {
@@ -179,165 +100,6 @@ void QtCanvas::SetBrush(ColorRef color) {
     Flush();
     m_brush = color;
     m_painter.setBrush(ToQColor(color));
-}
-
-void QtCanvas::MoveTo(Point p) {
-    m_current = p;
-}
-
-void QtCanvas::LineTo(Point p) {
-    if (m_page) {
-        m_painter.drawLine(Map(m_current), Map(p));
-    } else {
-        const QLine line(MapPixel(m_current), MapPixel(p));
-        if (!SurfaceLine(line))
-            m_pendingLines.push_back(line);  // drawn together at the next Flush
-    }
-    m_current = p;
-}
-
-bool QtCanvas::SurfaceLine(const QLine& line) {
-    // One-pixel lines with both ends inside the area being painted go
-    // straight into the surface's pixels (Bresenham, both ends drawn).
-    if (m_surface == nullptr || m_pen.width > 1)
-        return false;
-    const QPoint a = line.p1(), b = line.p2();
-    const QRect bounds = m_clip.boundingRect();
-    if (!bounds.contains(a) || !bounds.contains(b))
-        return false;
-    const bool oneRect = m_clip.rectCount() == 1;
-    const quint32 color = 0xFF000000u | (static_cast<quint32>(RedOf(m_pen.color)) << 16) |
-                          (static_cast<quint32>(GreenOf(m_pen.color)) << 8) |
-                          static_cast<quint32>(BlueOf(m_pen.color));
-    uchar* base = m_surface->bits();
-    const qsizetype bpl = m_surface->bytesPerLine();
-    int x = a.x(), y = a.y();
-    const int dx = std::abs(b.x() - x), sx = x < b.x() ? 1 : -1;
-    const int dy = -std::abs(b.y() - y), sy = y < b.y() ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        if (oneRect || m_clip.contains(QPoint(x, y)))
-            reinterpret_cast<quint32*>(base + static_cast<std::ptrdiff_t>(y) * bpl)[x] = color;
-        if (x == b.x() && y == b.y())
-            break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-    return true;
-}
-
-void QtCanvas::Polyline(const Point* points, int count) {
-    Flush();
-    if (points == nullptr || count < 2)
-        return;
-    if (m_page) {
-        QVarLengthArray<QPointF, 300> mapped(count);
-        for (int i = 0; i < count; ++i)
-            mapped[i] = Map(points[i]);
-        m_painter.drawPolyline(mapped.data(), count);
-    } else {
-        QVarLengthArray<QPoint, 300> mapped(count);
-        const QRect bounds = m_surface != nullptr ? m_clip.boundingRect() : QRect();
-        bool direct = m_surface != nullptr && m_pen.width <= 1;
-        for (int i = 0; i < count; ++i) {
-            mapped[i] = MapPixel(points[i]);
-            direct = direct && bounds.contains(mapped[i]);
-        }
-        if (direct) {
-            for (int i = 0; i + 1 < count; ++i)
-                SurfaceLine(QLine(mapped[i], mapped[i + 1]));
-        } else {
-            m_painter.drawPolyline(mapped.data(), count);
-        }
-    }
-}
-
-void QtCanvas::Ellipse(const Rect& box) {
-    Flush();
-    const QRectF r = ShapeBox(box);
-    constexpr double kFar = 1 << 24;  // beyond it QPainter does the clipping
-    if (!m_page && r.width() >= 0 && r.height() >= 0 && r.width() <= kMaxStamp &&
-        r.height() <= kMaxStamp && std::abs(r.x()) < kFar && std::abs(r.y()) < kFar) {
-        // Markers: the same small ellipse is drawn hundreds of times a paint;
-        // it is rendered once and then copied.
-        const int pad = std::max(1, m_pen.width);
-        const QImage& stamp =
-            MarkerStamp(static_cast<int>(r.width()), static_cast<int>(r.height()), pad);
-        const QPoint at(static_cast<int>(r.x()) - pad, static_cast<int>(r.y()) - pad);
-        if (m_surface != nullptr)
-            StampOnSurface(stamp, at);
-        else
-            m_painter.drawImage(at, stamp);
-        return;
-    }
-    m_painter.drawEllipse(r);
-}
-
-void QtCanvas::StampOnSurface(const QImage& stamp, QPoint at) {
-    // Straight into the pixels, within the clip; the stamp is opaque or
-    // transparent pixel by pixel (no antialiasing on the screen).
-    const QRect box(at, stamp.size());
-    for (const QRect& clip : m_clip) {
-        const QRect r = clip & box;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const auto* src = reinterpret_cast<const quint32*>(stamp.constScanLine(y - at.y()));
-            auto* dst = reinterpret_cast<quint32*>(m_surface->scanLine(y));
-            for (int x = r.left(); x <= r.right(); ++x) {
-                const quint32 p = src[x - at.x()];
-                const quint32 alpha = p >> 24;
-                if (alpha == 255) {
-                    dst[x] = p;
-                } else if (alpha != 0) {
-                    const QRgb d = dst[x];
-                    auto mix = [&](int shift) {
-                        const quint32 c = ((p >> shift) & 0xFF) +
-                                          (((d >> shift) & 0xFF) * (255 - alpha) + 127) / 255;
-                        return std::min<quint32>(c, 255) << shift;
-                    };
-                    dst[x] = 0xFF000000u | mix(16) | mix(8) | mix(0);
-                }
-            }
-        }
-    }
-}
-
-const QImage& QtCanvas::MarkerStamp(int w, int h, int pad) {
-    struct Key {
-        int w, h, pad, penWidth;
-        ColorRef pen, brush;
-        bool operator<(const Key& o) const {
-            return std::tie(w, h, pad, penWidth, pen, brush) <
-                   std::tie(o.w, o.h, o.pad, o.penWidth, o.pen, o.brush);
-        }
-    };
-    static std::map<Key, QImage> stamps;
-    const Key key{w, h, pad, m_pen.width, m_pen.color, m_brush};
-    auto it = stamps.find(key);
-    if (it != stamps.end())
-        return it->second;
-    if (stamps.size() > 512)
-        stamps.clear();
-    QImage stamp(w + 1 + 2 * pad, h + 1 + 2 * pad, QImage::Format_ARGB32_Premultiplied);
-    stamp.fill(Qt::transparent);
-    {
-        QPainter p(&stamp);
-        p.setPen(m_painter.pen());
-        p.setBrush(m_painter.brush());
-        p.drawEllipse(QRectF(pad, pad, w, h));
-    }
-    return stamps.emplace(key, std::move(stamp)).first->second;
-}
-
-void QtCanvas::Rectangle(const Rect& box) {
-    Flush();
-    m_painter.drawRect(ShapeBox(box));
 }
 
 void QtCanvas::TextOut(Point at, const std::string& text) {
@@ -389,31 +151,9 @@ void QtCanvas::SetWindowOrigin(Point origin) {
     m_origin = origin;
 }
 
-void QtCanvas::DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
-                           int stride) {
-    if (bits == nullptr || width <= 0 || height <= 0 || stride < width * 3) {
-        Flush();
-        return;
-    }
-    if (m_surface != nullptr) {
-        // Straight into the surface, bottom-up rows turned upright on the way,
-        // within the clip: no intermediate image.
-        const QPoint at = MapPixel(Point{x, y});
-        const QRect target = QRect(at, QSize(width, height)) & m_surface->rect();
-        if (!m_pendingFill.isEmpty()) {
-            // Only what the picture leaves of the held-back fill.
-            for (const QRect& r : QRegion(m_pendingFill) - QRegion(target))
-                m_painter.fillRect(r, m_pendingFillColor);
-            m_pendingFill = QRect();
-        }
-        Flush();
-        ConvertRows(*m_surface, m_clip & target, at, height, bits, stride);
-        return;
-    }
-    Flush();
-    // Anywhere else: the rows as they are, turned upright by the transform.
+void QtCanvas::DrawRowsThroughPainter(QPointF at, int width, int height, const std::uint8_t* bits,
+                                      int stride) {
     const QImage rows(bits, width, height, stride, QImage::Format_BGR888);
-    const QPointF at = Map(Point{x, y});
     m_painter.save();
     m_painter.translate(at.x(), at.y() + height * m_scale);
     m_painter.scale(m_scale, -m_scale);
@@ -446,8 +186,7 @@ void QtCanvas::ClipTo(const Rect& r) {
     const QRectF area =
         QRectF(Map(Point{r.left, r.top}), Map(Point{r.right, r.bottom})).normalized();
     m_painter.setClipRect(area, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    if (m_surface != nullptr)
-        m_clip &= area.toAlignedRect();
+    ClipChanged();
 }
 
 void QtCanvas::ClipOff() {
@@ -459,7 +198,297 @@ void QtCanvas::ClipOff() {
     // The pen and brush as this canvas holds them.
     ApplyPen();
     m_painter.setBrush(ToQColor(m_brush));
+    ClipChanged();
+}
+
+// ---- marker stamps ----
+
+bool MarkerStamps::Key::operator<(const Key& o) const {
+    return std::tie(w, h, pad, penWidth, pen, brush) <
+           std::tie(o.w, o.h, o.pad, o.penWidth, o.pen, o.brush);
+}
+
+const QImage& MarkerStamps::Get(int w, int h, int pad, const Pen& pen, ColorRef brush,
+                                const QPen& qpen, const QBrush& qbrush) {
+    const Key key{w, h, pad, pen.width, pen.color, brush};
+    auto it = m_stamps.find(key);
+    if (it != m_stamps.end())
+        return it->second;
+    if (m_stamps.size() >= kMaxStamps)
+        m_stamps.clear();
+    QImage stamp(w + 1 + 2 * pad, h + 1 + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    {
+        QPainter p(&stamp);
+        p.setPen(qpen);
+        p.setBrush(qbrush);
+        p.drawEllipse(QRectF(pad, pad, w, h));
+    }
+    return m_stamps.emplace(key, std::move(stamp)).first->second;
+}
+
+// ---- screen ----
+
+ScreenCanvas::ScreenCanvas(QPainter& painter, MarkerStamps* stamps)
+    : QtCanvas(painter, 1.0), m_stamps(stamps != nullptr ? *stamps : m_ownStamps) {
+    // On an RGB32 surface with no transform, markers go straight into the
+    // pixels, within the painter's clip (which the screen never changes).
+    auto* image = dynamic_cast<QImage*>(painter.device());
+    if (image != nullptr && image->format() == QImage::Format_RGB32 &&
+        painter.worldTransform().type() == QTransform::TxNone) {
+        m_surface = image;
+        m_clip =
+            painter.hasClipping() ? painter.clipRegion() & image->rect() : QRegion(image->rect());
+    }
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    Begin();
+}
+
+ScreenCanvas::~ScreenCanvas() {
+    if (m_painter.isActive())
+        Flush();
+}
+
+void ScreenCanvas::ClipChanged() {
     if (m_surface != nullptr)
         m_clip = m_painter.hasClipping() ? m_painter.clipRegion() & m_surface->rect()
                                          : QRegion(m_surface->rect());
+}
+
+void ScreenCanvas::Flush() {
+    if (!m_pendingFill.isEmpty()) {
+        m_painter.fillRect(m_pendingFill, m_pendingFillColor);
+        m_pendingFill = QRect();
+    }
+    if (m_pendingLines.empty())
+        return;
+    m_painter.drawLines(m_pendingLines.data(), static_cast<int>(m_pendingLines.size()));
+    m_pendingLines.clear();
+}
+
+QRectF ScreenCanvas::ShapeBox(const Rect& box) const {
+    const QPoint tl = MapPixel(Point{box.left, box.top});
+    return QRectF(tl.x(), tl.y(), box.Width() - 1, box.Height() - 1);
+}
+
+void ScreenCanvas::ApplyPen() {
+    QPen pen(ToQColor(m_pen.color));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setWidth(std::max(1, m_pen.width));
+    m_painter.setPen(pen);
+}
+
+void ScreenCanvas::FillRect(const Rect& r, ColorRef color) {
+    Flush();
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return;
+    // Held back: a picture drawn next covers part of it (the paint fills the
+    // view, then draws the picture over it).
+    m_pendingFill = QRect(MapPixel(Point{r.left, r.top}), QSize(r.Width(), r.Height()));
+    m_pendingFillColor = ToQColor(color);
+}
+
+void ScreenCanvas::LineTo(Point p) {
+    const QLine line(MapPixel(m_current), MapPixel(p));
+    if (!SurfaceLine(line))
+        m_pendingLines.push_back(line);  // drawn together at the next Flush
+    m_current = p;
+}
+
+bool ScreenCanvas::SurfaceLine(const QLine& line) {
+    // One-pixel lines with both ends inside the area being painted go
+    // straight into the surface's pixels (Bresenham, both ends drawn).
+    if (m_surface == nullptr || m_pen.width > 1)
+        return false;
+    const QPoint a = line.p1(), b = line.p2();
+    const QRect bounds = m_clip.boundingRect();
+    if (!bounds.contains(a) || !bounds.contains(b))
+        return false;
+    const bool oneRect = m_clip.rectCount() == 1;
+    const quint32 color = 0xFF000000u | (static_cast<quint32>(RedOf(m_pen.color)) << 16) |
+                          (static_cast<quint32>(GreenOf(m_pen.color)) << 8) |
+                          static_cast<quint32>(BlueOf(m_pen.color));
+    uchar* base = m_surface->bits();
+    const qsizetype bpl = m_surface->bytesPerLine();
+    int x = a.x(), y = a.y();
+    const int dx = std::abs(b.x() - x), sx = x < b.x() ? 1 : -1;
+    const int dy = -std::abs(b.y() - y), sy = y < b.y() ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        if (oneRect || m_clip.contains(QPoint(x, y)))
+            reinterpret_cast<quint32*>(base + static_cast<std::ptrdiff_t>(y) * bpl)[x] = color;
+        if (x == b.x() && y == b.y())
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return true;
+}
+
+void ScreenCanvas::Polyline(const Point* points, int count) {
+    Flush();
+    if (points == nullptr || count < 2)
+        return;
+    QVarLengthArray<QPoint, 300> mapped(count);
+    const QRect bounds = m_surface != nullptr ? m_clip.boundingRect() : QRect();
+    bool direct = m_surface != nullptr && m_pen.width <= 1;
+    for (int i = 0; i < count; ++i) {
+        mapped[i] = MapPixel(points[i]);
+        direct = direct && bounds.contains(mapped[i]);
+    }
+    if (direct) {
+        for (int i = 0; i + 1 < count; ++i)
+            SurfaceLine(QLine(mapped[i], mapped[i + 1]));
+    } else {
+        m_painter.drawPolyline(mapped.data(), count);
+    }
+}
+
+void ScreenCanvas::Ellipse(const Rect& box) {
+    Flush();
+    const QRectF r = ShapeBox(box);
+    constexpr double kFar = 1 << 24;  // beyond it QPainter does the clipping
+    if (r.width() >= 0 && r.height() >= 0 && r.width() <= kMaxStamp && r.height() <= kMaxStamp &&
+        std::abs(r.x()) < kFar && std::abs(r.y()) < kFar) {
+        const int pad = std::max(1, m_pen.width);
+        const QImage& stamp =
+            m_stamps.Get(static_cast<int>(r.width()), static_cast<int>(r.height()), pad, m_pen,
+                         m_brush, m_painter.pen(), m_painter.brush());
+        const QPoint at(static_cast<int>(r.x()) - pad, static_cast<int>(r.y()) - pad);
+        if (m_surface != nullptr)
+            StampOnSurface(stamp, at);
+        else
+            m_painter.drawImage(at, stamp);
+        return;
+    }
+    m_painter.drawEllipse(r);
+}
+
+void ScreenCanvas::StampOnSurface(const QImage& stamp, QPoint at) {
+    // Straight into the pixels, within the clip; the stamp is opaque or
+    // transparent pixel by pixel (no antialiasing on the screen).
+    const QRect box(at, stamp.size());
+    for (const QRect& clip : m_clip) {
+        const QRect r = clip & box;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* src = reinterpret_cast<const quint32*>(stamp.constScanLine(y - at.y()));
+            auto* dst = reinterpret_cast<quint32*>(m_surface->scanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const quint32 p = src[x - at.x()];
+                const quint32 alpha = p >> 24;
+                if (alpha == 255) {
+                    dst[x] = p;
+                } else if (alpha != 0) {
+                    const QRgb d = dst[x];
+                    auto mix = [&](int shift) {
+                        const quint32 c = ((p >> shift) & 0xFF) +
+                                          (((d >> shift) & 0xFF) * (255 - alpha) + 127) / 255;
+                        return std::min<quint32>(c, 255) << shift;
+                    };
+                    dst[x] = 0xFF000000u | mix(16) | mix(8) | mix(0);
+                }
+            }
+        }
+    }
+}
+
+void ScreenCanvas::Rectangle(const Rect& box) {
+    Flush();
+    m_painter.drawRect(ShapeBox(box));
+}
+
+void ScreenCanvas::DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
+                               int stride) {
+    if (bits == nullptr || width <= 0 || height <= 0 || stride < width * 3) {
+        Flush();
+        return;
+    }
+    if (m_surface == nullptr) {
+        Flush();
+        DrawRowsThroughPainter(Map(Point{x, y}), width, height, bits, stride);
+        return;
+    }
+    // Straight into the surface, bottom-up rows turned upright on the way,
+    // within the clip: no intermediate image.
+    const QPoint at = MapPixel(Point{x, y});
+    const QRect target = QRect(at, QSize(width, height)) & m_surface->rect();
+    if (!m_pendingFill.isEmpty()) {
+        // Only what the picture leaves of the held-back fill.
+        for (const QRect& r : QRegion(m_pendingFill) - QRegion(target))
+            m_painter.fillRect(r, m_pendingFillColor);
+        m_pendingFill = QRect();
+    }
+    Flush();
+    ConvertRows(*m_surface, m_clip & target, at, height, bits, stride);
+}
+
+// ---- page ----
+
+PageCanvas::PageCanvas(QPainter& painter, double dotsPerInch)
+    : QtCanvas(painter, dotsPerInch / 1440.0) {
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    Begin();
+}
+
+QPointF PageCanvas::Map(Point p) const {
+    return QPointF((p.x - m_origin.x) * m_scale,
+                   -(static_cast<double>(p.y) - m_origin.y) * m_scale);
+}
+
+QRectF PageCanvas::ShapeBox(const Rect& box) const {
+    return QRectF(Map(Point{box.left, box.top}), Map(Point{box.right, box.bottom})).normalized();
+}
+
+void PageCanvas::ApplyPen() {
+    QPen pen(ToQColor(m_pen.color));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    // A pen of one unit is the device's thinnest line (one printer dot, a
+    // hairline in a PDF viewer at any zoom).
+    if (m_pen.width <= 1)
+        pen.setWidth(0);
+    else
+        pen.setWidthF(m_pen.width * m_scale);
+    m_painter.setPen(pen);
+}
+
+void PageCanvas::FillRect(const Rect& r, ColorRef color) {
+    m_painter.fillRect(ShapeBox(r), ToQColor(color));
+}
+
+void PageCanvas::LineTo(Point p) {
+    m_painter.drawLine(Map(m_current), Map(p));
+    m_current = p;
+}
+
+void PageCanvas::Polyline(const Point* points, int count) {
+    if (points == nullptr || count < 2)
+        return;
+    QVarLengthArray<QPointF, 300> mapped(count);
+    for (int i = 0; i < count; ++i)
+        mapped[i] = Map(points[i]);
+    m_painter.drawPolyline(mapped.data(), count);
+}
+
+void PageCanvas::Ellipse(const Rect& box) {
+    m_painter.drawEllipse(ShapeBox(box));
+}
+
+void PageCanvas::Rectangle(const Rect& box) {
+    m_painter.drawRect(ShapeBox(box));
+}
+
+void PageCanvas::DrawPicture(int x, int y, int width, int height, const std::uint8_t* bits,
+                             int stride) {
+    if (bits == nullptr || width <= 0 || height <= 0 || stride < width * 3)
+        return;
+    DrawRowsThroughPainter(Map(Point{x, y}), width, height, bits, stride);
 }

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/command_tables.h"
+
 namespace {
 
 const QColor kInk(0, 0, 0);
@@ -254,6 +256,18 @@ QImage ToolbarStrip() {
         Draw(p, k);
     }
     return strip;
+}
+
+bool ToolbarStripFits(const QImage& strip, int images) {
+    return !strip.isNull() && images >= 0 && strip.height() >= kToolbarImageSize &&
+           strip.width() / kToolbarImageSize >= images;
+}
+
+int ToolbarButtonCount() {
+    int count = 0;
+    for (int id : kToolbarButtons)
+        count += id != 0;
+    return count;
 }
 
 QImage ToolbarImage(const QImage& strip, int k) {

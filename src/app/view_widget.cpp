@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/parallel_bands.h"
@@ -105,7 +106,7 @@ void CViewWidget::PaintPending() {
         if (!region.isEmpty()) {
             QPainter painter(&m_surface);
             painter.setClipRegion(region);
-            QtCanvas canvas = QtCanvas::Screen(painter);
+            ScreenCanvas canvas(painter, &m_stamps);
             m_view->OnDraw(canvas);
         }
         update(region);
@@ -179,10 +180,18 @@ bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
 
 void CViewWidget::ResizeSurface(const QSize& size) {
     const QSize wanted = size.expandedTo(QSize(1, 1));
-    if (!FitsPictureBudget(wanted.width(), wanted.height(), 4))
-        return;  // keep the surface we have
-    m_surface = QImage(wanted, QImage::Format_RGB32);
-    m_surface.fill(Qt::white);
+    QImage surface;
+    if (FitsPictureBudget(wanted.width(), wanted.height(), 4))
+        surface = QImage(wanted, QImage::Format_RGB32);
+    m_surfaceRefused = surface.isNull();
+    if (m_surfaceRefused) {
+        // The surface we have stays: the view shows what fits in it.
+        qWarning("the view's surface stays %dx%d: %dx%d pixels cannot be held", m_surface.width(),
+                 m_surface.height(), wanted.width(), wanted.height());
+        return;
+    }
+    surface.fill(Qt::white);
+    m_surface = std::move(surface);
 }
 
 void CViewWidget::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include "app/qt_canvas.h"
 #include "view/repaint_queue.h"
 
 class CVorView;
@@ -29,6 +30,10 @@ public:
     void PaintPending();
 
     const QImage& Surface() const { return m_surface; }
+    // Whether the last resize was refused a surface of the new size (beyond
+    // the picture budget, or out of memory): the old one stays, reported as a
+    // warning.
+    bool SurfaceRefused() const { return m_surfaceRefused; }
     // The scroll bars over the view's right and bottom edges, shown while the
     // picture is larger than the view at its zoom; moving them pans.
     QScrollBar* HorizontalBar() const { return m_hBar; }
@@ -66,8 +71,10 @@ private:
     CVorView* m_view = nullptr;
     QImage m_surface;
     RepaintQueue m_repaint;
+    MarkerStamps m_stamps;  // kept from paint to paint
     bool m_painting = false;
     bool m_resizePending = false;
+    bool m_surfaceRefused = false;
     int m_screenPaints = 0;
     bool m_panning = false;
     QPoint m_panFrom;

@@ -5,8 +5,21 @@
 #include <QLibraryInfo>
 #include <QPalette>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/command_tables.h"
 #include "app/main_frame.h"
 #include "app/view_widget.h"
+#include "view/session_state.h"
 #include "view/view.h"
 
 CVorApp::CVorApp(const QString& profilePath) : m_profile(profilePath) {}
@@ -41,6 +54,7 @@ bool CVorApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     m_frame->ActivateFrame();
+    StartRecovery();
     if (arguments.size() > 1 && !arguments.at(1).isEmpty()) {
         m_frame->OpenDroppedPath(arguments.at(1));
     }
@@ -53,5 +67,88 @@ int CVorApp::ExitInstance() {
         m_frame->OnDestroy();
         m_frame.reset();
     }
+    StopRecovery();
     return 0;
+}
+
+QString CVorApp::RecoveryPath() const {
+    return QFileInfo(m_profile.FileName()).absolutePath() + "/kinovex.recovery";
+}
+
+void CVorApp::StartRecovery() {
+    const QString path = RecoveryPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The lock is the kernel's: a killed program's lock goes with it.
+    const QByteArray lockPath = QFile::encodeName(path + ".lock");
+    m_recoveryLock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_recoveryLock < 0)
+        return;
+    if (::flock(m_recoveryLock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(m_recoveryLock);  // another program keeps it
+        m_recoveryLock = -1;
+        return;
+    }
+    QFile left(path);
+    if (left.open(QIODevice::ReadOnly)) {
+        const std::string text = left.readAll().toStdString();
+        left.close();
+        QMessageBox box(QMessageBox::Question,
+                        QString::fromUtf8("Recuperar la sesión interrumpida"),
+                        QString::fromUtf8("Kinovex no se cerró normalmente la última vez.\n"
+                                          "¿Desea recuperar la sesión interrumpida?"),
+                        QMessageBox::NoButton, m_frame.get());
+        QPushButton* yes = box.addButton(QString::fromUtf8("Sí"), QMessageBox::YesRole);
+        box.addButton(QString::fromUtf8("No"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.exec();
+        if (box.clickedButton() == yes) {
+            if (!RestoreSessionState(*m_frame->View(), text)) {
+                QMessageBox::warning(m_frame.get(), QString::fromUtf8(kAppTitle),
+                                     QString::fromUtf8("No se ha podido recuperar la sesión: "
+                                                       "el fichero de recuperación está dañado."));
+            }
+            m_frame->AfterHandler();
+        }
+    }
+    m_recovery = std::make_unique<CoalescingFileWriter>(QFile::encodeName(path).toStdString());
+    // What was offered and not taken goes; what was taken is written again.
+    SaveSession();
+    QObject::connect(m_frame.get(), &CMainFrame::ActionDone, m_frame.get(),
+                     [this] { SaveSession(); });
+    // A drag or a wheel moves the view many times a second: its session is
+    // taken once the events in hand are handled.
+    QObject::connect(m_frame.get(), &CMainFrame::ViewMoved, m_frame.get(), [this] {
+        if (m_sessionSaveQueued)
+            return;
+        m_sessionSaveQueued = true;
+        QTimer::singleShot(0, m_frame.get(), [this] {
+            m_sessionSaveQueued = false;
+            SaveSession();
+        });
+    });
+}
+
+void CVorApp::SaveSession() {
+    if (!m_recovery || !m_frame || m_frame->View() == nullptr)
+        return;
+    std::string text = FormatSessionState(*m_frame->View());
+    if (beforeSessionSaved)
+        beforeSessionSaved(text);
+    m_recovery->Submit(std::move(text));
+}
+
+void CVorApp::WaitSessionSaved() {
+    if (m_recovery)
+        m_recovery->WaitIdle();
+}
+
+void CVorApp::StopRecovery() {
+    if (m_recovery) {
+        m_recovery->StopAndRemove();
+        m_recovery.reset();
+    }
+    if (m_recoveryLock >= 0) {
+        ::close(m_recoveryLock);
+        m_recoveryLock = -1;
+    }
 }

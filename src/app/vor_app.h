@@ -1,16 +1,26 @@
 // CVorApp: starts the program. It sets the dialog colours, loads Qt's
 // Spanish translations, opens the profile, makes the one document, frame and
-// view, shows the frame (placed from the profile) and opens the picture or
-// film named on the command line, if any.
+// view, shows the frame (placed from the profile), offers the session a kill
+// or a crash interrupted, and opens the picture or film named on the command
+// line, if any.
+//
+// Recovery: after every action the whole session goes to a recovery file
+// beside the profile, written from a thread of its own (coalescing, each
+// write whole: see CoalescingFileWriter); a normal exit removes it. One
+// program per profile keeps it: a second one running at the same time keeps
+// none.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/ini_profile.h"
 #include "app/vor_doc.h"
+#include "files/coalescing_writer.h"
 
 class CMainFrame;
 
@@ -28,13 +38,31 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
     IniProfile& Profile() { return m_profile; }
 
+    // The recovery file: beside the profile.
+    QString RecoveryPath() const;
+    // Whether this program keeps the recovery file (no other one does).
+    bool KeepsRecovery() const { return m_recovery != nullptr; }
+    // Returns once the session of the last action is on disk.
+    void WaitSessionSaved();
+    // Called with every session text just before it goes to the writer.
+    std::function<void(const std::string&)> beforeSessionSaved;
+
     // Installs the Spanish translations of Qt's own dialogs once per process.
     static void LoadQtTranslations();
     // The light grey of every dialog, with black text.
     static void SetDialogBkColor();
 
 private:
+    // Takes the recovery file for this program and offers what an
+    // interrupted run left there.
+    void StartRecovery();
+    void SaveSession();
+    void StopRecovery();
+
     IniProfile m_profile;
+    int m_recoveryLock = -1;  // held while this program keeps the recovery file
+    std::unique_ptr<CoalescingFileWriter> m_recovery;
+    bool m_sessionSaveQueued = false;
     CVorDoc m_doc;
     std::unique_ptr<CMainFrame> m_frame;
 };

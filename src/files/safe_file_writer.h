@@ -1,15 +1,8 @@
-// Writes a file so that a failed write never destroys what was there: the
-// text goes to a temporary file beside the target (same folder, unique name)
-// which is renamed over the target only when every write, the flush, the
-// sync and the close succeeded. Lines are written exactly as given (bare
-// "\n").
-//
-// No temporary file outlives a failed write, and one left by a writer that
-// was killed is removed by the next write into that folder.
-//
-// Existing targets keep their permission bits. A target that exists and is
-// not a regular file (a device, a pipe) is written in place, as a plain open
-// would. A symbolic link is followed: its destination is replaced.
+// Writes a file so that a failed write never destroys what was there: a
+// temporary file beside the target is renamed over it only when every write,
+// the flush, the sync and the close succeeded. Targets keep their permission
+// bits; a device or pipe is written in place; a link's destination is
+// replaced. A temporary file a killed writer left goes at the next write.
 #pragma once
 
 #include <cstdio>

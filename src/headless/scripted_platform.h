@@ -1,20 +1,7 @@
-// The scripted Platform of the tests and the replay runner: no window. It
-// plays queued dialog answers, keeps the profile in a map, keeps the repaint
-// queue, and records what the user would have seen, in order (ShownEvent):
-// message boxes, how dialogs ended, pane texts (on change only) and the
-// take-off panel. The replay runner writes them as lines of its text format.
-//
-// It is strict unless told otherwise: whatever the script did not foresee is
-// a fault (see `strict`). The replay runner is not strict: there a dialog with
-// no answer queued ends with Cancel and messages are only written out.
-//
-// Dialog answers: ok, cancel, or close (the close box: the dialog's OnClose
-// runs, then it ends as Cancel); the unsaved-work question ("SaveChanges")
-// also takes no, and ends as no when nothing is queued for it. An ok answer
-// changes the controls the dialog opened with: by a typed edit of the
-// dialog's data class (tests), or by values found by name through the
-// dialog's Exchange list (the replay runner); file dialogs take a text
-// "path", the colour picker an int "rgb" (0xRRGGBB).
+// The Platform of the tests and the replay runner, with no window: it plays
+// queued dialog answers and records what the user would have seen, in order.
+// Strict unless told otherwise: whatever the script did not foresee is a
+// fault (`strict`); the replay runner is not.
 #pragma once
 
 #include <array>
@@ -30,6 +17,10 @@
 #include "view/platform.h"
 #include "view/repaint_queue.h"
 
+// How a dialog ends. Close is the close box (the dialog's OnClose runs, then
+// it ends as Cancel); No only answers the unsaved-work question
+// ("SaveChanges"). File dialogs take a text "path", the colour picker an int
+// "rgb" (0xRRGGBB).
 struct DialogAnswer {
     enum Kind { Ok, Cancel, Close, No };
     Kind kind = Cancel;

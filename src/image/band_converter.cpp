@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <tuple>
 #include <utility>
 
 extern "C" {
@@ -33,23 +32,22 @@ bool SamePixels(const PictureBlock& a, const PictureBlock& b, int width, int hei
     return true;
 }
 
-// Whether banded conversion gives the whole conversion's bytes depends only
-// on the format, the size and the bands: checked once in the process, for
-// every converter.
-struct BandCheckKey {
-    int width;
-    int height;
-    int format;
-    int bands;
-    friend bool operator<(const BandCheckKey& a, const BandCheckKey& b) {
-        return std::tie(a.width, a.height, a.format, a.bands) <
-               std::tie(b.width, b.height, b.format, b.bands);
-    }
-};
-std::mutex g_bandChecksMutex;
-std::map<BandCheckKey, bool> g_bandChecks;
-
 }  // namespace
+
+BandChecks g_bandChecks;
+
+bool BandChecks::Matches(const Key& key, const std::function<bool()>& check) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto known = m_known.find(key);
+    if (known == m_known.end())
+        known = m_known.emplace(key, check()).first;
+    return known->second;
+}
+
+std::size_t BandChecks::Count() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_known.size();
+}
 
 int PictureBlock::StrideFor(int width) {
     return (width * 3 + kRowSlack + kAlign - 1) / kAlign * kAlign;
@@ -273,15 +271,9 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
         return ConvertWhole(frame, bits, stride);
     if (!m_bandsVerified) {
         m_bandsVerified = true;
-        const BandCheckKey key{frame->width, frame->height, frame->format,
-                               static_cast<int>(m_bandTop.size()) - 1};
-        // The check runs under the lock: a second converter of the same
-        // format waits for the first one's answer instead of checking again.
-        std::lock_guard<std::mutex> lock(g_bandChecksMutex);
-        auto known = g_bandChecks.find(key);
-        if (known == g_bandChecks.end())
-            known = g_bandChecks.emplace(key, BandsMatchWhole(frame)).first;
-        m_bandsExact = known->second;
+        const BandChecks::Key key{frame->width, frame->height, frame->format,
+                                  static_cast<int>(m_bandTop.size()) - 1};
+        m_bandsExact = g_bandChecks.Matches(key, [&] { return BandsMatchWhole(frame); });
     }
     return m_bandsExact ? ConvertBands(frame, bits, stride) : ConvertWhole(frame, bits, stride);
 }

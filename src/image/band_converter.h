@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -56,6 +57,30 @@ private:
     int m_width = 0;
     int m_height = 0;
 };
+
+// Whether banded conversion gives the whole conversion's bytes depends only
+// on the format, the size and the count of bands: each is checked once in
+// the process and the answer shared by every converter (g_bandChecks).
+class BandChecks {
+public:
+    struct Key {
+        int width = 0;
+        int height = 0;
+        int format = -1;
+        int bands = 0;
+        friend auto operator<=>(const Key&, const Key&) = default;
+    };
+    // The answer for `key`, running `check` when it is not known yet. A
+    // second converter asking meanwhile waits for the first one's answer.
+    bool Matches(const Key& key, const std::function<bool()>& check);
+    // Keys checked so far.
+    std::size_t Count();
+
+private:
+    std::mutex m_mutex;
+    std::map<Key, bool> m_known;
+};
+extern BandChecks g_bandChecks;
 
 class BandConverter {
 public:

@@ -1,14 +1,8 @@
-// JPEG decoding with setjmp/longjmp error return; the text of the fatal error
-// is kept for the caller. The function that calls
-// setjmp (RunDecode) keeps everything it changes in a context object owned by
-// its caller, so nothing it needs after a longjmp lives in its own locals.
-//
-// A file cannot take the machine: the picture and, for progressive and
-// multi-scan files, the library's whole-image coefficient buffer must each fit
-// the picture budget, checked from the header before anything large is
-// allocated; the library's own memory is capped; and the work of the scans
-// (jpeg_work.h) is bounded: counted from the file's markers before decoding,
-// and by a progress monitor as the library reads them.
+// JPEG decoding with setjmp/longjmp error return. RunDecode, which calls
+// setjmp, keeps all it changes in a context its caller owns, so nothing
+// needed after a longjmp lives in its locals. The picture, the library's
+// coefficient buffer and the scans' work (jpeg_work.h) are bounded before
+// anything large is allocated.
 #include "image/jpeg_reader.h"
 
 #include <csetjmp>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <string>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -63,7 +62,6 @@ constexpr double kFlowAgainstMarker = 2.0;  // pixels between the flow and the m
 // out, relative to the ring's light so that shade does not change it.
 struct Blob {
     double x = 0.0, y = 0.0;
-    double contrast = 0.0;  // the centre's difference from the ring, signed
     double mass = 0.0;
     bool found = false;
 };
@@ -216,9 +214,9 @@ bool FigureShift(const cv::Mat& last, const cv::Mat& now, const std::vector<Trac
     if ((box & picture) != box || box.width < 4 || box.height < 4)
         return false;
     const int reach = std::max(std::max(box.width, box.height), 16);
-    const cv::Rect area = cv::Rect(box.x - reach, box.y - reach, box.width + 2 * reach,
-                                   box.height + 2 * reach) &
-                          cv::Rect(0, 0, now.cols, now.rows);
+    const cv::Rect area =
+        cv::Rect(box.x - reach, box.y - reach, box.width + 2 * reach, box.height + 2 * reach) &
+        cv::Rect(0, 0, now.cols, now.rows);
     if (area.width <= box.width || area.height <= box.height)
         return false;
     cv::Mat score;
@@ -330,7 +328,8 @@ std::vector<TrackedPoint> FigureTracker::Propose(const FigureFollowInput& in) {
         // moved: its picture found again, four times smaller, in the new one.
         bool shifted = false;
         cv::Point2f shift(0.0f, 0.0f);
-        if (!haveBefore && sz.levels >= 2)
+        // (A small picture may have fewer levels than asked for.)
+        if (!haveBefore && m_buffers->last.size() > 4 && m_buffers->now.size() > 4)
             shifted = FigureShift(m_buffers->last[4], m_buffers->now[4], in.lastPoints, 4.0, shift);
 
         // ---- the landmarks to follow: start, motion guess, hand-placed look

@@ -180,3 +180,32 @@ void CVorView::OnPreviousImage() {
     }
     FullRedraw(true);
 }
+
+void CVorView::ReopenSource(SourceKind kind, const std::string& openPath, int frame,
+                            bool filmByVideo, bool pictureHeld) {
+    // Opened again as it was first opened, messages and all.
+    if (kind == SourceKind::Film && filmByVideo) {
+        if (OpenVideoChosen(openPath))
+            m_videoFrame = frame;
+        return;
+    }
+    AviClose(m_film);
+    m_sourceKind = SourceKind::None;
+    if (kind != SourceKind::None) {
+        OpenGraphicChosen(true, openPath);
+        if (kind == SourceKind::Film)
+            m_videoFrame = frame;
+        return;
+    }
+    // No source kind, and maybe the still picture an open that failed left
+    // on show: read again by the graphic rules, without a word.
+    m_imageOpenPath = openPath;
+    m_imagePath = LowerCasePath(openPath);
+    m_pixels.reset();
+    m_alignedPixels.Release();
+    if (pictureHeld && PathNamesJpeg(m_imagePath))
+        LoadJpegPicture();
+    if (pictureHeld && PathNamesBmp(m_imagePath))
+        LoadBmpPicture(m_imageOpenPath);
+    PictureChanged(true);
+}

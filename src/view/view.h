@@ -88,6 +88,14 @@ public:
     // Opens entry `index` of "Recientes" as it was opened before (57616 + index).
     void OnOpenRecent(int index);
 
+    // ---- recovery (session_state.h) ----
+    // Opens `openPath` again as the source of a restored session: a film
+    // (as "Abrir Video" or as "Abrir Grafico" opened it) at `frame`, or a
+    // still picture by the graphic rules; `pictureHeld` says whether a still
+    // picture was shown. The readers say why a file no longer opens.
+    void ReopenSource(SourceKind kind, const std::string& openPath, int frame, bool filmByVideo,
+                      bool pictureHeld);
+
     // ---- repaint requests ----
     // m_redrawImage = 1, then m_screenRect invalidated (with or without erase).
     void FullRedraw(bool erase = true);

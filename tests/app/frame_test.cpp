@@ -10,6 +10,7 @@
 #include "app/command_tables.h"
 #include "app/persistent_frame.h"
 #include "app/status_pane.h"
+#include "app/toolbar_images.h"
 
 namespace {
 
@@ -195,6 +196,18 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         DescribeMenu(top->menu(), shown, "  ");
     }
     EXPECT_EQ(shown, expected);
+}
+
+// The window is made only when the toolbar's images are: a strip that is
+// missing or short makes OnCreate refuse (-1).
+TEST(ToolbarStrip, HoldsAnImageForEveryButtonOrTheWindowIsNotMade) {
+    const int n = ToolbarButtonCount();
+    const QImage strip = ToolbarStrip();
+    EXPECT_EQ(strip.width(), n * kToolbarImageSize);
+    EXPECT_TRUE(ToolbarStripFits(strip, n));
+    EXPECT_FALSE(ToolbarStripFits(strip, n + 1));
+    EXPECT_FALSE(ToolbarStripFits(QImage(), n));
+    EXPECT_FALSE(ToolbarStripFits(strip.copy(0, 0, strip.width(), kToolbarImageSize - 1), n));
 }
 
 TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {

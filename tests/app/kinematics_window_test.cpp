@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QScatterSeries>
 #include <sstream>
 
@@ -12,25 +13,10 @@
 #include "app/kinematics_window.h"
 #include "files/kinematics_csv.h"
 #include "support/sample_flight.h"
+#include "support/text_format.h"
 #include "view/commands.h"
 
 namespace {
-
-std::vector<std::vector<std::string>> Csv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        rows.emplace_back(1);
-        for (char c : line) {
-            if (c == ',')
-                rows.back().emplace_back();
-            else
-                rows.back().back() += c;
-        }
-    }
-    return rows;
-}
 
 QScatterSeries* Series(QChart* chart, const QString& key) {
     for (QAbstractSeries* s : chart->series()) {
@@ -61,13 +47,17 @@ TEST_F(KinematicsWindowTest, PlotsShowTheDigitizedFiguresAsTheCsvHasThem) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Cinemática"));
     EXPECT_TRUE(window->TimeBaseText().contains("N Frames (25 por segundo)"));
+    // No scale was marked: the window says its positions are pixels.
+    auto* timeBase = window->findChild<QLabel*>("TimeBase");
+    ASSERT_NE(timeBase, nullptr);
+    EXPECT_TRUE(timeBase->text().contains(QString::fromUtf8("en píxeles")));
 
     // Capture hides each figure once it is complete: hollow points. Figure 1
     // shown again takes part in the fit: filled.
     View().m_figureVisible[0] = 1;
     window->Refresh();
     auto check = [&](int figures) {
-        const auto rows = Csv(FormatKinematicsCsv(View().ComputeKinematicsNow()));
+        const auto rows = CsvRows(FormatKinematicsCsv(View().ComputeKinematicsNow()));
         ASSERT_EQ(rows.size(), std::size_t(figures + 1));
         QChart* chart = window->Chart(CKinematicsWindow::kCgPosition);
         QScatterSeries* in = Series(chart, "cg_y|ajuste");

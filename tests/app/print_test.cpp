@@ -15,6 +15,16 @@ namespace {
 
 constexpr int kDpi = 144;
 
+// The printer writes an A4 PDF: to the file the variable `keep` names when
+// it is set (to look at), else to `scratch`. Returns the file.
+QString ToPdf(QPrinter& printer, const char* keep, const QString& scratch) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString pdf = qEnvironmentVariableIsSet(keep) ? qEnvironmentVariable(keep) : scratch;
+    printer.setOutputFileName(pdf);
+    return pdf;
+}
+
 // A word of `pdftotext -bbox` output: its box in points.
 struct Word {
     QString text;
@@ -90,12 +100,7 @@ TEST_F(AppTest, PrintedPageInAPdfShowsTheFrameFiguresAndResultsWhereThePagePutsT
     v.m_printHeader = "Salto && carrera";
 
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    const QString pdf = qEnvironmentVariableIsSet("KVX_KEEP_PAGE")
-                            ? qEnvironmentVariable("KVX_KEEP_PAGE")
-                            : TempPath("page.pdf");
-    printer.setOutputFileName(pdf);
+    const QString pdf = ToPdf(printer, "KVX_KEEP_PAGE", TempPath("page.pdf"));
     EXPECT_EQ(PrintService::PrintableWidthMm(printer), 202);
     ASSERT_TRUE(PrintService::PrintPage(v, printer));
 
@@ -181,12 +186,7 @@ TEST_F(AppTest, PlotsPageFollowsTheResultsPageInThePdf) {
     }
     v.m_printPlots = 1;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    const QString pdf = qEnvironmentVariableIsSet("KVX_KEEP_PLOTS")
-                            ? qEnvironmentVariable("KVX_KEEP_PLOTS")
-                            : TempPath("plots.pdf");
-    printer.setOutputFileName(pdf);
+    const QString pdf = ToPdf(printer, "KVX_KEEP_PLOTS", TempPath("plots.pdf"));
     ASSERT_TRUE(PrintService::PrintPage(v, printer));
     QProcess p;
     p.start("pdftotext", {"-f", "2", "-l", "2", "-layout", pdf, "-"});

@@ -33,7 +33,7 @@ QImage Draw(QImage::Format format, const QRegion& clip, int stride) {
     QPainter p(&surface);
     if (!clip.isEmpty())
         p.setClipRegion(clip);
-    QtCanvas canvas = QtCanvas::Screen(p);
+    ScreenCanvas canvas(p);
     canvas.DrawPicture(3, 2, 5, 3, bits.data(), stride);
     canvas.Flush();
     return surface.convertToFormat(QImage::Format_RGB32);
@@ -76,7 +76,7 @@ TEST(QtCanvas, MarkersAndShapesMatchQPainterWithExclusiveRightAndBottomEdges) {
         mine.fill(Qt::gray);
         {
             QPainter p(&mine);
-            QtCanvas canvas = QtCanvas::Screen(p);
+            ScreenCanvas canvas(p);
             canvas.SetPen(Pen{c.penWidth, c.pen});
             canvas.SetBrush(MakeRgb(0x40, 0x80, 0x80));
             canvas.Ellipse(c.box);
@@ -100,7 +100,7 @@ TEST(QtCanvas, MarkersAndShapesMatchQPainterWithExclusiveRightAndBottomEdges) {
     s.fill(Qt::white);
     {
         QPainter p(&s);
-        QtCanvas canvas = QtCanvas::Screen(p);
+        ScreenCanvas canvas(p);
         canvas.FillRect(Rect{2, 2, 6, 5}, MakeRgb(255, 0, 0));
         canvas.Rectangle(Rect{10, 10, 15, 14});
         canvas.Flush();
@@ -125,7 +125,7 @@ TEST(QtCanvas, OnePixelLinesJoinTheirEndsAndStayInsideTheClip) {
         {
             QPainter p(&s);
             p.setClipRegion(clip);
-            QtCanvas canvas = QtCanvas::Screen(p);
+            ScreenCanvas canvas(p);
             canvas.SetPen(Pen{1, MakeRgb(255, 0, 0)});
             canvas.MoveTo(c.a);
             canvas.LineTo(c.b);

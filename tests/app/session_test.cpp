@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -130,4 +131,66 @@ TEST_F(AppTest, RecientesShowsTheFilesInBothMenusAcrossRunsAndReopensThem) {
     });
     frame.OnCommand(32804);
     EXPECT_EQ(directory, QDir(data).absolutePath());
+}
+
+TEST_F(AppTest, RecoveryFileFollowsTheWorkAndGoesAtANormalEnd) {
+    CMainFrame& frame = Start();
+    ASSERT_TRUE(m_app->KeepsRecovery());
+    const QString recovery = m_app->RecoveryPath();
+    EXPECT_EQ(QFileInfo(recovery).absolutePath(), QFileInfo(ProfilePath()).absolutePath());
+    frame.OnCommand(cmd::kDigitize21);
+    QTest::mouseClick(&Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+    m_app->WaitSessionSaved();
+    QFile file(recovery);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    file.close();
+    EXPECT_NE(text.find("m_nextLandmark 1\n"), std::string::npos);
+
+    // A second program on the same profile keeps none and offers nothing.
+    {
+        CVorApp second(ProfilePath());
+        ASSERT_TRUE(second.InitInstance({"kinovex"}));
+        EXPECT_FALSE(second.KeepsRecovery());
+        second.ExitInstance();
+    }
+    EXPECT_TRUE(QFile::exists(recovery));
+    Stop();
+    EXPECT_FALSE(QFile::exists(recovery));
+
+    // Left by a killed run: offered at the next start; "No" starts afresh.
+    {
+        QFile left(recovery);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write(QByteArray::fromStdString(text));
+    }
+    QString title;
+    WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        title = box.windowTitle();
+        for (QAbstractButton* b : box.buttons()) {
+            if (b->text() == "No")
+                b->click();
+        }
+    });
+    Start();
+    EXPECT_EQ(title, QString::fromUtf8("Recuperar la sesión interrumpida"));
+    EXPECT_EQ(View().m_figures[0][0], (Point{0, 0}));
+    EXPECT_EQ(View().m_idleDigitize21, 1);
+    // Accepted, the session comes back as it was.
+    Stop();
+    {
+        QFile left(recovery);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write(QByteArray::fromStdString(text));
+    }
+    WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        for (QAbstractButton* b : box.buttons()) {
+            if (b->text() == QString::fromUtf8("Sí"))
+                b->click();
+        }
+    });
+    Start();
+    EXPECT_EQ(View().m_figures[0][0], (Point{50, 60}));
+    EXPECT_EQ(View().m_idleDigitize21, 0);
+    EXPECT_TRUE(View().IsModified());
 }

@@ -1,9 +1,12 @@
 // The view widget: real mouse events on the widget, the pixels read back from
 // its retained surface.
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "app/app_fixture.h"
 
@@ -189,4 +192,42 @@ TEST_F(AppTest, FilmFramesArePaintedIntoTheSurfaceAsTheFilmModuleDrewThem) {
     EXPECT_TRUE(matchesDrawn(1));
     EXPECT_TRUE(Frame().PaneText(5).endsWith(":   1  0.200 s"))
         << Frame().PaneText(5).toStdString();
+}
+
+namespace {
+
+std::vector<QString> g_warnings;  // what the handler below caught
+
+void KeepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg)
+        g_warnings.push_back(text);
+}
+
+}  // namespace
+
+// A size whose surface would pass the picture budget keeps the surface the
+// widget has, and says so; the next size that fits is taken again.
+TEST(ViewWidget, ASurfaceBeyondTheBudgetIsRefusedAndReported) {
+    CViewWidget w;
+    const auto resize = [&](QSize size) {
+        w.resize(size);
+        QResizeEvent event(size, w.size());
+        QCoreApplication::sendEvent(&w, &event);
+    };
+    resize(QSize(120, 90));
+    ASSERT_EQ(w.Surface().size(), QSize(120, 90));
+    EXPECT_FALSE(w.SurfaceRefused());
+
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarnings);
+    resize(QSize(9000, 9000));  // 324 MB of pixels
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(w.SurfaceRefused());
+    EXPECT_EQ(w.Surface().size(), QSize(120, 90));
+    ASSERT_EQ(g_warnings.size(), 1u);
+    EXPECT_EQ(g_warnings[0], "the view's surface stays 120x90: 9000x9000 pixels cannot be held");
+
+    resize(QSize(200, 100));
+    EXPECT_FALSE(w.SurfaceRefused());
+    EXPECT_EQ(w.Surface().size(), QSize(200, 100));
 }

@@ -1,10 +1,9 @@
 // The README's "A first analysis" in the real window, step by step as it is
 // written, on the bundled sample: "Escala x" typed in its dialog and the
 // sand's two marks clicked; "Cg 21" and the 21 landmarks of the first
-// picture; Space and F2 for each next picture, with the points "Seguir" got
-// wrong clicked again (Up, Right to the landmark, the click, F2 for the
-// rest); "Vision Monos" ticking the twelve figures; "Tray Cubic" with the
-// times typed from the keyboard; "Trayectorias > Grabar" through the save
+// picture; Space and F2 for each next picture, Tab to each point "Seguir"
+// doubts and a click on its marker, F2 for the rest; "Vision Monos" ticking the twelve figures;
+// "Tray Cubic" with the times typed from the keyboard; "Trayectorias > Grabar" through the save
 // dialog. Every step is played on the scripted platform of the replay runner
 // too: the data texts are the same, in metres, with the take-off of the
 // sample's truth.
@@ -16,6 +15,7 @@
 #include <sstream>
 
 #include "app/app_fixture.h"
+#include "app/kinematics_window.h"
 #include "files/results_export.h"
 #include "headless/recording_canvas.h"
 #include "headless/scripted_platform.h"
@@ -58,6 +58,11 @@ protected:
     }
     // A key in the window and its command in the replay.
     void Key(CVorView& replay, ScriptedPlatform& scripted, Qt::Key key, int command) {
+        // Keys go to the window in front, with the view focused, as the
+        // user's hand finds it.
+        Frame().activateWindow();
+        Widget().setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         QTest::keyClick(&Widget(), key);
         replay.OnCommand(command);
         Paint(replay, scripted);
@@ -110,32 +115,32 @@ TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
     for (const Point p : Landmarks(0))
         ClickPicture(replay, scripted, p);
 
-    // 4. Space, F2; the points it got wrong clicked again.
+    // 4. Space, F2; Tab to each doubted point and a click on its marker;
+    // F2 completes the figure from the corrected points.
     int corrected = 0;
     for (int f = 1; f < kPictures; ++f) {
         SCOPED_TRACE(f);
         Key(replay, scripted, Qt::Key_Space, cmd::kNextImage);
         Key(replay, scripted, Qt::Key_F2, cmd::kFollow);
         const auto truth = Landmarks(f);
-        std::vector<int> wrong;
-        for (int i = 0; i < kLandmarkCount; ++i) {
-            const Point got = View().m_figures[f][i];
-            if (std::abs(got.x - truth[i].x) > 2 || std::abs(got.y - truth[i].y) > 2)
-                wrong.push_back(i);
-        }
-        if (wrong.empty())
-            continue;
-        Key(replay, scripted, Qt::Key_Up, cmd::kTrajectoryBack);
-        ASSERT_EQ(View().m_activeFigure, f);
-        for (int i : wrong) {
-            while (View().m_nextLandmark < i)
-                Key(replay, scripted, Qt::Key_Right, cmd::kNextLandmark);
-            ClickPicture(replay, scripted, truth[i]);
+        auto doubted = [&] {
+            int n = 0;
+            for (int i = 0; i < kLandmarkCount; ++i)
+                n += FollowMemory::Doubtful(View().m_follow.LandmarkNote(f, i),
+                                            View().m_figures[f][i]);
+            return n;
+        };
+        for (int guard = 0; doubted() > 0 && guard < kLandmarkCount; ++guard) {
+            Key(replay, scripted, Qt::Key_Tab, cmd::kNextDoubtful);
+            ASSERT_EQ(View().m_activeFigure, f);
+            ClickPicture(replay, scripted, truth[View().m_nextLandmark]);
             ++corrected;
         }
+        ASSERT_EQ(doubted(), 0);
         if (View().m_activeFigure == f)
             Key(replay, scripted, Qt::Key_F2, cmd::kFollow);
         ASSERT_EQ(View().m_activeFigure, f + 1);
+        // A point without a box lies on its marker.
         for (int i = 0; i < kLandmarkCount; ++i) {
             EXPECT_LE(std::abs(View().m_figures[f][i].x - truth[i].x), 2) << i;
             EXPECT_LE(std::abs(View().m_figures[f][i].y - truth[i].y), 2) << i;
@@ -203,6 +208,19 @@ TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
     ASSERT_NE(x, std::string::npos) << saved;
     EXPECT_NEAR(std::atof(saved.c_str() + x + 5), kVx, 0.01 * kVx) << saved;
     scripted.CheckScriptUsed();
+
+    // "Calculos > Cinemática" beside the view; the README's picture of it
+    // when KVX_WALKTHROUGH_SHOT names a file.
+    Frame().CommandAction(cmd::kKinematics)->trigger();
+    ASSERT_NE(Frame().KinematicsWindow(), nullptr);
+    EXPECT_EQ(Frame().KinematicsWindow()->TimeBaseText().toStdString(),
+              CVorView::TimeBaseText(TimeBase::FlightTimes, 25));
+    if (qEnvironmentVariableIsSet("KVX_WALKTHROUGH_SHOT")) {
+        Frame().resize(1600, 900);
+        Frame().KinematicsWindow()->SetCurrentPlot(CKinematicsWindow::kCgVelocity);
+        QTest::qWait(300);
+        EXPECT_TRUE(Frame().grab().save(qEnvironmentVariable("KVX_WALKTHROUGH_SHOT")));
+    }
 }
 
 }  // namespace

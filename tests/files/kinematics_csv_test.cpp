@@ -12,28 +12,12 @@
 #include "files/kinematics_csv.h"
 #include "support/sample_flight.h"
 #include "support/temp_folder.h"
+#include "support/text_format.h"
 
 namespace {
 
 const Rect kScreen{0, 0, 1024, 768};
 constexpr std::size_t kColumns = 8 + 2 * 21 + kJointAngleCount;
-
-std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> cells(1);
-        for (char c : line) {
-            if (c == ',')
-                cells.emplace_back();
-            else
-                cells.back() += c;
-        }
-        rows.push_back(cells);
-    }
-    return rows;
-}
 
 // The sample's 12 figures saved as a coordinates file, then loaded into a
 // fresh analysis whose scale was set by "Escala x" alone (figure 5 is left
@@ -69,7 +53,7 @@ TEST_F(KinematicsCsvTest, ReadsBackWithTheAnalysisValues) {
     const std::string path = folder / "salto.csv";
     const CsvExportResult result = WriteKinematicsCsv(k, path);
     ASSERT_TRUE(result.written);
-    const auto rows = ReadCsv(ReadFile(path));
+    const auto rows = CsvRows(ReadFile(path));
     ASSERT_EQ(rows.size(), 1u + 11u);  // the header and the 11 complete figures
     for (const auto& row : rows)
         ASSERT_EQ(row.size(), kColumns);
@@ -96,7 +80,7 @@ TEST_F(KinematicsCsvTest, ReadsBackWithTheAnalysisValues) {
     const AxisScale scale = FlightFitScale(state).scale;
     EXPECT_EQ(std::stod(rows[1][3]), ToRealUnits(state.m_figureCg[0], state.m_origin, scale).x);
 
-    const auto trajectories = ReadCsv(ReadFile(folder / "salto_trayectorias.csv"));
+    const auto trajectories = CsvRows(ReadFile(folder / "salto_trayectorias.csv"));
     ASSERT_EQ(trajectories.size(), 3u);
     EXPECT_EQ(trajectories[0],
               (std::vector<std::string>{"trayectoria", "punto", "fotograma", "tiempo (s)", "x (m)",
@@ -139,11 +123,11 @@ TEST(KinematicsCsvEmptyTest, NoFigureGivesTheHeaderAloneAndSpeedsThatDoNotExistA
     AnalysisState s(kScreen);
     s.m_figures[0].fill(Point{10, 10});
     const Kinematics k = ComputeKinematics(s, StateClock(s, false));
-    const auto rows = ReadCsv(FormatKinematicsCsv(k));
+    const auto rows = CsvRows(FormatKinematicsCsv(k));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][5], "");  // one figure: no velocity
     EXPECT_EQ(rows[1][7], "");
-    EXPECT_EQ(ReadCsv(FormatTrajectoriesCsv(k)).size(), 1u);
+    EXPECT_EQ(CsvRows(FormatTrajectoriesCsv(k)).size(), 1u);
 }
 
 }  // namespace

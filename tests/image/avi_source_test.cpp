@@ -1,6 +1,6 @@
-// The film module against FFmpeg's own decode of the same films: frame N drawn
-// by AviPaint must be the N-th picture of the film, stepping forward, back and
-// after jumps, for every codec the tests make (see make_test_films.sh).
+// The film module on AVI films: odd sizes, packed chroma, dropped frames,
+// what the reader decodes for a step, and files that are not films. Every
+// frame of every test film, stepped and jumped to, is in film_frames_test.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,41 +36,6 @@ protected:
     void TearDown() override { AviClose(Film()); }
     RecordingSink sink;
 };
-
-class FilmCodecTest : public FilmModuleTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(FilmCodecTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
-    const std::string name = GetParam();
-    const Reference ref = LoadReference(name);
-    ASSERT_EQ(ref.Frames(), 80);
-    // Neighbouring pictures differ, so a frame off by one cannot pass.
-    for (int n = 0; n + 1 < ref.Frames(); ++n) {
-        ASSERT_NE(std::memcmp(ref.Row(n, 0), ref.Row(n + 1, 0), ref.bytes.size() / 80), 0) << n;
-    }
-    AviOpen(Film(), FilmPath(name + ".avi"), sink);
-    EXPECT_TRUE(sink.shown.empty());
-
-    auto check = [&](int n) {
-        auto drawn = Paint(n);
-        ASSERT_EQ(drawn.size(), 1u) << "frame " << n;
-        EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << name << " frame " << n;
-        EXPECT_EQ(drawn[0].x, 400 - 80);
-        EXPECT_EQ(drawn[0].y, 300 - 60);
-    };
-    for (int n = 0; n < 80; ++n)
-        check(n);
-    for (int n = 79; n >= 0; --n)
-        check(n);
-    for (int n : {40, 5, 77, 12, 11, 13, 60, 0, 35, 71, 23, 24, 47, 79, 1, 59, 36, 25})
-        check(n);
-    EXPECT_TRUE(Paint(80).empty());
-    EXPECT_TRUE(Paint(-1).empty());
-    check(78);
-    EXPECT_TRUE(sink.shown.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Codecs, FilmCodecTest,
-                         ::testing::Values("mjpeg", "raw", "mpeg4", "mpeg4_bf", "h264"));
 
 // Sizes where swscale's vector code stores past the last pixel of a row (a
 // width of 16 n + 10, tiny pictures): the pictures are still FFmpeg's own,

@@ -131,3 +131,37 @@ TEST(PictureBlockTest, RowsHaveRoomBeyondTheirPixelsAndAreAligned) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each key is checked once; its answer, true or false, is kept.
+TEST(BandChecksTest, EachKeyIsCheckedOnceAndItsAnswerKept) {
+    BandChecks checks;
+    int runs = 0;
+    auto answer = [&](bool result) {
+        return [&runs, result] {
+            ++runs;
+            return result;
+        };
+    };
+    const struct {
+        BandChecks::Key key;
+        bool result;   // what the check would say now
+        bool matches;  // what is answered
+        int runs;      // checks run so far
+    } steps[] = {
+        {{320, 240, 1, 4}, true, true, 1},
+        {{320, 240, 1, 4}, false, true, 1},  // known: not checked again
+        {{320, 240, 2, 4}, false, false, 2},
+        {{320, 240, 2, 4}, true, false, 2},
+        {{320, 240, 1, 3}, true, true, 3},
+        {{640, 240, 1, 4}, false, false, 4},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(checks.Matches(s.key, answer(s.result)), s.matches);
+        EXPECT_EQ(runs, s.runs);
+    }
+    EXPECT_EQ(checks.Count(), 4u);
+}
+
+}  // namespace

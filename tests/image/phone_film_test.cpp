@@ -1,9 +1,7 @@
-// Films as phones and cameras make them (MP4, MOV, MKV; H.264 with B-frames
-// and open groups of pictures, HEVC, VP9; turned by a display matrix; cut by
-// an edit list; at a variable rate; at 240 frames a second), opened as any
-// container: frame N drawn by AviPaint must be the N-th picture of FFmpeg's
-// own decode (turned upright as the ffmpeg tool turns it), stepping forward,
-// back and after jumps. The films are made by make_test_films.sh.
+// The reader on films as phones and cameras make them (MP4, MOV, MKV), opened
+// as any container: numbering and turn by container, the mean rate of a
+// variable one, what a step decodes, files that are not one film, FFmpeg's
+// messages. Every frame of every test film is in film_frames_test.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -33,93 +31,6 @@ extern "C" {
 #include "support/temp_folder.h"
 
 namespace {
-
-struct PhoneFilm {
-    const char* file;
-    int width;  // upright
-    int height;
-    int frames;
-    bool variableRate;
-};
-
-void PrintTo(const PhoneFilm& film, std::ostream* out) {
-    *out << film.file;
-}
-
-class PhoneFilmTest : public ::testing::TestWithParam<PhoneFilm> {
-protected:
-    void TearDown() override { AviClose(film); }
-    std::vector<DrawnPicture> Paint(int frame) {
-        PictureCanvas canvas;
-        AviPaint(film, canvas, Rect{0, 0, 800, 600}, frame);
-        return canvas.pictures;
-    }
-    FilmSource film;
-    RecordingSink sink;
-};
-
-TEST_P(PhoneFilmTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
-    const PhoneFilm param = GetParam();
-    const Reference ref = LoadReference(param.file, param.width, param.height);
-    ASSERT_EQ(ref.Frames(), param.frames);
-    // Neighbouring pictures differ, so a frame off by one cannot pass.
-    for (int n = 0; n + 1 < ref.Frames(); ++n)
-        ASSERT_NE(std::memcmp(ref.Row(n, 0), ref.Row(n + 1, 0), ref.FrameBytes()), 0) << n;
-
-    ASSERT_TRUE(AviOpenVideo(film, FilmPath(param.file), sink));
-    EXPECT_TRUE(sink.shown.empty());
-    EXPECT_EQ(film.FrameRate().variable, param.variableRate);
-
-    const int last = param.frames - 1;
-    auto check = [&](int n) {
-        auto drawn = Paint(n);
-        ASSERT_EQ(drawn.size(), 1u) << "frame " << n;
-        EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << param.file << " frame " << n;
-        EXPECT_EQ(drawn[0].x, 400 - param.width / 2);
-        EXPECT_EQ(drawn[0].y, 300 - param.height / 2);
-        const DrawnFilmPicture* shown = film.LastDrawn();
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->frame, n);
-        EXPECT_EQ(shown->width, param.width);
-    };
-    for (int n = 0; n <= last; ++n)
-        check(n);
-    for (int n = last; n >= 0; --n)
-        check(n);
-    for (int n : {40, 5, 77, 12, 11, 13, 60, 0, 35, 71, 23, 24, 47, 79, 1, 59, 36, 25, 48, 47}) {
-        if (n <= last)
-            check(n);
-    }
-    EXPECT_TRUE(Paint(last + 1).empty());
-    EXPECT_TRUE(Paint(500).empty());
-    check(last - 1);
-    EXPECT_TRUE(sink.shown.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Films, PhoneFilmTest,
-                         ::testing::Values(PhoneFilm{"phone_h264_bf.mp4", 160, 120, 80, false},
-                                           PhoneFilm{"phone_hevc.mov", 160, 120, 80, false},
-                                           PhoneFilm{"phone_vp9.mkv", 160, 120, 80, false},
-                                           PhoneFilm{"phone_rot90.mp4", 120, 160, 80, false},
-                                           PhoneFilm{"phone_rot180.mp4", 160, 120, 80, false},
-                                           PhoneFilm{"phone_rot270.mp4", 120, 160, 80, false},
-                                           PhoneFilm{"phone_edit.mp4", 160, 120, 87, false},
-                                           PhoneFilm{"phone_vfr.mp4", 160, 120, 80, true},
-                                           PhoneFilm{"phone_240.mp4", 160, 120, 80, false},
-                                           PhoneFilm{"phone_cut.mkv", 160, 120, 72, false},
-                                           PhoneFilm{"phone_av1.mkv", 160, 120, 80, false},
-                                           PhoneFilm{"phone_mpeg4.m4v", 160, 120, 80, false},
-                                           PhoneFilm{"phone_mjpeg.mov", 160, 120, 80, false},
-                                           PhoneFilm{"phone_h264_nobf.mp4", 160, 120, 80, false},
-                                           PhoneFilm{"phone_edit_nobf.mp4", 160, 120, 87, false}),
-                         [](const ::testing::TestParamInfo<PhoneFilm>& info) {
-                             std::string name = info.param.file;
-                             for (char& c : name) {
-                                 if (c == '.')
-                                     c = '_';
-                             }
-                             return name;
-                         });
 
 // Numbered by timestamp, every container but AVI; an AVI opened this way
 // keeps the AVI rules, and its sound stream does not keep it from being drawn.

@@ -22,3 +22,23 @@ std::string RuntimeNanText(int width) {
     }
     return text;
 }
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::vector<std::string> cells(1);
+        for (std::size_t i = start; i < end; ++i) {
+            if (text[i] == ',')
+                cells.emplace_back();
+            else
+                cells.back() += text[i];
+        }
+        rows.push_back(std::move(cells));
+        start = end + 1;
+    }
+    return rows;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // printf into a std::string (C locale: tests run with the default locale).
 std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -11,3 +12,7 @@ std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // where the default NaN has its sign bit set; "nan" elsewhere), padded to
 // `width`.
 std::string RuntimeNanText(int width);
+
+// The rows of a comma-separated text without quoting, as the CSV export
+// writes it: one row a line, cells split at every comma.
+std::vector<std::vector<std::string>> CsvRows(const std::string& text);

@@ -15,7 +15,6 @@
 #include "support/view_fixture.h"
 #include "tracking/runner_film.h"
 
-
 namespace {
 
 class FollowFilmTest : public ViewTest {
@@ -70,11 +69,39 @@ TEST_P(FollowFilms, NoSilentWrongPointWithTheCorrectingUser) {
         ClickOn(p);
     ASSERT_EQ(view->m_activeFigure, 1);
 
+    // What must be followed, unmarked and on its marker, by the first press
+    // of each picture: a marker in sight moving steadily at 30 px a frame or
+    // more (once two figures give the motion), and markers in sight passing
+    // within 22 px of each other in opposite directions.
+    auto mustFollow = [&](int f) {
+        std::array<bool, 21> hard{};
+        const auto a = film.Landmarks(f - 1), b = film.Landmarks(f);
+        const auto seenBefore = film.Visibility(f - 1), seen = film.Visibility(f);
+        auto inSight = [&](int i) { return seen[i] >= 0.5 && seenBefore[i] >= 0.5; };
+        for (int i = 0; i < 21; ++i) {
+            const double vx = b[i].x - a[i].x, vy = b[i].y - a[i].y;
+            if (f >= 2 && inSight(i) && std::hypot(vx, vy) >= 30.0) {
+                const auto z = film.Landmarks(f - 2);
+                const double ax = vx - (a[i].x - z[i].x), ay = vy - (a[i].y - z[i].y);
+                hard[i] = hard[i] || std::hypot(ax, ay) <= 8.0;
+            }
+            for (int j = 0; j < 21; ++j) {
+                const double wx = b[j].x - a[j].x, wy = b[j].y - a[j].y;
+                if (j != i && inSight(i) && inSight(j) && vx * wx + vy * wy < 0 &&
+                    std::hypot(b[i].x - b[j].x, b[i].y - b[j].y) <= 22.0)
+                    hard[i] = true;
+            }
+        }
+        return hard;
+    };
+    int hardFollowed = 0, hardMarked = 0;
+
     FilmFigures got;
     for (int f = 1; f < frames; ++f) {
         SCOPED_TRACE(testing::Message() << film.Spec().name << " frame " << f);
         const auto truth = film.Landmarks(f);
         const auto seen = film.Visibility(f);
+        const auto hard = mustFollow(f);
         std::array<bool, 21> alarmed{}, clicked{};
         Command(cmd::kNextImage);
         int from = 0;
@@ -97,6 +124,14 @@ TEST_P(FollowFilms, NoSilentWrongPointWithTheCorrectingUser) {
                     ADD_FAILURE() << "landmark " << i << " is covered, unmarked";
                 }
                 alarmed[i] = alarmed[i] || (doubtful && seen[i] >= 0.5);
+                // Followed: on its marker, not swapped with a neighbour nor
+                // run onto it (a mark on it counts among the alarms above).
+                if (round == 0 && hard[i]) {
+                    EXPECT_LE(e, 3.0)
+                        << "landmark " << i << " (fast, or passing a neighbour) not followed";
+                    ++hardFollowed;
+                    hardMarked += doubtful ? 1 : 0;
+                }
             }
             EXPECT_EQ(platform.panes[2], "Revisar: " + std::to_string(doubts) + " puntos");
             // Every doubtful point in turn, by Tab, clicked on its marker.
@@ -137,9 +172,11 @@ TEST_P(FollowFilms, NoSilentWrongPointWithTheCorrectingUser) {
     const int points = (frames - 1) * 21;
     std::printf(
         "%s: %d points (%d proposals); unmarked RMS %.2f px, worst %.2f px; silent "
-        "wrong %d; marked in sight %d of %d; clicked %d\n",
+        "wrong %d; marked in sight %d of %d; clicked %d; fast or passing a neighbour %d, "
+        "of them marked %d\n",
         film.Spec().name.c_str(), points, got.proposals, rms, got.worst, got.silentWrong,
-        got.falseAlarms, points, got.clicked);
+        got.falseAlarms, points, got.clicked, hardFollowed, hardMarked);
+    EXPECT_GT(hardFollowed, 0);
     EXPECT_EQ(got.silentWrong, 0);
     EXPECT_EQ(got.coveredUnmarked, 0);
     EXPECT_LE(rms, 1.0);

@@ -110,6 +110,12 @@ bool ReplayRunner::PaintPending() {
     });
 }
 
+void ReplayRunner::EndView() {
+    if (m_view && beforeEnd)
+        beforeEnd(*m_view);
+    m_view.reset();
+}
+
 int ReplayRunner::Run(std::istream& script, std::string& error) {
     std::string line;
     int number = 0;
@@ -123,7 +129,7 @@ int ReplayRunner::Run(std::istream& script, std::string& error) {
             return 2;
         }
     }
-    m_view.reset();  // as at program exit
+    EndView();  // as at program exit
     m_out.flush();
     return 0;
 }
@@ -325,7 +331,7 @@ bool ReplayRunner::Play(const std::string& line, std::string& error, bool& stop)
         if (n != 1)
             return Fail(error, "usage: end");
         stop = true;
-        m_view.reset();
+        EndView();
         return true;
     } else {
         return Fail(error, "unknown action " + QuoteText(action));

@@ -5,6 +5,7 @@
 // needs it, and its first paint (the window appearing) comes first.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -23,12 +24,16 @@ public:
     int Run(std::istream& script, std::string& error);
 
     ScriptedPlatform& platform() { return m_platform; }
+    // Called with the view just before it is destroyed at the end of the
+    // script (or at `end`), after its last paint; for tests.
+    std::function<void(CVorView&)> beforeEnd;
 
 private:
     // One line; false with `error` set when it cannot be read. Sets `stop`
     // at `end`.
     bool Play(const std::string& line, std::string& error, bool& stop);
     CVorView& View();
+    void EndView();
     // Paints what is pending; false on a repaint loop.
     bool PaintPending();
 

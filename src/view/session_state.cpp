@@ -1,0 +1,403 @@
+// The session as text: every field of the analysis and of the picture source
+// by name, one field a line, values separated by blanks (arrays flattened,
+// texts as hex bytes, doubles in the shortest form that reads back exactly).
+// A new field is one line in VisitSessionFields.
+#include "view/session_state.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <type_traits>
+
+#include "base/c_locale.h"
+#include "image/picture_paths.h"
+#include "view/view.h"
+
+namespace {
+
+constexpr const char* kHeader = "KVX session 1";
+constexpr const char* kTrailer = "end";
+
+// The fields of the picture source, apart from the view.
+struct SourceFields {
+    int kind = static_cast<int>(SourceKind::None);
+    int frame = 0;
+    int filmByVideo = 0;  // the film came through "Abrir Video"
+    int pictureHeld = 0;  // a still picture is shown (also with no source kind)
+    std::string openPath;
+    int width = 0;  // the picture size fields, as they stand
+    int height = 0;
+    // The view transform, whether the user chose the zoom, and whether the
+    // origin is the user's (or a file's) rather than the picture's corner.
+    double scale = 1.0;
+    double x = 0.0;
+    double y = 0.0;
+    int userZoom = 0;
+    int originChosen = 0;
+    int modified = 0;
+    // What "Seguir" noted of each landmark (the doubtful ones show).
+    std::array<FollowNote, kMaxFigures * kLandmarkCount> landmarkNotes{};
+};
+
+// Every field, in the order of the dump. `v(name, field)`.
+template <class State, class Visit>
+void VisitAnalysisFields(State& s, Visit&& v) {
+    v("m_scaleSetX", s.m_scaleSetX);
+    v("m_scaleSetY", s.m_scaleSetY);
+    v("m_scaleSetX1", s.m_scaleSetX1);
+    v("m_scaleSetY1", s.m_scaleSetY1);
+    v("m_refLengthX", s.m_refLengthX);
+    v("m_measureLengthY", s.m_measureLengthY);
+    v("m_measureLengthX", s.m_measureLengthX);
+    v("m_refLengthY", s.m_refLengthY);
+    v("m_refLengthX1", s.m_refLengthX1);
+    v("m_refLengthY1", s.m_refLengthY1);
+    v("m_measureRefX0", s.m_measureRefX0);
+    v("m_measureRefX1", s.m_measureRefX1);
+    v("m_measureRefY0", s.m_measureRefY0);
+    v("m_measureRefY1", s.m_measureRefY1);
+    v("m_measurePoints", s.m_measurePoints);
+    v("m_figures", s.m_figures);
+    v("m_angleRef", s.m_angleRef);
+    v("m_anglePoints", s.m_anglePoints);
+    v("m_figureCg", s.m_figureCg);
+    v("m_refPointsX1", s.m_refPointsX1);
+    v("m_refPointsY1", s.m_refPointsY1);
+    v("m_headOutline", s.m_headOutline);
+    v("m_refPointsX", s.m_refPointsX);
+    v("m_refPointsY", s.m_refPointsY);
+    v("m_trajectories", s.m_trajectories);
+    v("m_idleScaleX", s.m_idleScaleX);
+    v("m_idleScaleY", s.m_idleScaleY);
+    v("m_cgHidden", s.m_cgHidden);
+    v("m_idleAngle2", s.m_idleAngle2);
+    v("m_idleAngle3", s.m_idleAngle3);
+    v("m_idleDigitize21", s.m_idleDigitize21);
+    v("m_idleDigitize13", s.m_idleDigitize13);
+    v("m_idleDistance", s.m_idleDistance);
+    v("m_idleAngleRef", s.m_idleAngleRef);
+    v("m_idleScaleX1", s.m_idleScaleX1);
+    v("m_idleScaleY1", s.m_idleScaleY1);
+    v("m_idleDistance1", s.m_idleDistance1);
+    v("m_refClickCount", s.m_refClickCount);
+    v("m_nextLandmark", s.m_nextLandmark);
+    v("m_distClickCount", s.m_distClickCount);
+    v("m_angleRefClickCount", s.m_angleRefClickCount);
+    v("m_angleClickCount", s.m_angleClickCount);
+    v("m_idleTrajectory", s.m_idleTrajectory);
+    v("m_trajectoryMax", s.m_trajectoryMax);
+    v("m_trajectoryCount", s.m_trajectoryCount);
+    v("m_activeFigure", s.m_activeFigure);
+    v("m_fixedPoint", s.m_fixedPoint);
+    v("m_figureVisible", s.m_figureVisible);
+    v("m_trajectoryVisible", s.m_trajectoryVisible);
+    v("m_activeTrajectory", s.m_activeTrajectory);
+    v("m_fitInvalid", s.m_fitInvalid);
+    v("m_framesPerSecond", s.m_framesPerSecond);
+    v("m_figureTime", s.m_figureTime);
+    v("m_origin", s.m_origin);
+    v("m_markOrigin", s.m_markOrigin);
+    v("m_flightPathCoef", s.m_flightPathCoef);
+    v("m_verticalCoef", s.m_verticalCoef);
+    v("m_horizontalCoef", s.m_horizontalCoef);
+    v("m_printDefaultResults", s.m_printDefaultResults);
+    v("m_printHeader", s.m_printHeader);
+    v("m_lastDistX", s.m_lastDistX);
+    v("m_lastDistY", s.m_lastDistY);
+    v("m_logEntries", s.m_logEntries);
+    v("m_logCount", s.m_logCount);
+    v("m_logEnabled", s.m_logEnabled);
+    v("m_cgSex", s.m_cgSex);
+    // m_screenRect is the desktop of the run, m_redrawImage the paint's own.
+    v("m_backgroundColor", s.m_backgroundColor);
+}
+
+template <class Source, class Visit>
+void VisitSourceFields(Source& s, Visit&& v) {
+    v("source.kind", s.kind);
+    v("source.frame", s.frame);
+    v("source.filmByVideo", s.filmByVideo);
+    v("source.pictureHeld", s.pictureHeld);
+    v("source.openPath", s.openPath);
+    v("source.width", s.width);
+    v("source.height", s.height);
+    v("view.scale", s.scale);
+    v("view.x", s.x);
+    v("view.y", s.y);
+    v("view.userZoom", s.userZoom);
+    v("view.originChosen", s.originChosen);
+    v("session.modified", s.modified);
+    v("follow.landmarkNotes", s.landmarkNotes);
+}
+
+// ---- writing ----
+
+// Numbers by std::to_chars: no locale, and doubles in the shortest form
+// that reads back exactly.
+template <class Number>
+void PutNumber(std::string& out, Number v) {
+    char buffer[40];
+    buffer[0] = ' ';
+    const auto [end, error] = std::to_chars(buffer + 1, buffer + sizeof buffer, v);
+    (void)error;  // the buffer holds any int or double
+    out.append(buffer, end);
+}
+void Put(std::string& out, int v) {
+    PutNumber(out, v);
+}
+void Put(std::string& out, unsigned v) {
+    PutNumber(out, v);
+}
+void Put(std::string& out, double v) {
+    PutNumber(out, v);
+}
+void Put(std::string& out, const Point& p) {
+    PutNumber(out, p.x);
+    PutNumber(out, p.y);
+}
+void Put(std::string& out, const std::string& text) {
+    // Hex bytes, "-" for an empty text: no blank or line break can end up in it.
+    out += ' ';
+    if (text.empty()) {
+        out += '-';
+        return;
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    for (unsigned char c : text) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+}
+void Put(std::string& out, const FollowNote& n) {
+    PutNumber(out, n.set ? 1 : 0);
+    PutNumber(out, n.doubtful ? 1 : 0);
+    Put(out, n.stored);
+    PutNumber(out, n.x);
+    PutNumber(out, n.y);
+}
+template <class T, std::size_t N>
+void Put(std::string& out, const std::array<T, N>& a) {
+    for (const T& e : a)
+        Put(out, e);
+}
+
+struct Writer {
+    std::string& out;
+    template <class T>
+    void operator()(const char* name, const T& field) {
+        out += name;
+        Put(out, field);
+        out += '\n';
+    }
+};
+
+// ---- reading ----
+
+class Tokens {
+public:
+    explicit Tokens(const std::string& line) : m_in(line) {}
+    bool Next(std::string& token) { return static_cast<bool>(m_in >> token); }
+    bool AtEnd() {
+        std::string rest;
+        return !(m_in >> rest);
+    }
+
+private:
+    std::istringstream m_in;
+};
+
+bool Get(Tokens& t, int& v) {
+    std::string s;
+    if (!t.Next(s))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || n < INT32_MIN || n > INT32_MAX)
+        return false;
+    v = static_cast<int>(n);
+    return true;
+}
+bool Get(Tokens& t, unsigned& v) {
+    std::string s;
+    if (!t.Next(s) || s.empty() || s[0] == '-')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || n > UINT32_MAX)
+        return false;
+    v = static_cast<unsigned>(n);
+    return true;
+}
+bool Get(Tokens& t, double& v) {
+    std::string s;
+    if (!t.Next(s))
+        return false;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return error == std::errc() && end == s.data() + s.size();
+}
+bool Get(Tokens& t, Point& p) {
+    return Get(t, p.x) && Get(t, p.y);
+}
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+bool Get(Tokens& t, std::string& text) {
+    std::string s;
+    if (!t.Next(s))
+        return false;
+    text.clear();
+    if (s == "-")
+        return true;
+    if (s.size() % 2 != 0)
+        return false;
+    for (std::size_t i = 0; i < s.size(); i += 2) {
+        const int hi = HexValue(s[i]);
+        const int lo = HexValue(s[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        text += static_cast<char>(hi * 16 + lo);
+    }
+    return true;
+}
+bool Get(Tokens& t, FollowNote& n) {
+    int set = 0;
+    int doubtful = 0;
+    if (!Get(t, set) || !Get(t, doubtful) || !Get(t, n.stored) || !Get(t, n.x) || !Get(t, n.y))
+        return false;
+    n.set = set != 0;
+    n.doubtful = doubtful != 0;
+    return true;
+}
+template <class T, std::size_t N>
+bool Get(Tokens& t, std::array<T, N>& a) {
+    for (T& e : a) {
+        if (!Get(t, e))
+            return false;
+    }
+    return true;
+}
+
+// Reads each field from its line; every field must be there, whole.
+struct Reader {
+    const std::map<std::string, std::string>& lines;
+    bool ok = true;
+    template <class T>
+    void operator()(const char* name, T& field) {
+        const auto it = lines.find(name);
+        if (it == lines.end()) {
+            ok = false;
+            return;
+        }
+        Tokens tokens(it->second);
+        T value = field;
+        if (!Get(tokens, value) || !tokens.AtEnd()) {
+            ok = false;
+            return;
+        }
+        field = value;
+    }
+};
+
+// The text's lines by field name; false without header and trailer (a text
+// cut short) or with a field twice.
+bool SplitLines(const std::string& text, std::map<std::string, std::string>& lines) {
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kHeader)
+        return false;
+    bool ended = false;
+    while (std::getline(in, line)) {
+        if (ended)
+            return false;  // nothing after the trailer
+        if (line == kTrailer) {
+            ended = true;
+            continue;
+        }
+        const std::size_t blank = line.find(' ');
+        const std::string name = line.substr(0, blank);
+        const std::string values = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (name.empty() || !lines.emplace(name, values).second)
+            return false;
+    }
+    return ended;
+}
+
+}  // namespace
+
+std::string FormatSessionState(const CVorView& view) {
+    std::string out = std::string(kHeader) + "\n";
+    out.reserve(256 * 1024);
+    Writer writer{out};
+    VisitAnalysisFields(view, writer);
+    SourceFields source;
+    source.kind = static_cast<int>(view.m_sourceKind);
+    source.frame = view.m_videoFrame;
+    source.filmByVideo = view.m_filmByVideo ? 1 : 0;
+    source.pictureHeld = view.m_pixels ? 1 : 0;
+    source.openPath = view.m_imageOpenPath;
+    source.width = view.m_imageWidth;
+    source.height = view.m_imageHeight;
+    source.scale = view.m_viewTransform.scale;
+    source.x = view.m_viewTransform.x;
+    source.y = view.m_viewTransform.y;
+    source.userZoom = view.m_userZoom ? 1 : 0;
+    source.originChosen = view.m_originChosen ? 1 : 0;
+    for (int a = 0; a < kMaxFigures; ++a)
+        for (int n = 0; n < kLandmarkCount; ++n)
+            source.landmarkNotes[static_cast<std::size_t>(a * kLandmarkCount + n)] =
+                view.m_follow.LandmarkNote(a, n);
+    source.modified = view.IsModified() ? 1 : 0;
+    VisitSourceFields(source, writer);
+    out += kTrailer;
+    out += '\n';
+    return out;
+}
+
+bool RestoreSessionState(CVorView& view, const std::string& text) {
+    std::map<std::string, std::string> lines;
+    if (!SplitLines(text, lines))
+        return false;
+    // Every field is read into a scratch state first: a text that does not
+    // read whole changes nothing.
+    AnalysisState scratch(view.m_screenRect);
+    Reader check{lines};
+    VisitAnalysisFields(scratch, check);
+    SourceFields source;
+    VisitSourceFields(source, check);
+    if (!check.ok)
+        return false;
+    const int kind = source.kind;
+    if (kind != static_cast<int>(SourceKind::None) && kind != static_cast<int>(SourceKind::Film) &&
+        kind != static_cast<int>(SourceKind::Jpeg) && kind != static_cast<int>(SourceKind::Bmp))
+        return false;
+
+    // The source first (opening it fits the view and may move the origin),
+    // then every field and the view as they were.
+    view.ReopenSource(static_cast<SourceKind>(kind), source.openPath, source.frame,
+                      source.filmByVideo != 0, source.pictureHeld != 0);
+    Reader apply{lines};
+    VisitAnalysisFields(view, apply);
+    if (!source.pictureHeld) {
+        // No picture to read them from: the sizes as they were left.
+        view.m_imageWidth = source.width;
+        view.m_imageHeight = source.height;
+    }
+    view.m_viewTransform = ViewTransform{source.scale, source.x, source.y};
+    view.m_userZoom = source.userZoom != 0;
+    view.m_originChosen = source.originChosen != 0;
+    for (int a = 0; a < kMaxFigures; ++a)
+        for (int n = 0; n < kLandmarkCount; ++n)
+            view.m_follow.LandmarkNote(a, n) =
+                source.landmarkNotes[static_cast<std::size_t>(a * kLandmarkCount + n)];
+    view.SetModifiedFlag(source.modified != 0);
+    view.FullRedraw();
+    return true;
+}

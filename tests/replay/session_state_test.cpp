@@ -1,0 +1,115 @@
+// The session kept for recovery gives back every field the dump shows: each
+// journey is played to its end, its state written and restored into a fresh
+// view, and the two dumps compared. A text cut short or damaged restores
+// nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless/recording_canvas.h"
+#include "replay/replay_runner.h"
+#include "replay/state_dump.h"
+#include "support/test_platform.h"
+#include "view/session_state.h"
+#include "view/view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Paint(ScriptedPlatform& platform, CVorView& view) {
+    EXPECT_TRUE(platform.repaint.PaintPending([&](const RepaintArea&) {
+        RecordingCanvas canvas;
+        view.OnDraw(canvas);
+    }));
+}
+
+// Plays every journey in a folder of its own (with the test data as data/,
+// as the journey tests do) and checks the round trip at its end.
+TEST(SessionState, EveryJourneyEndsInAStateThatRestoresWhole) {
+    const fs::path journeys = fs::path(KVX_TEST_DATA_DIR).parent_path() / "journeys";
+    const fs::path work = fs::temp_directory_path() / ("kvx-session-" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::copy(KVX_TEST_DATA_DIR, work / "data", fs::copy_options::recursive);
+    fs::current_path(work);
+    int played = 0;
+    for (const auto& entry : fs::directory_iterator(journeys)) {
+        if (entry.path().extension() != ".kvs")
+            continue;
+        std::ifstream script(entry.path());
+        std::ostringstream out;
+        ReplayRunner runner(out);
+        std::vector<std::string> ended;
+        std::string text;
+        runner.beforeEnd = [&](CVorView& view) {
+            ended = DumpState(view);
+            text = FormatSessionState(view);
+        };
+        std::string error;
+        if (runner.Run(script, error) != 0 || ended.empty())
+            continue;  // a journey of an unreadable line, or one with no view
+        ++played;
+        ScriptedPlatform platform;
+        platform.strict = false;  // the journey's own messages may come again
+        platform.desktop = runner.platform().desktop;
+        platform.client = runner.platform().client;
+        CVorView restored(platform);
+        ASSERT_TRUE(RestoreSessionState(restored, text)) << entry.path();
+        Paint(platform, restored);
+        const std::vector<std::string> dump = DumpState(restored);
+        ASSERT_EQ(dump.size(), ended.size()) << entry.path();
+        for (std::size_t i = 0; i < dump.size(); ++i)
+            EXPECT_EQ(dump[i], ended[i]) << entry.path();
+    }
+    EXPECT_GT(played, 20);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(work);
+}
+
+TEST(SessionState, ATextCutShortOrDamagedRestoresNothing) {
+    TestPlatform platform;
+    CVorView view(platform);
+    view.m_figures[2][3] = Point{11, -12};
+    view.m_printHeader = "Salto\n\"largo\"";
+    view.m_refLengthX = 1.0 / 3.0;
+    const std::string text = FormatSessionState(view);
+
+    TestPlatform other;
+    CVorView fresh(other);
+    const std::vector<std::string> before = DumpState(fresh);
+    const std::string broken[] = {
+        "",
+        text.substr(0, text.size() / 2),    // a write cut short
+        text.substr(0, text.size() - 4),    // the trailer lost
+        "KVX session 2" + text.substr(13),  // another version
+        text + "m_cgSex 1\n",               // something after the end
+    };
+    for (const std::string& t : broken) {
+        EXPECT_FALSE(RestoreSessionState(fresh, t)) << t.size();
+        EXPECT_EQ(DumpState(fresh), before);
+    }
+    // One field damaged or missing.
+    for (const char* from : {"m_cgSex 0\n", "m_refLengthX 0.3333333333333333\n"}) {
+        std::string t = text;
+        const std::size_t at = t.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        for (const std::string& to : {std::string(), std::string(from).substr(0, 8) + " x\n"}) {
+            std::string damaged = t;
+            damaged.replace(at, std::string(from).size(), to);
+            EXPECT_FALSE(RestoreSessionState(fresh, damaged)) << damaged.substr(at, 20);
+            EXPECT_EQ(DumpState(fresh), before);
+        }
+    }
+    ASSERT_TRUE(RestoreSessionState(fresh, text));
+    EXPECT_EQ(fresh.m_figures[2][3], (Point{11, -12}));
+    EXPECT_EQ(fresh.m_printHeader, "Salto\n\"largo\"");
+    EXPECT_EQ(fresh.m_refLengthX, 1.0 / 3.0);
+    EXPECT_TRUE(fresh.IsModified());  // the work was not saved before
+}
+
+}  // namespace
