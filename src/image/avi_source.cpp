@@ -60,6 +60,10 @@ FrameRateInfo FilmSource::FrameRate() const {
     return m_reader ? m_reader->FrameRate() : FrameRateInfo{};
 }
 
+bool FilmSource::NumbersByOutput() const {
+    return m_reader && m_reader->NumbersByOutput();
+}
+
 void FilmSource::SetWaitNotice(std::function<void(bool)> notice) {
     if (m_reader)
         m_reader->SetWaitNotice(std::move(notice));

@@ -49,6 +49,9 @@ public:
     const DrawnFilmPicture* LastDrawn() const { return m_drawn.bits ? &m_drawn : nullptr; }
     // The frame rate of the open film (constant, 0 when it is not known).
     FrameRateInfo FrameRate() const;
+    // The film's timestamps cannot be trusted: its frames are its pictures
+    // in the order they are decoded.
+    bool NumbersByOutput() const;
     // Once per film, why it stopped showing pictures (a picture larger than
     // the film declares, beyond the memory planned for it): true and the
     // text the first time it is asked after that happened.

@@ -3,6 +3,7 @@
 // the decoder's own threads, numbering by film_index.h or film_timeline.h.
 #include "image/film_decoder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,17 @@ int FilmDecoder::WaitForFinalCount() const {
 }
 
 FrameRateInfo FilmDecoder::FrameRate() const {
+    if (m_counted && m_format != nullptr) {
+        // Stamps that cannot be trusted say nothing of the rate: the
+        // stream's own is taken.
+        const AVStream* stream = m_format->streams[m_stream];
+        const AVRational rate =
+            stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        FrameRateInfo info;
+        if (rate.num > 0 && rate.den > 0)
+            info.meanRate = av_q2d(rate);
+        return info;
+    }
     if (!m_byPts || !m_timelineStarted.load() || m_format == nullptr)
         return FrameRateInfo{};
     const AVRational tb = m_format->streams[m_stream]->time_base;
@@ -221,7 +233,7 @@ double FilmDecoder::PictureSeconds(int number) const {
     if (m_format == nullptr || number < 0)
         return -1.0;
     const AVStream* stream = m_format->streams[m_stream];
-    if (m_byPts) {
+    if (m_byPts && !m_counted) {
         // Pictures numbered so far only (the table may still be read).
         if (!m_timelineStarted.load() || number >= m_scan.Count())
             return -1.0;
@@ -236,10 +248,22 @@ double FilmDecoder::PictureSeconds(int number) const {
 }
 
 int FilmDecoder::KeyAtOrBefore(int number) const {
+    if (m_counted)
+        return CountedKeyAtOrBefore(number);
     return m_byPts ? m_scan.KeyAtOrBefore(number) : m_index.KeyAtOrBefore(number);
 }
 
 bool FilmDecoder::DecodeForward(int target) const {
+    if (m_counted) {
+        // On from where decoding stands unless a key frame met before lies
+        // between.
+        const int next = m_clock.Next();
+        if (m_atEnd || next < 0 || target < next)
+            return false;
+        const int key = CountedKeyAtOrBefore(target);
+        std::lock_guard<std::mutex> lock(m_keysMutex);
+        return key < 0 || m_countedKeys[static_cast<std::size_t>(key)].number <= next;
+    }
     return m_byPts ? m_scan.DecodeForward(target, m_clock.Next(), m_atEnd)
                    : m_index.DecodeForward(target, m_clock.Next(), m_atEnd);
 }
@@ -329,15 +353,117 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
 bool FilmDecoder::BuildTimeline(const AVCodecContext* decoder) {
     m_timelineStarted = false;
     m_seekFloor = kNoTimestamp;
+    const AVStream* stream = m_format->streams[m_stream];
+    std::vector<PacketStamp> first;
+    constexpr std::size_t kChecked = 48;
+    if (!FirstPacketStamps(m_path, m_stream, kChecked, first))
+        first.clear();
+    // A decoder that may reorder and stamps in decoding order: whether it
+    // does reorder is seen in the first pictures it puts out (a film may
+    // declare B-frames and have none).
+    const bool mayReorder =
+        !IntraOnly() && (stream->codecpar->video_delay != 0 || decoder->has_b_frames != 0);
+    bool untrusted = StampsUntrusted(first, false);
+    if (!untrusted && mayReorder && StampsUntrusted(first, true)) {
+        bool goesBack = false;
+        if (!FirstOutputGoesBack(StartOf(first), goesBack))
+            return false;
+        untrusted = goesBack;
+    }
+    if (untrusted) {
+        // Counted from the start; a seek lands at the first packet from its
+        // earliest stamp, and key frames are met again by theirs where they
+        // are all there and distinct.
+        m_counted = true;
+        m_learnKeys =
+            std::all_of(first.begin(), first.end(), [](const PacketStamp& p) { return p.hasPts; });
+        m_countedStart = StartOf(first);
+        std::vector<std::int64_t> stamps;
+        for (const PacketStamp& p : first) {
+            if (p.hasPts)
+                stamps.push_back(p.pts);
+        }
+        std::sort(stamps.begin(), stamps.end());
+        if (std::adjacent_find(stamps.begin(), stamps.end()) != stamps.end())
+            m_learnKeys = false;
+        FilmLogNote(m_path +
+                    ": the film's timestamps cannot be trusted; its pictures are "
+                    "numbered in the order they are decoded");
+        m_scan.CountOnly();
+        return m_scan.Start(m_path, m_stream);
+    }
     std::vector<PacketStamp> table;
-    if (IndexTable(decoder, table) && m_scan.Adopt(table)) {
+    if (IndexTable(decoder, first, table) && m_scan.Adopt(table)) {
         m_fromIndex = true;
         return true;
     }
     return m_scan.Start(m_path, m_stream);
 }
 
-bool FilmDecoder::IndexTable(const AVCodecContext* decoder, std::vector<PacketStamp>& table) const {
+std::int64_t FilmDecoder::StartOf(const std::vector<PacketStamp>& first) {
+    std::int64_t start = 0;
+    bool any = false;
+    auto earliest = [&](std::int64_t t) {
+        start = any ? std::min(start, t) : t;
+        any = true;
+    };
+    for (const PacketStamp& p : first) {
+        if (p.hasPts)
+            earliest(p.pts);
+        if (p.hasDts)
+            earliest(p.dts);
+    }
+    return start;
+}
+
+bool FilmDecoder::FirstOutputGoesBack(std::int64_t start, bool& goesBack) {
+    // The first packets from the film's start, decoded; then back to the
+    // start with a decoder as new.
+    constexpr int kPackets = 16;
+    goesBack = false;
+    AVFrame* frame = av_frame_alloc();
+    if (frame == nullptr)
+        return false;
+    std::int64_t latest = kNoTimestamp;
+    int sent = 0;
+    bool draining = false;
+    while (!goesBack) {
+        int rc = avcodec_receive_frame(m_decoder, frame);
+        if (rc == 0) {
+            const std::int64_t ts = frame->pts;
+            av_frame_unref(frame);
+            if (ts != AV_NOPTS_VALUE) {
+                goesBack = latest != kNoTimestamp && ts <= latest;
+                latest = std::max(latest, ts);
+            }
+            continue;
+        }
+        if (rc != AVERROR(EAGAIN) || draining)
+            break;
+        if (sent >= kPackets || av_read_frame(m_format, m_packet) < 0) {
+            avcodec_send_packet(m_decoder, nullptr);
+            draining = true;
+            continue;
+        }
+        m_bound.Packet(m_packet);
+        if (m_packet->stream_index == m_stream) {
+            avcodec_send_packet(m_decoder, m_packet);
+            ++sent;
+        }
+        av_packet_unref(m_packet);
+    }
+    av_frame_free(&frame);
+    m_bound.Suspend();
+    int rc = av_seek_frame(m_format, m_stream, start, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0)
+        rc = av_seek_frame(m_format, m_stream, start, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    m_bound.Rearm();
+    avcodec_flush_buffers(m_decoder);
+    return rc >= 0;
+}
+
+bool FilmDecoder::IndexTable(const AVCodecContext* decoder, const std::vector<PacketStamp>& first,
+                             std::vector<PacketStamp>& table) const {
     // MP4 and MOV index every sample with its decoding timestamp; without
     // reordering that is the presentation timestamp too. Other containers'
     // indexes (Matroska's cues, for one) hold key frames only.
@@ -368,11 +494,7 @@ bool FilmDecoder::IndexTable(const AVCodecContext* decoder, std::vector<PacketSt
     // The first packets as the demuxer gives them must be the table's: a
     // picture shown out of its decoding order there (B-frames the stream
     // does not declare) and the table is not trusted.
-    std::vector<PacketStamp> first;
-    constexpr std::size_t kChecked = 48;
-    if (!FirstPacketStamps(m_path, m_stream, kChecked, first))
-        return false;
-    if (first.size() > table.size())
+    if (first.empty() || first.size() > table.size())
         return false;
     for (std::size_t i = 0; i < first.size(); ++i) {
         if (!first[i].hasPts || first[i].pts != table[i].pts || first[i].key != table[i].key ||
@@ -383,11 +505,57 @@ bool FilmDecoder::IndexTable(const AVCodecContext* decoder, std::vector<PacketSt
     return true;
 }
 
+int FilmDecoder::CountedKeyAtOrBefore(int number) const {
+    std::lock_guard<std::mutex> lock(m_keysMutex);
+    const auto after = std::upper_bound(m_countedKeys.begin(), m_countedKeys.end(), number,
+                                        [](int n, const CountedKey& k) { return n < k.number; });
+    return static_cast<int>(after - m_countedKeys.begin()) - 1;
+}
+
+bool FilmDecoder::PlaceCounted(const AVFrame* out, int target, int& number) {
+    const std::int64_t ts = out->pts != AV_NOPTS_VALUE ? out->pts : out->best_effort_timestamp;
+    std::lock_guard<std::mutex> lock(m_keysMutex);
+    int current = m_clock.Next();
+    if (current < 0) {
+        // The first picture after a seek to a key frame met before: it must
+        // be that key frame's picture, else where decoding stands is unknown.
+        if (m_soughtKey < 0 || m_soughtKey >= static_cast<int>(m_countedKeys.size()) ||
+            out->key_frame == 0 || ts == AV_NOPTS_VALUE ||
+            ts != m_countedKeys[static_cast<std::size_t>(m_soughtKey)].pts) {
+            return false;
+        }
+        current = m_countedKeys[static_cast<std::size_t>(m_soughtKey)].number;
+    }
+    if (m_clock.PlaceByTimestamp(current, target, number) != PictureClock::Placement::Placed)
+        return false;
+    if (m_learnKeys && out->key_frame != 0 && ts != AV_NOPTS_VALUE &&
+        (m_countedKeys.empty() || m_countedKeys.back().number < number)) {
+        // A stamp met twice cannot tell key frames apart: none is sought.
+        const bool seen = std::any_of(m_countedKeys.begin(), m_countedKeys.end(),
+                                      [&](const CountedKey& k) { return k.pts == ts; });
+        if (seen) {
+            m_learnKeys = false;
+            m_countedKeys.clear();
+        } else {
+            m_countedKeys.push_back(CountedKey{ts, number});
+        }
+    }
+    return true;
+}
+
 bool FilmDecoder::SeekToKey(int key) {
     CheckTurn();
     ++m_seekCount;
     std::int64_t target = 0;
-    if (m_byPts) {
+    bool toStart = key <= 0;
+    if (m_counted) {
+        std::lock_guard<std::mutex> lock(m_keysMutex);
+        if (key >= static_cast<int>(m_countedKeys.size()))
+            key = static_cast<int>(m_countedKeys.size()) - 1;
+        m_soughtKey = key;
+        toStart = key < 0;
+        target = toStart ? m_countedStart : m_countedKeys[static_cast<std::size_t>(key)].pts;
+    } else if (m_byPts) {
         // Every picture is placed by its timestamp; those before the key
         // frame may lack references and are dropped. The key frame is sought
         // by its presentation timestamp: its decoding timestamp lands a whole
@@ -411,7 +579,7 @@ bool FilmDecoder::SeekToKey(int key) {
     avcodec_flush_buffers(m_decoder);
     m_draining = false;
     m_atEnd = false;
-    m_clock.AfterSeek(key <= 0, !m_byPts);
+    m_clock.AfterSeek(toStart, !m_byPts || m_counted);
     return rc >= 0;
 }
 
@@ -430,6 +598,13 @@ FilmDecoder::Outcome FilmDecoder::ReceiveNext(int target, AVFrame* out, int& num
                 m_stopped.store(static_cast<int>(Stop::PictureTooLarge));
                 av_frame_unref(out);
                 return Outcome::Missing;
+            }
+            if (m_counted) {
+                if (!PlaceCounted(out, target, number)) {
+                    av_frame_unref(out);
+                    return Outcome::Past;
+                }
+                return Outcome::Found;
             }
             if (m_byPts) {
                 // Placed by its own timestamp.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,10 @@ public:
     // True when pictures are numbered by presentation timestamp (films
     // opened as any container, other than AVI).
     bool NumbersByTimestamp() const { return m_byPts; }
+    // True when the film's stamps cannot be trusted (film_timeline.h,
+    // StampsUntrusted): its pictures are numbered in the decoder's output
+    // order, counted from the film's start.
+    bool NumbersByOutput() const { return m_counted; }
     // How stored pictures are turned upright (from the display matrix).
     DisplayTurn Turn() const { return m_turn; }
     // True when the film's codec makes every picture a key frame (MJPEG,
@@ -155,7 +160,27 @@ private:
     // The container's index as a packet table, when it holds every picture
     // with its presentation timestamp (MP4 and MOV without reordering) and
     // agrees with the first packets the demuxer gives.
-    bool IndexTable(const AVCodecContext* decoder, std::vector<PacketStamp>& table) const;
+    // `first`: the first packets as the demuxer gives them.
+    bool IndexTable(const AVCodecContext* decoder, const std::vector<PacketStamp>& first,
+                    std::vector<PacketStamp>& table) const;
+
+    // Films numbered in output order: where decoding stands after a seek is
+    // known only at the key frames whose number was met counting from the
+    // start, and only those are sought.
+    struct CountedKey {
+        std::int64_t pts = 0;  // of its picture (and packet)
+        int number = 0;
+    };
+    int CountedKeyAtOrBefore(int number) const;
+    // The earliest stamp of the first packets: a seek there lands at the first.
+    static std::int64_t StartOf(const std::vector<PacketStamp>& first);
+    // Decodes the first packets and tells whether the stamps of the pictures
+    // put out go back (the decoder reorders them); the demuxer and decoder
+    // then stand at the film's start again. False when they cannot.
+    bool FirstOutputGoesBack(std::int64_t start, bool& goesBack);
+    // Numbers a picture out in output order; false when the first picture
+    // after a seek is not the key frame sought (or lies beyond `target`).
+    bool PlaceCounted(const AVFrame* out, int target, int& number);
 
     FilmReadBound m_bound;  // declared first: outlives the demuxer's reads
     AVFormatContext* m_format = nullptr;
@@ -170,6 +195,12 @@ private:
     bool m_byPts = false;
     FilmScan m_scan;
     bool m_fromIndex = false;
+    bool m_counted = false;
+    bool m_learnKeys = false;                    // stamps are at least distinct
+    std::int64_t m_countedStart = 0;             // a seek here lands at the first packet
+    mutable std::mutex m_keysMutex;              // the read-ahead learns, the reader seeks
+    std::vector<CountedKey> m_countedKeys;       // by number, under m_keysMutex
+    int m_soughtKey = -1;                        // the key frame sought last (-1: the start)
     std::atomic<bool> m_timelineStarted{false};  // the first picture was put out
     std::int64_t m_seekFloor = kNoTimestamp;     // pictures before it are dropped
     DisplayTurn m_turn = DisplayTurn::None;

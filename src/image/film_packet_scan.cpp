@@ -163,7 +163,7 @@ void FilmScan::EndTable(bool cut) {
     m_complete = true;
     m_cut = cut;
     // What was read is numbered; a cut table numbers no more than is sure.
-    if (!cut)
+    if (!cut && !m_countOnly)
         m_table.Finish();
     m_grown.notify_all();
 }
@@ -179,6 +179,10 @@ void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
     auto flush = [&] {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const PacketStamp& p : batch) {
+            if (m_countOnly) {
+                m_pictures += p.discard ? 0 : 1;
+                continue;
+            }
             if (!m_table.Add(p)) {
                 cut = true;
                 break;
@@ -220,9 +224,9 @@ void FilmScan::SetWaitNotice(std::function<void(bool)> notice) {
 bool FilmScan::WaitForPicture(int number) const {
     if (number < 0)
         return false;
-    Wait([&] { return m_complete || m_table.Count() > number; });
+    Wait([&] { return m_complete || Numbered() > number; });
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_table.Count() > number;
+    return Numbered() > number;
 }
 
 int FilmScan::WaitForFinalCount() const {
@@ -257,14 +261,18 @@ int FilmScan::NumberOf(std::int64_t pts) const {
     return number < 0 ? -1 : number;
 }
 
+int FilmScan::Numbered() const {
+    return m_countOnly ? m_pictures : m_table.Count();
+}
+
 int FilmScan::Count() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_table.Count();
+    return Numbered();
 }
 
 int FilmScan::FinalCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_complete ? m_table.Count() : -1;
+    return m_complete ? Numbered() : -1;
 }
 
 bool FilmScan::Complete() const {

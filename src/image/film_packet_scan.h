@@ -62,6 +62,10 @@ public:
     // Scans packets of stream `stream` of the film at `path` on a thread of
     // its own; false when no thread can be had.
     bool Start(const std::string& path, int stream, std::size_t maxPackets = kMaxFilmPackets);
+    // Pictures are counted rather than numbered by timestamp (a film whose
+    // stamps cannot be trusted): Count is the packets that give a picture,
+    // whatever their stamps; the table is not kept. Before Start.
+    void CountOnly() { m_countOnly = true; }
     // Stops a scan under way within a packet's time; what is numbered stays.
     void Stop();
 
@@ -105,6 +109,8 @@ private:
     // Waits until `ready` (called under m_mutex), telling the notice when
     // that takes long.
     void Wait(const std::function<bool()>& ready) const;
+    // Under m_mutex: pictures numbered (or counted) so far.
+    int Numbered() const;
     // Under m_mutex: the table ends here.
     void EndTable(bool cut);
 
@@ -113,6 +119,8 @@ private:
     PresentationIndex m_table;  // under m_mutex
     bool m_complete = false;
     bool m_cut = false;
+    bool m_countOnly = false;
+    int m_pictures = 0;  // packets not cut away, when counting only (under m_mutex)
     mutable bool m_rateFinal = false;
     mutable FrameRateInfo m_rate;
     std::function<void(bool)> m_notice;

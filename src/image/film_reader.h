@@ -139,6 +139,9 @@ public:
     // The frame rate of a film numbered by timestamp (constant, rate 0 for
     // other films).
     FrameRateInfo FrameRate() const { return m_decoder.FrameRate(); }
+    // Its pictures are numbered in the decoder's output order (its stamps
+    // cannot be trusted).
+    bool NumbersByOutput() const { return m_decoder.NumbersByOutput(); }
 
     // Counters for tests and benchmarks, read as they stand (the read-ahead
     // goes on): seeks made, pictures decoded and pictures converted to the

@@ -11,6 +11,25 @@ constexpr std::size_t kRecentPackets = 32;
 
 }  // namespace
 
+bool StampsUntrusted(const std::vector<PacketStamp>& first, bool reorders) {
+    std::vector<std::int64_t> stamps;
+    stamps.reserve(first.size());
+    bool increasing = true;
+    for (const PacketStamp& p : first) {
+        if (!p.hasPts)
+            return true;
+        if (!stamps.empty() && p.pts <= stamps.back())
+            increasing = false;
+        stamps.push_back(p.pts);
+    }
+    std::sort(stamps.begin(), stamps.end());
+    if (std::adjacent_find(stamps.begin(), stamps.end()) != stamps.end())
+        return true;
+    // A few packets in increasing order prove nothing about reordering.
+    constexpr std::size_t kEnoughPackets = 4;
+    return reorders && increasing && first.size() >= kEnoughPackets;
+}
+
 bool PresentationIndex::Build(const std::vector<PacketStamp>& packets) {
     *this = PresentationIndex{};
     m_whole = true;  // nothing is numbered before the table is complete

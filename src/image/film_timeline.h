@@ -20,6 +20,13 @@ struct PacketStamp {
     bool discard = false;  // cut away by an edit list: decoded, never shown
 };
 
+// True when the first packets' presentation timestamps cannot number the
+// pictures: one is missing, two are the same, or they follow the decoding
+// order although the decoder reorders pictures (`reorders`), as a remux that
+// copies decoding stamps into presentation stamps leaves them. The pictures
+// are then numbered in the order the decoder puts them out.
+bool StampsUntrusted(const std::vector<PacketStamp>& first, bool reorders);
+
 // The table may be whole (Build) or grow while the film is open (Add, then
 // Finish): a picture is numbered only once no packet still to come can be
 // shown before it, so that a number once given never changes.

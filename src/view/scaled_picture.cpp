@@ -39,7 +39,22 @@ const std::uint8_t* SourceRow(const PictureRows& p, int topDownRow) {
     return p.bits + static_cast<std::ptrdiff_t>(p.height - 1 - topDownRow) * p.stride;
 }
 
-constexpr int kMaxBands = 8;
+constexpr int kMaxBands = 4;
+
+// ceil(2^40 / n): (a x Inverse(n)) >> 40 is a / n rounded down for every
+// a < 2^24 and n < 2^16 (a mean of up to 65535 pixels), and near it beyond.
+constexpr int kInverseShift = 40;
+std::uint64_t Inverse(std::uint32_t n) {
+    static const std::vector<std::uint64_t> small = [] {
+        std::vector<std::uint64_t> t(256, 0);
+        for (std::uint64_t k = 1; k < t.size(); ++k)
+            t[k] = ((std::uint64_t{1} << kInverseShift) + k - 1) / k;
+        return t;
+    }();
+    if (n < small.size())
+        return small[n];
+    return ((std::uint64_t{1} << kInverseShift) + n - 1) / n;
+}
 
 // One row of client pixels: the picture pixel under each (nearest), or the
 // mean of those each covers (average, `sums` holding w x 3 counters).
@@ -75,13 +90,16 @@ void BuildRow(const PictureRows& picture, const std::vector<Span>& cols, Span sy
             sum[2] += r0;
         }
     }
+    // (sum + n / 2) / n by a multiplication: a division per byte would
+    // cost more than all the sums.
     const std::uint32_t rowCount = static_cast<std::uint32_t>(sy.last - sy.first);
-    for (int x = 0; x < w; ++x) {
-        const Span sx = cols[static_cast<std::size_t>(x)];
-        const std::uint32_t n = rowCount * static_cast<std::uint32_t>(sx.last - sx.first);
+    const std::uint32_t* sum = sums.data();
+    for (int x = 0; x < w; ++x, sum += 3) {
+        const std::uint32_t n = rowCount * static_cast<std::uint32_t>(spans[x].last - spans[x].first);
+        const std::uint64_t inverse = Inverse(n);
         for (int c = 0; c < 3; ++c) {
-            out[x * 3 + c] =
-                static_cast<std::uint8_t>((sums[static_cast<std::size_t>(x) * 3 + c] + n / 2) / n);
+            out[x * 3 + c] = static_cast<std::uint8_t>(
+                ((static_cast<std::uint64_t>(sum[c]) + n / 2) * inverse) >> kInverseShift);
         }
     }
 }
@@ -119,13 +137,14 @@ void ScaledPicture::Build(const PictureRows& picture, const ViewTransform& t, co
             BuildRow(picture, cols, rows[static_cast<std::size_t>(y)], average, w,
                      part.rows.data() + static_cast<std::ptrdiff_t>(h - 1 - y) * part.stride, sums);
     };
-    // About a band per 128 K of source pixels read, at most kMaxBands.
-    const std::int64_t work =
-        static_cast<std::int64_t>(w) * h *
-        (average ? static_cast<std::int64_t>(std::min(1.0 / (t.scale * t.scale), 1e6)) : 1);
+    // Only the mean of many picture pixels is worth helpers (a plain copy of
+    // the view's pixels is done before a helper would start): about a band
+    // per 512 K picture pixels read, at most kMaxBands.
+    const double covered = average ? std::min(1.0 / (t.scale * t.scale), 1e6) : 0.0;
+    const std::int64_t work = static_cast<std::int64_t>(static_cast<double>(w) * h * covered);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int bands = static_cast<int>(std::clamp<std::int64_t>(
-        std::min<std::int64_t>(work / (128 * 1024), static_cast<std::int64_t>(cores)), 1,
+        std::min<std::int64_t>(work / (512 * 1024), static_cast<std::int64_t>(cores)), 1,
         std::min(kMaxBands, h)));
     if (bands == 1) {
         rowsOf(0, h);

@@ -71,6 +71,11 @@ bool CVorView::OpenVideoChosen(const std::string& chosen) {
                           "los fotogramas por segundo de \"N Frames\".",
                           rate.meanRate));
     }
+    if (m_film.NumbersByOutput()) {
+        m_platform.MessageBox(
+            "Las marcas de tiempo del video no son fiables: los fotogramas se numeran en el "
+            "orden en que se decodifican.");
+    }
     ++m_pictureVersion;
     PictureChanged(true);
     m_platform.InvalidateRect(m_screenRect, true);

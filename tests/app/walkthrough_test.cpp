@@ -8,6 +8,7 @@
 // too: the data texts are the same, in metres, with the take-off of the
 // sample's truth.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "support/modal_dialog.h"
 #include "support/sample_flight.h"
 #include "support/temp_folder.h"
+#include "support/test_platform.h"
 #include "view/commands.h"
 
 namespace {
@@ -82,10 +84,10 @@ TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
     const std::string sample = KVX_SAMPLE_DIR "/salto001.jpg";
     Start({"kinovex", QString::fromStdString(sample)});
     Frame().resize(1280, 800);
-    QTest::qWait(0);
+    QCoreApplication::processEvents();  // the resize reaches the view
 
     // The replay runner's view on the same client area and screen.
-    ScriptedPlatform scripted;
+    TestPlatform scripted;
     scripted.client = Rect{0, 0, Widget().width(), Widget().height()};
     scripted.desktop = View().m_screenRect;
     CVorView replay(scripted);
@@ -218,7 +220,8 @@ TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
     if (qEnvironmentVariableIsSet("KVX_WALKTHROUGH_SHOT")) {
         Frame().resize(1600, 900);
         Frame().KinematicsWindow()->SetCurrentPlot(CKinematicsWindow::kCgVelocity);
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Frame().size() == QSize(1600, 900); }));
+        QCoreApplication::processEvents();
         EXPECT_TRUE(Frame().grab().save(qEnvironmentVariable("KVX_WALKTHROUGH_SHOT")));
     }
 }

@@ -22,6 +22,7 @@ struct TestFilm {
     int height;
     int frames;
     bool variableRate;
+    bool byOutput = false;  // stamps that cannot be trusted: numbered as decoded
 };
 
 void PrintTo(const TestFilm& film, std::ostream* out) {
@@ -55,6 +56,7 @@ TEST_P(FilmFramesTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
         ASSERT_TRUE(AviOpenVideo(film, FilmPath(file), sink));
     EXPECT_TRUE(sink.shown.empty());
     EXPECT_EQ(film.FrameRate().variable, param.variableRate);
+    EXPECT_EQ(film.NumbersByOutput(), param.byOutput);
 
     const int last = param.frames - 1;
     auto check = [&](int n) {
@@ -104,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(Films, FilmFramesTest,
                                            TestFilm{"phone_mpeg4.m4v", 160, 120, 80, false},
                                            TestFilm{"phone_mjpeg.mov", 160, 120, 80, false},
                                            TestFilm{"phone_h264_nobf.mp4", 160, 120, 80, false},
-                                           TestFilm{"phone_edit_nobf.mp4", 160, 120, 87, false}),
+                                           TestFilm{"phone_edit_nobf.mp4", 160, 120, 87, false},
+                                           TestFilm{"phone_dts_mkv.mkv", 160, 120, 80, false, true},
+                                           TestFilm{"phone_dts_mp4.mp4", 160, 120, 78, false,
+                                                    true}),
                          [](const ::testing::TestParamInfo<TestFilm>& info) {
                              std::string name = info.param.file;
                              for (char& c : name) {

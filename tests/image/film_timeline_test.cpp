@@ -185,6 +185,29 @@ std::vector<std::int64_t> Stamps(std::int64_t first, const std::vector<int>& int
     return out;
 }
 
+TEST(StampsUntrusted, WhenStampsCannotNumberThePictures) {
+    PacketStamp none = P(0);
+    none.hasPts = false;
+    const std::vector<PacketStamp> inOrder = {P(0, true), P(1), P(2), P(3), P(4)};
+    struct Case {
+        const char* what;
+        std::vector<PacketStamp> first;
+        bool reorders;
+        bool untrusted;
+    };
+    const Case cases[] = {
+        {"reordered stamps of B-frames", {P(0, true), P(3), P(1), P(2), P(6)}, true, false},
+        {"in order without reordering", inOrder, false, false},
+        {"in decoding order while the decoder reorders", inOrder, true, true},
+        {"too few packets to tell", {P(0, true), P(1), P(2)}, true, false},
+        {"a stamp repeated", {P(0, true), P(3), P(1), P(3), P(6)}, false, true},
+        {"a stamp missing", {P(0, true), none, P(1)}, false, true},
+        {"no packets", {}, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StampsUntrusted(c.first, c.reorders), c.untrusted) << c.what;
+}
+
 TEST(FrameRate, VariableOnlyWhenIntervalsDifferByMoreThanOnePercent) {
     struct Case {
         const char* what;

@@ -6,7 +6,7 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f done-11.stamp ] && exit 0
+[ -f done-12.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # testsrc paints the picture number into every picture.
@@ -107,12 +107,17 @@ ff -i cut_source.mp4 -ss 1.3 -c copy -copyinkf phone_cut.mkv
 ff $src -frames:v 80 -c:v libaom-av1 -cpu-used 8 -usage realtime -g 12 phone_av1.mkv
 ff $src -frames:v 80 -c:v mpeg4 -g 12 -bf 2 -q:v 4 phone_mpeg4.m4v
 ff $src -frames:v 80 -c:v mjpeg -q:v 3 phone_mjpeg.mov
+# B-frames remuxed with their decoding stamps as presentation stamps: the
+# stamps follow the decoding order, not the order the pictures are shown in.
+ff -i phone_h264_bf.mp4 -map 0:v -c copy -bsf:v setts=pts=DTS phone_dts_mkv.mkv
+ff -i phone_h264_bf.mp4 -map 0:v -c copy -bsf:v setts=pts=DTS phone_dts_mp4.mp4
 for f in phone_h264_bf.mp4 phone_hevc.mov phone_vp9.mkv phone_rot90.mp4 phone_rot180.mp4 \
          phone_rot270.mp4 phone_edit.mp4 phone_vfr.mp4 phone_240.mp4 phone_cut.mkv \
-         phone_av1.mkv phone_mpeg4.m4v phone_mjpeg.mov phone_h264_nobf.mp4 phone_edit_nobf.mp4; do
+         phone_av1.mkv phone_mpeg4.m4v phone_mjpeg.mov phone_h264_nobf.mp4 phone_edit_nobf.mp4 \
+         phone_dts_mkv.mkv phone_dts_mp4.mp4; do
     ref $f
 done
 # A film with two video streams, and one with sound only: not one film.
 ff $src -frames:v 10 -map 0:v -map 0:v -c:v libx264 -preset veryfast two_videos.mp4
 ff -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.5 -c:a aac sound_only.mp4
-touch done-11.stamp
+touch done-12.stamp

@@ -62,6 +62,27 @@ TEST(PhoneFilmReaderTest, NumberingAndTurnByContainer) {
     }
 }
 
+// Stamps in decoding order: jumps made before the film was stepped through,
+// far ahead and back, land on the picture decoded at that place from the
+// start, and each visit shows the same one.
+TEST(PhoneFilmReaderTest, UntrustedStampsJumpedBeforeStepping) {
+    for (auto [file, frames] : {std::pair{"phone_dts_mkv.mkv", 80}, {"phone_dts_mp4.mp4", 78}}) {
+        SCOPED_TRACE(file);
+        const Reference ref = LoadReference(file);
+        ASSERT_EQ(ref.Frames(), frames);
+        FilmReader reader;
+        ASSERT_TRUE(reader.Open(FilmPath(file), FilmContainers::Any));
+        ASSERT_TRUE(reader.PrepareFirstStream());
+        EXPECT_TRUE(reader.NumbersByOutput());
+        for (int n : {70, 20, frames - 1, 3, 45, 44, 46, 12, 13, 0, 70, 2, 5, 8, 37, 36, 35}) {
+            const FilmPicture* picture = reader.Frame(n);
+            ASSERT_NE(picture, nullptr) << n;
+            EXPECT_TRUE(IsReferencePicture(*picture, ref, n)) << "frame " << n;
+        }
+        EXPECT_EQ(reader.Frame(frames), nullptr);
+    }
+}
+
 TEST(PhoneFilmReaderTest, GraphicRulesStillOpenAviFilesOnly) {
     FilmReader reader;
     EXPECT_FALSE(reader.Open(FilmPath("phone_h264_bf.mp4")));

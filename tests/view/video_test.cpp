@@ -3,6 +3,7 @@
 // this way is stepped, painted and closed as any film.
 #include <string>
 
+#include "base/c_locale.h"
 #include "support/view_fixture.h"
 #include "view/open_messages.h"
 
@@ -109,6 +110,26 @@ TEST_F(VideoTest, VariableRateIsSaidOnceAndEachFrameShowsItsOwnTime) {
         Paint();
     }
     EXPECT_EQ(view->m_videoFrame, 5);  // stepping on at the last frame stays there
+}
+
+TEST_F(VideoTest, UntrustedStampsAreSaidOnceAndFramesStepAsDecoded) {
+    platform.ExpectMessage(
+        "Las marcas de tiempo del video no son fiables: los fotogramas se numeran en el orden "
+        "en que se decodifican.");
+    view->OpenPath(Data("salto_dts.mkv"));
+    // Every frame draws its picture, timed by the stream's rate, forward and
+    // back; nothing more is said.
+    for (int step : {1, 1, 1, 1, 1, -1, -1, -1, -1, -1}) {
+        const int frame = view->m_videoFrame;
+        ASSERT_EQ(Paint().OpsOf(CanvasOp::DrawPicture).size(), 1u) << frame;
+        ASSERT_NE(view->m_film.LastDrawn(), nullptr);
+        EXPECT_EQ(view->m_film.LastDrawn()->frame, frame);
+        const std::string time =
+            FormatCLocale("...a/salto_dts.mkv : %3d  %.3f s", frame, frame * 0.04);
+        EXPECT_EQ(platform.panes[5].substr(0, time.size()), time);
+        view->OnCommand(step > 0 ? cmd::kNextImage : cmd::kPreviousImage);
+    }
+    EXPECT_EQ(view->m_videoFrame, 0);
 }
 
 }  // namespace
