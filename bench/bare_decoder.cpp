@@ -72,10 +72,16 @@ void BareDecoder::Convert() {
 }
 
 void BareDecoder::Seek(std::int64_t timestamp) {
-    if (timestamp == INT64_MIN)
-        avformat_seek_file(m_format, m_stream, INT64_MIN, INT64_MIN, INT64_MIN, 0);
-    else
+    if (timestamp == INT64_MIN) {
+        // The film's start: its first timestamp, or its first byte.
+        const std::int64_t start = m_format->streams[m_stream]->start_time;
+        if (av_seek_frame(m_format, m_stream, start != AV_NOPTS_VALUE ? start : 0,
+                          AVSEEK_FLAG_BACKWARD) < 0) {
+            av_seek_frame(m_format, m_stream, 0, AVSEEK_FLAG_BYTE);
+        }
+    } else {
         av_seek_frame(m_format, m_stream, timestamp, AVSEEK_FLAG_BACKWARD);
+    }
     avcodec_flush_buffers(m_codec);
     m_draining = false;
 }

@@ -31,6 +31,17 @@ bool IsXAxis(ReferenceAxis axis) {
     return axis == ReferenceAxis::X || axis == ReferenceAxis::X1;
 }
 
+// The two values a unit reference leaves in a coordinate, in either order.
+bool UnitPair(int a, int b) {
+    return (a == 0 && b == 1) || (a == 1 && b == 0);
+}
+
+// A reference as construction or ResetReferences leaves it.
+bool UnitReference(const std::array<Point, 2>& points, double length) {
+    return length == 1.0 && UnitPair(points[0].x, points[1].x) &&
+           UnitPair(points[0].y, points[1].y) && points[0].x == points[0].y;
+}
+
 }  // namespace
 
 std::int64_t PixelLengthX(const AnalysisState& state) {
@@ -94,4 +105,22 @@ int StoreReferenceClick(AnalysisState& state, ReferenceAxis axis, Point p) {
     }
     state.m_refClickCount = count + 1;
     return state.m_refClickCount;
+}
+
+void RestoreScaleSetFlags(AnalysisState& state) {
+    const auto& x = state.m_refPointsX;
+    const auto& y = state.m_refPointsY;
+    if (UnitReference(x, state.m_refLengthX) && UnitReference(y, state.m_refLengthY)) {
+        state.m_scaleSetX = state.m_scaleSetY = 0;
+        return;
+    }
+    const bool copied = state.m_refLengthX == state.m_refLengthY && y[0].y == x[0].x &&
+                        y[1].y == x[1].x;
+    if (!copied) {
+        state.m_scaleSetX = state.m_scaleSetY = 1;
+        return;
+    }
+    const bool markedY = UnitPair(x[0].y, x[1].y) && !UnitPair(y[0].x, y[1].x);
+    state.m_scaleSetX = markedY ? 0 : 1;
+    state.m_scaleSetY = markedY ? 1 : 0;
 }

@@ -75,6 +75,15 @@ void AcceptScaleLength(AnalysisState& state, ReferenceAxis axis, double length);
 // count when two points are already stored.
 int StoreReferenceClick(AnalysisState& state, ReferenceAxis axis, Point p);
 
+// The scale-set flags of set 0 as its references show them, for references
+// read back from a file that holds points and lengths only. References that
+// still stand as constructed or reset (unit points, length 1) had no length
+// entered. The isotropic copy leaves equal lengths and the Y points' y equal
+// to the X points' x: one axis was entered, X unless the X points' y are the
+// unit reference's own (0 and 1) while the Y points' x are not, the trace of
+// marking Y. Any other pair of references had both lengths entered.
+void RestoreScaleSetFlags(AnalysisState& state);
+
 // ---- Angles and distances ----
 
 double DirectionDegrees(float dx, float dy);

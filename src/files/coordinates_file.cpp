@@ -98,6 +98,9 @@ bool LoadCoordinatesFile(AnalysisState& state, const std::string& path) {
         .Int(state.m_refPointsY[1].x)
         .Int(state.m_refPointsY[1].y);
     ScanCall(scanner).Int(state.m_origin.x).Int(state.m_origin.y);
+    // The file keeps no scale-set flags: which lengths were entered is read
+    // from the references, so the loaded analysis fits as the saved one did.
+    RestoreScaleSetFlags(state);
     state.m_measureLengthX = state.m_refLengthX;
     state.m_measureLengthY = state.m_refLengthY;
     for (int figure = 0; figure < kMaxFigures; ++figure) {

@@ -43,7 +43,8 @@ struct SaveCoordinatesResult {
 SaveCoordinatesResult SaveCoordinates(const AnalysisState& state, const std::string& chosenPath);
 
 // "Recuperar": reads references, origin and landmarks of all 25 figures,
-// sets m_measureLengthX/Y to the loaded lengths and recomputes the centre of
-// gravity of every figure with the current m_cgSex. False (and the state
+// sets m_measureLengthX/Y to the loaded lengths, the scale-set flags of set 0
+// from the loaded references (RestoreScaleSetFlags) and recomputes the centre
+// of gravity of every figure with the current m_cgSex. False (and the state
 // unchanged) when the file cannot be opened; only regular files are opened.
 bool LoadCoordinatesFile(AnalysisState& state, const std::string& path);

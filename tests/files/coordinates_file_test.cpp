@@ -3,12 +3,16 @@
 #include "files/coordinates_file.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "analysis/flight_fit.h"
 #include "analysis/measurements.h"
 #include "support/fresh_state.h"
+#include "support/sample_flight.h"
 #include "support/temp_folder.h"
 #include "support/text_format.h"
 
@@ -287,3 +291,97 @@ TEST(CoordinatesFile, OtherLayoutIsReadPositionally) {
 }
 
 }  // namespace
+
+// The file keeps no scale-set flags; a loaded analysis must fit its flight as
+// the analysis that was saved did. Each case marks the scale as a user does
+// on the sample's flight (the sand's marks one metre apart, or a vertical
+// metre at x = 600), saves, and loads into analyses with other flags.
+TEST(CoordinatesFile, LoadedScaleFitsTheFlightAsTheSavedOne) {
+    using namespace sample_flight;
+    struct Mark {
+        ReferenceAxis axis;
+        Point first, second;
+    };
+    const Point bottom{600, 432}, top{600, 282};
+    struct Case {
+        const char* name;
+        bool reset;  // "IniRef" before marking
+        std::vector<Mark> marks;
+        int setX, setY;
+        bool truth;  // the take-off is the sample's
+    };
+    const Case cases[] = {
+        {"x only", false, {{ReferenceAxis::X, kMarkLeft, kMarkRight}}, 1, 0, true},
+        {"x only after IniRef", true, {{ReferenceAxis::X, kMarkLeft, kMarkRight}}, 1, 0, true},
+        {"x only, right to left", false, {{ReferenceAxis::X, kMarkRight, kMarkLeft}}, 1, 0, false},
+        {"y only, bottom to top", false, {{ReferenceAxis::Y, bottom, top}}, 0, 1, true},
+        {"y only, top to bottom", false, {{ReferenceAxis::Y, top, bottom}}, 0, 1, false},
+        {"both, y bottom to top",
+         false,
+         {{ReferenceAxis::X, kMarkLeft, kMarkRight}, {ReferenceAxis::Y, bottom, top}},
+         1,
+         1,
+         true},
+        {"both, y top to bottom",
+         false,
+         {{ReferenceAxis::X, kMarkLeft, kMarkRight}, {ReferenceAxis::Y, top, bottom}},
+         1,
+         1,
+         false},
+        {"none", false, {}, 0, 0, false},
+        {"none after IniRef", true, {}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        auto saved = FreshState();
+        if (c.reset)
+            saved->ResetReferences();
+        for (const Mark& m : c.marks) {
+            AcceptScaleLength(*saved, m.axis, 1.0);
+            StoreReferenceClick(*saved, m.axis, m.first);
+            StoreReferenceClick(*saved, m.axis, m.second);
+        }
+        ASSERT_EQ(saved->m_scaleSetX, c.setX);
+        ASSERT_EQ(saved->m_scaleSetY, c.setY);
+        for (int f = 0; f < kPictures; ++f) {
+            const auto l = Landmarks(f);
+            std::copy(l.begin(), l.end(), saved->m_figures[f].begin());
+            ComputeFigureCg(*saved, f + 1);
+        }
+        ASSERT_TRUE(WriteCoordinatesFile(*saved, folder / "salto.###"));
+
+        // Visibility and times are not in the file: every analysis shows the
+        // twelve figures at the sample's rate.
+        auto Fit = [&](AnalysisState& s) {
+            for (int f = 0; f < kPictures; ++f) {
+                s.m_figureVisible[f] = 1;
+                s.m_figureTime[f] = f / kFramesPerSecond;
+            }
+            return ComputeFlightFit(s, FlightFitScale(s).scale);
+        };
+        const FlightFit before = Fit(*saved);
+        ASSERT_EQ(before.fitInvalid, 0);
+        if (c.truth) {
+            EXPECT_NEAR(before.takeoff.vx, kVx, 0.01 * kVx);
+            EXPECT_NEAR(before.takeoff.vy, kVy, 0.01 * kVy);
+            EXPECT_NEAR(before.takeoff.angle, TrueAngle(), 0.5);
+        }
+        for (const int prior : {0, 1, 2}) {
+            SCOPED_TRACE(prior);
+            auto loaded = FreshState();
+            loaded->m_scaleSetX = prior & 1;
+            loaded->m_scaleSetY = prior >> 1 | (prior & 1);
+            ASSERT_TRUE(LoadCoordinatesFile(*loaded, folder / "salto.###"));
+            EXPECT_EQ(loaded->m_scaleSetX, c.setX);
+            EXPECT_EQ(loaded->m_scaleSetY, c.setY);
+            const FlightScale a = FlightFitScale(*saved), b = FlightFitScale(*loaded);
+            EXPECT_EQ(b.scale.pixelsX, a.scale.pixelsX);
+            EXPECT_EQ(b.scale.pixelsY, a.scale.pixelsY);
+            const FlightFit after = Fit(*loaded);
+            EXPECT_NEAR(after.takeoff.vx, before.takeoff.vx, 1e-9);
+            EXPECT_NEAR(after.takeoff.vy, before.takeoff.vy, 1e-9);
+            EXPECT_NEAR(after.takeoff.angle, before.takeoff.angle, 1e-9);
+        }
+    }
+}
