@@ -88,6 +88,13 @@ TEST(RecoveryAfterAKill, RestoresTheLastActionOrTheOneBeforeFromAWholeFile) {
     const std::string suppressions = std::string("suppressions=") + KVX_LSAN_SUPPRESSIONS +
                                      (lsan != nullptr ? std::string(":") + lsan : "");
     setenv("LSAN_OPTIONS", suppressions.c_str(), 1);
+    // The X keyboard library hands strndup a buffer with no terminating
+    // zero; strict string checks read past it. Its strndup is bounded, so
+    // the check is relaxed for the window only.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+        const std::string relaxed = std::string(asan) + ":strict_string_checks=0";
+        setenv("ASAN_OPTIONS", relaxed.c_str(), 1);
+    }
     const fs::path folder =
         fs::temp_directory_path() / ("kvx-recovery-" + std::to_string(getpid()));
     fs::remove_all(folder);
