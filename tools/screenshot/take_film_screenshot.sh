@@ -6,34 +6,15 @@
 #
 # Usage: take_film_screenshot.sh BUILD_DIR OUTPUT.png   (run from the source root)
 set -eu
-build=$1
-output=$2
-case "$output" in /*) ;; *) output="$(pwd)/$output" ;; esac
-if [ -z "${KVX_IN_XVFB:-}" ]; then
-    export KVX_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-width=1280
-height=800
-[ -f "$build/sample/salto001.jpg" ] || { echo "no sample in $build/sample: build first" >&2; exit 1; }
-home=$(mktemp -d)
-trap 'kill "$app" 2>/dev/null || true; rm -rf "$home"' EXIT
-mkdir -p "$home/config/Kinovex" "$home/runtime" "$home/films"
-chmod 700 "$home/runtime"
+. "$(dirname "$0")/window_shot.sh"
+mkdir -p "$home/films"
 # The sample's 720 x 480 pictures, 2.25 times larger (1620 x 1080) on a
 # 1920 x 1080 film: a landmark (x, y) of the sample is (150 + 2.25 x, 2.25 y).
 ffmpeg -nostdin -hide_banner -loglevel error -y -framerate 60 \
     -i "$build/sample/salto%03d.jpg" \
     -vf "scale=1620:1080:flags=bicubic,pad=1920:1080:150:0:gray" \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p "$home/films/salto1080.mp4"
-printf '[Window%%20size]\nRect=0000 0000 %04d %04d\n' "$width" "$height" \
-    > "$home/config/Kinovex/kinovex.ini"
-(cd "$home/films" && XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
-    exec "$OLDPWD/$build/src/app/kinovex" salto1080.mp4) &
-app=$!
-xdotool search --sync --onlyvisible --name "KVX Kinovex" >/dev/null
-sleep 1.5
+start_window "$home/films" salto1080.mp4
 
 # The view: where the background colour starts and ends in the column at the
 # left edge; the fitted picture: where it leaves the background on the row

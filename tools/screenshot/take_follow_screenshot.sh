@@ -8,30 +8,10 @@
 #
 # Usage: take_follow_screenshot.sh BUILD_DIR OUTPUT.png   (run from the source root)
 set -eu
-build=$1
-output=$2
-case "$output" in /*) ;; *) output="$(pwd)/$output" ;; esac
-if [ -z "${KVX_IN_XVFB:-}" ]; then
-    export KVX_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-width=1280
-height=800
+. "$(dirname "$0")/window_shot.sh"
 sample="$build/sample/salto001.jpg"
 landmarks="$build/sample/landmarks001.txt"
-[ -f "$sample" ] || { echo "no sample at $sample: build first" >&2; exit 1; }
-home=$(mktemp -d)
-trap 'kill "$app" 2>/dev/null || true; rm -rf "$home"' EXIT
-mkdir -p "$home/config/Kinovex" "$home/runtime"
-chmod 700 "$home/runtime"
-printf '[Window%%20size]\nRect=0000 0000 %04d %04d\n' "$width" "$height" \
-    > "$home/config/Kinovex/kinovex.ini"
-XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
-    "$build/src/app/kinovex" "$sample" &
-app=$!
-xdotool search --sync --onlyvisible --name "KVX Kinovex" >/dev/null
-sleep 1
+start_window . "$sample"
 
 # The view is where its background colour starts and ends in the column left
 # of the picture; the picture (720 x 480, shown at 1:1) is centred in it.
