@@ -108,11 +108,11 @@ std::vector<Layer> BodyLayers(const std::array<FilmPoint, 21>& p, double s) {
 
 }  // namespace
 
-const std::vector<RunnerFilmSpec>& RunnerFilms() {
+const std::vector<RunnerFilmRecipe>& RunnerFilms() {
     // name, fps, frames, pixels a metre, speed, cadence, marker, noise, light,
     // shade, bitrate; the gait: phase, far side, near shoulder, arm swing,
     // elbow bend; seed.
-    static const std::vector<RunnerFilmSpec> films = {
+    static const std::vector<RunnerFilmRecipe> films = {
         // Into the shade of the stand.
         {"pista50", 50, 12, 255, 3.2, 1.4, 8, 3, 1.0, 0.55, "12M", 0.949, -0.109, -0.029, 0.002,
          -0.002, 0.660, 1.867, 11},
@@ -126,10 +126,10 @@ const std::vector<RunnerFilmSpec>& RunnerFilms() {
     return films;
 }
 
-RunnerFilm::RunnerFilm(RunnerFilmSpec spec) : m_spec(std::move(spec)) {
+RunnerFilm::RunnerFilm(RunnerFilmRecipe recipe) : m_recipe(std::move(recipe)) {
     // Stands above, a running track below, both with fine texture.
     m_background.resize(static_cast<std::size_t>(kW) * kH * 3);
-    const unsigned seed = m_spec.seed;
+    const unsigned seed = m_recipe.seed;
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
             float* c = &m_background[(static_cast<std::size_t>(y) * kW + x) * 3];
@@ -161,7 +161,7 @@ RunnerFilm::RunnerFilm(RunnerFilmSpec spec) : m_spec(std::move(spec)) {
 }
 
 std::array<FilmPoint, 21> RunnerFilm::Landmarks(int frame) const {
-    const RunnerFilmSpec& k = m_spec;
+    const RunnerFilmRecipe& k = m_recipe;
     const double s = k.pixelsPerMetre;
     const double t = frame / k.fps;
     const double phi = 2 * kPi * k.cadence * t + k.phase;
@@ -202,8 +202,8 @@ std::array<FilmPoint, 21> RunnerFilm::Landmarks(int frame) const {
 
 std::array<double, 21> RunnerFilm::Visibility(int frame) const {
     const std::array<FilmPoint, 21> p = Landmarks(frame);
-    const std::vector<Layer> layers = BodyLayers(p, m_spec.pixelsPerMetre);
-    const double r = m_spec.markerDiameter / 2;
+    const std::vector<Layer> layers = BodyLayers(p, m_recipe.pixelsPerMetre);
+    const double r = m_recipe.markerDiameter / 2;
     std::array<double, 21> seen{};
     for (std::size_t l = 0; l < layers.size(); ++l) {
         for (int m : layers[l].markers) {
@@ -239,7 +239,7 @@ std::array<double, 21> RunnerFilm::Visibility(int frame) const {
 }
 
 std::vector<std::uint8_t> RunnerFilm::RenderBgr(int frame) const {
-    const RunnerFilmSpec& k = m_spec;
+    const RunnerFilmRecipe& k = m_recipe;
     std::vector<float> img = m_background;
     const std::array<FilmPoint, 21> p = Landmarks(frame);
     const std::vector<Layer> layers = BodyLayers(p, k.pixelsPerMetre);
@@ -332,7 +332,7 @@ std::vector<std::uint8_t> RunnerFilm::RenderBgr(int frame) const {
 
 std::string RunnerFilm::EncodedPath(const std::string& cacheFolder) const {
     namespace fs = std::filesystem;
-    const RunnerFilmSpec& k = m_spec;
+    const RunnerFilmRecipe& k = m_recipe;
     char tag[512];
     std::snprintf(tag, sizeof tag, "%s-v%d-%g-%d-%g-%g-%g-%g-%g-%g-%g-%s-%g-%g-%g-%g-%g-%g-%g-%u",
                   k.name.c_str(), kDrawingVersion, k.fps, k.frames, k.pixelsPerMetre, k.speed,

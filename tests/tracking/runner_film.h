@@ -22,7 +22,7 @@ struct FilmPoint {
     double y = 0.0;
 };
 
-struct RunnerFilmSpec {
+struct RunnerFilmRecipe {
     std::string name;
     double fps = 50.0;
     int frames = 12;
@@ -45,13 +45,13 @@ struct RunnerFilmSpec {
 
 // The three films the tests use: 50, 60 and 30 pictures a second, markers
 // of 8, 7 and 6 pixels, shade, dim light and noise.
-const std::vector<RunnerFilmSpec>& RunnerFilms();
+const std::vector<RunnerFilmRecipe>& RunnerFilms();
 
 class RunnerFilm {
 public:
-    explicit RunnerFilm(RunnerFilmSpec spec);
+    explicit RunnerFilm(RunnerFilmRecipe recipe);
 
-    const RunnerFilmSpec& Spec() const { return m_spec; }
+    const RunnerFilmRecipe& Recipe() const { return m_recipe; }
     int Width() const { return 1920; }
     int Height() const { return 1080; }
 
@@ -64,13 +64,13 @@ public:
     std::vector<std::uint8_t> RenderBgr(int frame) const;
 
     // The encoded film (MP4), made once and kept in `cacheFolder` under a
-    // name that changes with the spec; empty when ffmpeg fails.
+    // name that changes with the recipe; empty when ffmpeg fails.
     std::string EncodedPath(const std::string& cacheFolder) const;
     // The grey pictures of the encoded film as a decoder gives them.
     std::vector<GreyPicture> DecodedGrey(const std::string& cacheFolder) const;
 
 private:
-    RunnerFilmSpec m_spec;
+    RunnerFilmRecipe m_recipe;
     std::vector<float> m_background;  // 3 floats a pixel, top-down, no light yet
 };
 

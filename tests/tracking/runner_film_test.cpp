@@ -15,7 +15,7 @@ class RunnerFilmTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(RunnerFilmTest, TheFilmHoldsWhatMakesTrackingHard) {
     const RunnerFilm film(RunnerFilms()[GetParam()]);
-    const int frames = film.Spec().frames;
+    const int frames = film.Recipe().frames;
     double fastest = 0.0, closestOpposite = 1e9;
     int covered = 0;
     for (int f = 1; f < frames; ++f) {
@@ -34,7 +34,7 @@ TEST_P(RunnerFilmTest, TheFilmHoldsWhatMakesTrackingHard) {
         }
     }
     std::printf("%s: fastest %.1f px/frame, opposite neighbours %.1f px apart, %d covered\n",
-                film.Spec().name.c_str(), fastest, closestOpposite, covered);
+                film.Recipe().name.c_str(), fastest, closestOpposite, covered);
     EXPECT_GE(fastest, 36.0);
     EXPECT_LE(fastest, 44.0);
     EXPECT_LE(closestOpposite, 20.0);
@@ -47,7 +47,7 @@ TEST_P(RunnerFilmTest, TheFilmHoldsWhatMakesTrackingHard) {
             (static_cast<std::size_t>(std::lround(y)) * film.Width() + std::lround(x)) * 3;
         return (bgr[at] + bgr[at + 1] + bgr[at + 2]) / 3.0;
     };
-    const double r = film.Spec().markerDiameter;
+    const double r = film.Recipe().markerDiameter;
     EXPECT_GT(grey(hip.x, hip.y), grey(hip.x + r, hip.y) + 60.0);
 
     const std::vector<GreyPicture> decoded = film.DecodedGrey(TestFilmCache());

@@ -62,7 +62,7 @@ class FollowFilms : public FollowFilmTest, public ::testing::WithParamInterface<
 
 TEST_P(FollowFilms, NoSilentWrongPointWithTheCorrectingUser) {
     const RunnerFilm film(RunnerFilms()[GetParam()]);
-    const int frames = film.Spec().frames;
+    const int frames = film.Recipe().frames;
     Open(film);
     Command(cmd::kDigitize21);
     for (const FilmPoint& p : film.Landmarks(0))
@@ -98,7 +98,7 @@ TEST_P(FollowFilms, NoSilentWrongPointWithTheCorrectingUser) {
 
     FilmFigures got;
     for (int f = 1; f < frames; ++f) {
-        SCOPED_TRACE(testing::Message() << film.Spec().name << " frame " << f);
+        SCOPED_TRACE(testing::Message() << film.Recipe().name << " frame " << f);
         const auto truth = film.Landmarks(f);
         const auto seen = film.Visibility(f);
         const auto hard = mustFollow(f);
@@ -174,7 +174,7 @@ TEST_P(FollowFilms, NoSilentWrongPointWithTheCorrectingUser) {
         "%s: %d points (%d proposals); unmarked RMS %.2f px, worst %.2f px; silent "
         "wrong %d; marked in sight %d of %d; clicked %d; fast or passing a neighbour %d, "
         "of them marked %d\n",
-        film.Spec().name.c_str(), points, got.proposals, rms, got.worst, got.silentWrong,
+        film.Recipe().name.c_str(), points, got.proposals, rms, got.worst, got.silentWrong,
         got.falseAlarms, points, got.clicked, hardFollowed, hardMarked);
     EXPECT_GT(hardFollowed, 0);
     EXPECT_EQ(got.silentWrong, 0);
