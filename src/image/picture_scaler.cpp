@@ -68,7 +68,10 @@ std::uint64_t Inverse(std::uint32_t n) {
 // ---- the plain loops of the small means: restrict-qualified so that the
 // compiler knows the rows apart and turns each into vector code, made twice
 // on x86-64 (for AVX2 and for the base instruction set) and chosen at load.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+// Not under the thread sanitizer: its runtime is not up yet when the loader
+// runs the choosing functions.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
 #define KVX_VECTOR_LOOP __attribute__((target_clones("avx2", "default"))) __attribute__((noinline))
 #else
 #define KVX_VECTOR_LOOP
