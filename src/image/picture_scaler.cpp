@@ -39,8 +39,6 @@ const std::uint8_t* SourceRow(const PictureRows& p, int topDownRow) {
     return p.bits + static_cast<std::ptrdiff_t>(p.height - 1 - topDownRow) * p.stride;
 }
 
-constexpr int kMaxBands = 4;
-
 // Means of at most this many pixels are taken in 16-bit sums: 257 x 255
 // fits, so three channels' sums travel side by side in one 64-bit word.
 constexpr int kSmallCount = 65535 / 255;
@@ -280,12 +278,12 @@ struct PictureScaler::Plan {
     }
 };
 
-PictureScaler::PictureScaler() : m_workers(kMaxBands - 1) {}
+PictureScaler::PictureScaler(int bands) : m_workers(std::clamp(bands, 1, kMostBands) - 1) {}
 PictureScaler::~PictureScaler() = default;
 
 namespace {
 
-void MakePlan(int width, int height, const PicturePlacement& at, auto& plan) {
+void MakePlan(int width, int height, const PicturePlacement& at, int mostBands, auto& plan) {
     plan = {};
     plan.width = width;
     plan.height = height;
@@ -357,11 +355,11 @@ void MakePlan(int width, int height, const PicturePlacement& at, auto& plan) {
 
     // Only the mean of many picture pixels, or a large client area, is
     // worth helpers: about a band per 512 K picture pixels read or client
-    // pixels written, at most kMaxBands.
+    // pixels written, at most `mostBands`.
     const double covered = plan.average ? std::min(1.0 / (at.scale * at.scale), 1e6) : 1.0;
     const auto work = static_cast<std::int64_t>(static_cast<double>(plan.w) * plan.h * covered);
     plan.bands = static_cast<int>(
-        std::clamp<std::int64_t>(work / (512 * 1024), 1, std::min(kMaxBands, plan.h)));
+        std::clamp<std::int64_t>(work / (512 * 1024), 1, std::min(mostBands, plan.h)));
     plan.scratch.resize(static_cast<std::size_t>(plan.bands));
     if (plan.small) {
         for (auto& s : plan.scratch) {
@@ -383,7 +381,7 @@ void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at
         m_plan = std::make_unique<Plan>();
     Plan& plan = *m_plan;
     if (plan.width != picture.width || plan.height != picture.height || !(plan.at == at))
-        MakePlan(picture.width, picture.height, at, plan);
+        MakePlan(picture.width, picture.height, at, m_workers.Helpers() + 1, plan);
     if (plan.w <= 0 || plan.h <= 0)
         return;
     const int w = plan.w;

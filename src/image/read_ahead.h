@@ -148,7 +148,9 @@ private:
     PicturePlacement m_placement{0.0, 0.0, 0.0, Rect{}};
 
     // ---- the scaling helper's ----
-    PictureScaler m_scaler;
+    // Two bands: the pictures ahead need the scaling to keep up with the
+    // decoder, not to be quick.
+    PictureScaler m_scaler{2};
 
     std::atomic<int> m_conversions{0};
     std::atomic<int> m_scalings{0};
