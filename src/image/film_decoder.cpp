@@ -575,7 +575,7 @@ bool FilmDecoder::SeekToKey(int key) {
     int rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0 && key <= 0)
         rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-    m_bound.Rearm();
+    m_bound.RearmAfterSeek(m_stream, target);
     avcodec_flush_buffers(m_decoder);
     m_draining = false;
     m_atEnd = false;
