@@ -185,7 +185,8 @@ void CMainFrame::BuildStatusBar() {
     m_wndStatusBar->setObjectName("StatusBar");
     SetControlId(m_wndStatusBar, kStatusBarControlId);
     for (int i = 0; i < kStatusPaneCount; ++i) {
-        auto* pane = new StatusPane(kStatusPaneWidths[i], m_wndStatusBar);
+        auto* pane = new StatusPane(kStatusPaneWidths[i], QString::fromUtf8(kStatusPaneWidest[i]),
+                                    m_wndStatusBar);
         pane->setObjectName(QString("Pane%1").arg(i));
         if (i == 0)
             m_wndStatusBar->addWidget(pane, 1);
