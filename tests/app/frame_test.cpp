@@ -183,6 +183,7 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         "    32806 Abrir Video",
         "  [Recientes]",
         "    57616 (ninguno)",
+        "  32818 Registro del video",
         "[Ayuda]",
         "  57664 &informacion",
         "  59393 Barra de estado",
