@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -401,7 +403,7 @@ void CMainFrame::UpdateFilmLogUi() {
     m_filmLogShown = m_filmMessages.Version();
     if (m_filmLogNotice != nullptr) {
         const FilmMessages::Film* film = m_filmMessages.Current();
-        const int lines = film ? film->Lines() : 0;
+        const int lines = film ? film->Texts() : 0;
         if (lines > 0) {
             m_filmLogNotice->setText(lines == 1 ? QString::fromUtf8("1 aviso del video")
                                                 : QString::fromUtf8("%1 avisos del video")
@@ -422,6 +424,8 @@ void CMainFrame::OnFilmLog() {
             UpdateFilmLogUi();
         });
         addDockWidget(Qt::BottomDockWidgetArea, m_filmLog);
+        // A few lines high: the picture keeps most of the window.
+        resizeDocks({m_filmLog}, {std::max(120, height() / 4)}, Qt::Vertical);
     }
     m_filmLog->show();
     m_filmLog->raise();

@@ -19,6 +19,9 @@ public:
         std::vector<Entry> entries;
         int dropped = 0;   // lines past kMaxEntries, not kept
         int Lines() const;  // every line received, repeats and dropped included
+        // The different texts received (a decoder that reads a damaged spot
+        // again says the same again): the entries and the dropped lines.
+        int Texts() const { return static_cast<int>(entries.size()) + dropped; }
     };
 
     static constexpr std::size_t kMaxFilms = 8;

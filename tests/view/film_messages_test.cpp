@@ -55,6 +55,7 @@ TEST(FilmMessagesTest, EachTextOnceAFilmWithHowOftenItCameUnderTheFilmsName) {
     ASSERT_EQ(m.Current()->entries.size(), 2u);
     EXPECT_EQ(m.Current()->entries[0].count, 3);
     EXPECT_EQ(m.Current()->Lines(), 4);
+    EXPECT_EQ(m.Current()->Texts(), 2);
     EXPECT_EQ(m.Text(),
               "(antes de abrir un video)\n"
               "  [aac] early\n"
@@ -94,6 +95,7 @@ TEST(FilmMessagesTest, AFilmThatKeepsComplainingStaysBounded) {
     EXPECT_EQ(last.name, "film10.mp4");
     ASSERT_EQ(last.entries.size(), FilmMessages::kMaxEntries);
     EXPECT_EQ(last.Lines(), 5000);
+    EXPECT_EQ(last.Texts(), 100 + last.dropped);
     // The first 100 texts kept, each met 8 times in 5000 lines over 700
     // texts; the lines of the other texts only counted.
     EXPECT_EQ(last.entries[0].count, 8);
