@@ -1,15 +1,12 @@
-// What a film's own tables declare, checked before a demuxer reads them: an
-// MP4 or MOV sample table (or a fragment's run of samples) declares its
-// number of samples in four bytes, and the demuxer makes an index entry for
-// each of them when it reads the header, whatever the file holds. A film
-// whose tables declare more pictures than a film may have, more index
-// entries than the index budget, or tables longer than their own boxes is
-// refused before any demuxer builds its index. Other containers index what
-// they hold, entry by entry, and are not looked at here.
+// What an MP4 or MOV film's own tables declare, read before a demuxer reads
+// them: the demuxer makes an index entry for every sample a table declares,
+// whatever the file holds, so a film that declares more pictures or entries
+// than its budgets, or tables longer than their boxes, is refused first.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Index entries the demuxer of one film may make for all its streams: some
 // 48 MiB of FFmpeg's index.
@@ -29,3 +26,17 @@ DeclaredIndex ReadDeclaredIndex(const std::string& path);
 // True when the file's declared index is within `maxVideoSamples` pictures
 // and kMaxIndexEntries entries (or it is no MP4 or MOV file).
 bool DeclaredIndexFits(const std::string& path, std::int64_t maxVideoSamples);
+
+// The decoding timestamps (from the first, in the track's time scale) and
+// composition offsets of every sample of the one video track of an MP4 or
+// MOV file, as its tables store them (before any edit list).
+struct SampleTimes {
+    std::vector<std::int64_t> dts;
+    bool hasOffsets = false;
+    std::vector<std::int32_t> offsets;  // one a sample when hasOffsets
+};
+
+// False when the file is no MP4 or MOV file, has no video track or more
+// than one, a track of more than `maxSamples` samples, or tables that do not
+// give every sample its times.
+bool ReadVideoSampleTimes(const std::string& path, std::int64_t maxSamples, SampleTimes& times);
