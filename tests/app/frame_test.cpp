@@ -272,12 +272,12 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
         const char* prompt;
     };
     const Text texts[] = {
-        {32769, " Ref X", "Calcula la escala en la direccion X para la referencia 0"},
-        {32777, "Ref X1", "Calcula la escala en la dir. X parala la referencia 1"},
-        {117, "Seleccionar objetos visibles", "Configuración de los Monos Visibles"},
-        {32799, "Avance frames", "Avanzar fotogramas"},
-        {32813, "Cinemática", "Muestra las gráficas del CG, los ángulos y las trayectorias"},
-        {57664, "Opciones especiales",
+        {cmd::kScaleX, " Ref X", "Calcula la escala en la direccion X para la referencia 0"},
+        {cmd::kScaleX1, "Ref X1", "Calcula la escala en la dir. X parala la referencia 1"},
+        {cmd::kFigureVisibility, "Seleccionar objetos visibles", "Configuración de los Monos Visibles"},
+        {cmd::kNextImage, "Avance frames", "Avanzar fotogramas"},
+        {cmd::kKinematics, "Cinemática", "Muestra las gráficas del CG, los ángulos y las trayectorias"},
+        {cmd::kAppAbout, "Opciones especiales",
          "Informacion sobre el programa, version, opciones especiales"},
     };
     for (const Text& t : texts) {

@@ -117,7 +117,7 @@ TEST_F(PaintTest, CompletedAngleLineIsDrawnByOnePaintOnly) {
 }
 
 TEST_F(PaintTest, ReferenceOfSet1IsDrawnOnceAndEndsItsMode) {
-    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "4"; });
+    QueueScaleAnswer(platform, "4");
     view->OnCommand(cmd::kScaleX1);
     Paint();
     ClickAndPaint(10, 10);
@@ -136,7 +136,7 @@ TEST_F(PaintTest, LastClickMarkerOfDistanceAndNoneForSet1References) {
     Click(30, 40);
     EXPECT_TRUE(HasEllipse(Paint(), Box({30, 40}, 2), &kBlack1));
 
-    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
+    QueueScaleAnswer(platform, "1");
     view->OnCommand(cmd::kScaleY1);
     Paint();
     Click(70, 80);
