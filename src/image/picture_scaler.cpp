@@ -536,7 +536,7 @@ void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at
     if (rowsFinal) {
         // As the picture's rows arrive: a few client rows at a time, each
         // batch once the picture rows under it are final.
-        constexpr int kBatch = 8;
+        constexpr int kBatch = 16;
         for (int first = 0; first < h; first += kBatch) {
             const int last = std::min(h, first + kBatch);
             int needed = 0;
@@ -601,6 +601,7 @@ void ScalingWhileMade::Begin(const PictureRows& picture) {
         m_picture = picture;
         m_at = m_next;
         m_arrived = 0;
+        m_wanted = 0;
         m_dropped = false;
         m_job = true;
         m_scaling = true;
@@ -612,9 +613,11 @@ void ScalingWhileMade::Begin(const PictureRows& picture) {
 void ScalingWhileMade::Arrived(int rows) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_scaling)
-            return;
         m_arrived = rows;
+        // The helper is woken only when what it waits for is there.
+        if (!m_scaling || m_wanted == 0 || rows < m_wanted)
+            return;
+        m_wanted = 0;
     }
     m_wake.notify_all();
 }
@@ -648,7 +651,10 @@ void ScalingWhileMade::Loop() {
         lock.unlock();
         m_scaler->Scale(picture, at, m_part, [&](int rows) {
             std::unique_lock<std::mutex> wait(m_mutex);
+            if (m_arrived < rows)
+                m_wanted = rows;
             m_wake.wait(wait, [&] { return m_quit || m_dropped || m_arrived >= rows; });
+            m_wanted = 0;
             return !m_quit && !m_dropped;
         });
         lock.lock();

@@ -98,6 +98,7 @@ private:
     bool m_dropped = false;  // the picture was given up
     bool m_quit = false;
     int m_arrived = 0;
+    int m_wanted = 0;  // the rows the helper waits for (0: it does not wait)
     PictureRows m_picture{};
     PicturePlacement m_at{0.0, 0.0, 0.0, Rect{}};
     // The helper's while m_scaling, the caller's otherwise.
