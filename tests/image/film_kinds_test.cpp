@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,83 +15,99 @@ namespace {
 
 class FilmKindTest : public ::testing::TestWithParam<FilmKind> {};
 
+// A film of a kind's `stepped` list, opened in a reader as that kind opens.
+struct SteppedFilm {
+    const FilmKind* kind;
+    std::string name;
+};
+
+void PrintTo(const SteppedFilm& film, std::ostream* out) {
+    *out << film.kind->name << " " << film.name;
+}
+
+std::vector<SteppedFilm> SteppedFilms() {
+    std::vector<SteppedFilm> films;
+    for (const FilmKind* kind : {&AviFilms(), &PhoneFilms()})
+        for (const std::string& name : kind->stepped)
+            films.push_back(SteppedFilm{kind, name});
+    return films;
+}
+
+class SteppedFilmTest : public ::testing::TestWithParam<SteppedFilm> {
+protected:
+    void SetUp() override { ASSERT_TRUE(OpenAsKind(film, *GetParam().kind, GetParam().name)); }
+    FilmReader film;
+};
+
 // Forward steps decode one picture, steps back come from the cache and a
 // jump seeks to the key frame before it instead of decoding from where the
 // decoder stands.
 // (The counters are read once the read-ahead rests: it goes on meanwhile.)
-TEST_P(FilmKindTest, StepsDecodeOnlyWhatTheyNeed) {
-    const FilmKind& kind = GetParam();
-    for (const std::string& name : kind.stepped) {
-        SCOPED_TRACE(name);
-        FilmReader film;
-        ASSERT_TRUE(OpenAsKind(film, kind, name));
-        ASSERT_NE(film.Frame(10), nullptr);
-        film.WaitUntilIdle();
-        int decodes = film.DecodeCount();
-        ASSERT_NE(film.Frame(11), nullptr);
-        film.WaitUntilIdle();
-        EXPECT_EQ(film.DecodeCount(), decodes + 1);
+TEST_P(SteppedFilmTest, StepsDecodeOnlyWhatTheyNeed) {
+    ASSERT_NE(film.Frame(10), nullptr);
+    film.WaitUntilIdle();
+    int decodes = film.DecodeCount();
+    ASSERT_NE(film.Frame(11), nullptr);
+    film.WaitUntilIdle();
+    EXPECT_EQ(film.DecodeCount(), decodes + 1);
 
-        int seeks = film.SeekCount();
-        decodes = film.DecodeCount();
-        ASSERT_NE(film.Frame(70), nullptr);
-        film.WaitUntilIdle();
-        EXPECT_GE(film.SeekCount(), seeks + 1);
-        EXPECT_LE(film.DecodeCount() - decodes, kind.jumpDecodes);
+    int seeks = film.SeekCount();
+    decodes = film.DecodeCount();
+    ASSERT_NE(film.Frame(70), nullptr);
+    film.WaitUntilIdle();
+    EXPECT_GE(film.SeekCount(), seeks + 1);
+    EXPECT_LE(film.DecodeCount() - decodes, GetParam().kind->jumpDecodes);
 
-        decodes = film.DecodeCount();
-        seeks = film.SeekCount();
-        // Each picture is decoded once: 71 already was, ahead, while 70 was
-        // converted; 72..79 follow; nothing past the last; the way back is
-        // all in the cache.
-        for (int n = 71; n < 80; ++n)
-            ASSERT_NE(film.Frame(n), nullptr);
-        for (int n = 79; n >= 60; --n)
-            ASSERT_NE(film.Frame(n), nullptr);
-        film.WaitUntilIdle();
-        EXPECT_EQ(film.DecodeCount(), decodes + 8);
-        EXPECT_EQ(film.SeekCount(), seeks);
-    }
+    decodes = film.DecodeCount();
+    seeks = film.SeekCount();
+    // Each picture is decoded once: 71 already was, ahead, while 70 was
+    // converted; 72..79 follow; nothing past the last; the way back is all
+    // in the cache.
+    for (int n = 71; n < 80; ++n)
+        ASSERT_NE(film.Frame(n), nullptr);
+    for (int n = 79; n >= 60; --n)
+        ASSERT_NE(film.Frame(n), nullptr);
+    film.WaitUntilIdle();
+    EXPECT_EQ(film.DecodeCount(), decodes + 8);
+    EXPECT_EQ(film.SeekCount(), seeks);
 }
 
-TEST_P(FilmKindTest, JumpRightAfterOpeningSeeks) {
-    const FilmKind& kind = GetParam();
-    for (const std::string& name : kind.stepped) {
-        SCOPED_TRACE(name);
-        FilmReader film;
-        ASSERT_TRUE(OpenAsKind(film, kind, name));
-        film.WaitUntilIdle();
-        const int decodes = film.DecodeCount();
-        ASSERT_NE(film.Frame(70), nullptr);
-        film.WaitUntilIdle();
-        EXPECT_LE(film.DecodeCount() - decodes, kind.jumpDecodes);
-    }
+TEST_P(SteppedFilmTest, JumpRightAfterOpeningSeeks) {
+    film.WaitUntilIdle();
+    const int decodes = film.DecodeCount();
+    ASSERT_NE(film.Frame(70), nullptr);
+    film.WaitUntilIdle();
+    EXPECT_LE(film.DecodeCount() - decodes, GetParam().kind->jumpDecodes);
 }
 
 // A jump past the pictures read ahead to one that is cached shows it from
 // the cache; the read-ahead, now behind, rests instead of reading on there.
-TEST_P(FilmKindTest, ReadAheadLeftBehindRests) {
-    const FilmKind& kind = GetParam();
-    for (const std::string& name : kind.stepped) {
-        SCOPED_TRACE(name);
-        FilmReader film;
-        ASSERT_TRUE(OpenAsKind(film, kind, name));
-        ASSERT_NE(film.Frame(70), nullptr);  // cached from its key frame on
-        ASSERT_NE(film.Frame(10), nullptr);  // read ahead from 11 on
-        film.WaitUntilIdle();
-        const int decodes = film.DecodeCount();
-        const FilmPicture* p = film.Frame(65);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->number, 65);
-        film.WaitUntilIdle();
-        EXPECT_EQ(film.DecodeCount(), decodes);
-        // Stepping on past the cache decodes again, frame-exact.
-        for (int n = 66; n < 75; ++n)
-            ASSERT_NE(film.Frame(n), nullptr) << n;
-        film.WaitUntilIdle();
-        EXPECT_GT(film.DecodeCount(), decodes);
-    }
+TEST_P(SteppedFilmTest, ReadAheadLeftBehindRests) {
+    ASSERT_NE(film.Frame(70), nullptr);  // cached from its key frame on
+    ASSERT_NE(film.Frame(10), nullptr);  // read ahead from 11 on
+    film.WaitUntilIdle();
+    const int decodes = film.DecodeCount();
+    const FilmPicture* p = film.Frame(65);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->number, 65);
+    film.WaitUntilIdle();
+    EXPECT_EQ(film.DecodeCount(), decodes);
+    // Stepping on past the cache decodes again, frame-exact.
+    for (int n = 66; n < 75; ++n)
+        ASSERT_NE(film.Frame(n), nullptr) << n;
+    film.WaitUntilIdle();
+    EXPECT_GT(film.DecodeCount(), decodes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Films, SteppedFilmTest, ::testing::ValuesIn(SteppedFilms()),
+                         [](const ::testing::TestParamInfo<SteppedFilm>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name) {
+                                 if (c == '.')
+                                     c = '_';
+                             }
+                             return std::string(info.param.kind->name) + "_" + name;
+                         });
 
 // Films of key frames only keep the pictures shown as converted: a step back
 // within the last 30 hands one over, converting and decoding nothing, and

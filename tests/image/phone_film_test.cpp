@@ -23,6 +23,7 @@ extern "C" {
 
 #include "image/avi_source.h"
 #include "image/film_decoder.h"
+#include "image/film_kinds.h"
 #include "image/film_log.h"
 #include "image/film_packet_scan.h"
 #include "image/film_reader.h"
@@ -121,12 +122,8 @@ TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
             << FilmPath("phone_h264_bf.mp4") << "\n#EXT-X-ENDLIST\n";
     }
     for (const std::string& path : {dir + "/carpeta.mp4", fifo, list, playlist,
-                                    std::string("file:") + FilmPath("phone_h264_bf.mp4")}) {
-        FilmSource film;
-        RecordingSink sink;
-        EXPECT_FALSE(AviOpenVideo(film, path, sink)) << path;
-        EXPECT_EQ(sink.shown.size(), 1u) << path;
-    }
+                                    std::string("file:") + FilmPath("phone_h264_bf.mp4")})
+        ExpectRefused(PhoneFilms(), path, "phone_h264_bf.mp4");
     // A name that looks like a URL is still a file name.
     const std::string colon = dir + "/salto:1.mp4";
     std::filesystem::copy_file(FilmPath("phone_h264_bf.mp4"), colon);
