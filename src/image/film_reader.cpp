@@ -17,14 +17,26 @@ namespace {
 
 // Drawing-layout buffers for the shown picture and those read ahead.
 constexpr std::int64_t kBufferBudgetBytes = std::int64_t{96} << 20;
-// Conversions in parallel bands check themselves once on two scratch buffers
-// of the picture's size: not for huge pictures.
+// Conversions in parallel bands check themselves once on a scratch picture
+// as decoded and a band of rows: not for huge pictures.
 constexpr std::int64_t kParallelConversionBytes = std::int64_t{64} << 20;
 // The largest decoded picture whose buffers the decoder's pool makes ahead
 // (a 4K picture is some 12 MiB).
 constexpr std::int64_t kPrefilledFrameBytes = std::int64_t{32} << 20;
 // Pictures before the target of a decode that are kept for stepping back.
 constexpr int kCacheWindow = 32;
+// Until the first step back served from the caches, they keep no more than a
+// run of steps back is likely to go over (and never less than a small film's
+// worth): each picture they keep is one the decoder's pool cannot hand out
+// again, and a forward step whose buffer is recycled costs no more than the
+// bare decode's. The first step back they serve opens their whole budget.
+constexpr int kKeptBeforeBackStep = kCacheWindow;
+constexpr std::int64_t kLeastKeptBeforeBackStep = std::int64_t{32} << 20;
+
+std::int64_t BudgetBeforeBackStep(std::int64_t budget, std::int64_t pictureBytes) {
+    return std::min(budget,
+                    std::max(kLeastKeptBeforeBackStep, kKeptBeforeBackStep * pictureBytes));
+}
 
 }  // namespace
 
@@ -156,8 +168,8 @@ bool FilmReader::PrepareFirstStream() {
     m_decoder.SetPictureCheck([this](int width, int height, std::int64_t bytes) {
         return FitsPlan(width, height, bytes);
     });
-    m_cache.SetBudget(m_plan.cacheBudget);
-    m_keptPictures.SetBudget(m_plan.pictureCacheBudget);
+    m_cache.SetBudget(BudgetBeforeBackStep(m_plan.cacheBudget, m_plan.frameBytes));
+    m_keptPictures.SetBudget(BudgetBeforeBackStep(m_plan.pictureCacheBudget, m_plan.pictureBytes));
     if (!m_readAhead.MakeSlots(m_plan.buffers, declared ? w : 0, declared ? h : 0,
                                m_plan.parallelConversion)) {
         return false;
@@ -359,9 +371,17 @@ const FilmPicture* FilmReader::Serve(int requested) {
     m_forwardRun = 0;
 
     // Stepping back: from the caches, while the read-ahead goes on.
+    const bool back = m_shown.bits != nullptr && number < m_shown.number;
     const bool kept = ShowKept(number);
     const AVFrame* cached = kept ? nullptr : m_cache.Find(number);
     if (kept || cached != nullptr) {
+        if (back && !m_steppedBack) {
+            // Stepping back is what this film is used for: the caches get
+            // their whole budget from here on.
+            m_steppedBack = true;
+            m_cache.SetBudget(m_plan.cacheBudget);
+            m_keptPictures.SetBudget(m_plan.pictureCacheBudget);
+        }
         const FilmPicture* picture = kept ? &m_shown : ShowConverted(cached, number);
         if (!m_readAhead.Running() && number == m_decoder.NextNumber() - 1)
             StartReadAhead();  // stepping on from here: keep ahead

@@ -200,6 +200,7 @@ private:
     AVFrame* m_frame = nullptr;
     FilmPicture m_shown;   // the one picture handed out, in the read-ahead's shown slot
     int m_forwardRun = 0;  // forward steps in a row served by the read-ahead
+    bool m_steppedBack = false;  // the caches have served a step: their whole budget
     MemoryPlan m_plan;
     // The last picture size found to fit the plan (FitsPlan's own).
     FilmDecoder::Stop m_toldStop = FilmDecoder::Stop::None;  // the first a request met
