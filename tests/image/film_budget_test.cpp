@@ -203,6 +203,34 @@ TEST(FilmBudgetTest, TheCacheOfASmallFilmKeepsEveryPictureWithinItsBudget) {
     EXPECT_LE(use.buffers, 1 + FilmReader::kMaxAhead);
 }
 
+// Stepping forward keeps a window of pictures for the way back, whose
+// buffers the decoder then gets again; the first step back the cache serves
+// opens its whole budget, and the next run forward is kept whole.
+TEST(FilmBudgetTest, TheCacheKeepsAWindowUntilTheFirstStepBack) {
+    FilmReader film;
+    ASSERT_TRUE(film.Open(FilmPath("hd_mpeg4.avi")));
+    ASSERT_TRUE(film.PrepareFirstStream());
+    const FilmReader::MemoryPlan& plan = film.Plan();
+    ASSERT_GE(plan.cacheBudget, 60 * plan.frameBytes);  // the whole film fits its budget
+    for (int n = 0; n < 60; ++n)
+        ASSERT_NE(film.Frame(n), nullptr) << n;
+    const FilmReader::MemoryUse forward = film.Memory();
+    EXPECT_GE(forward.cachedPictures, 30);
+    EXPECT_LE(forward.cachedPictures, 33);
+    // Thirty steps back, every one from the cache.
+    const int decodes = film.DecodeCount();
+    for (int n = 58; n >= 29; --n)
+        ASSERT_NE(film.Frame(n), nullptr) << n;
+    EXPECT_EQ(film.DecodeCount(), decodes);
+    // Back at the start and forward again: every picture is kept.
+    ASSERT_NE(film.Frame(0), nullptr);
+    for (int n = 1; n < 60; ++n)
+        ASSERT_NE(film.Frame(n), nullptr) << n;
+    const FilmReader::MemoryUse whole = film.Memory();
+    EXPECT_GE(whole.cachedPictures, 59);
+    EXPECT_LE(whole.cacheBytes, plan.cacheBudget);
+}
+
 class FilmRefusalTest : public ::testing::Test {
 protected:
     void TearDown() override { AviClose(film); }
