@@ -66,12 +66,16 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
     }
     // Pictures ahead only when the buffers for them fit their share; then
     // the decoder's threads, as many as FFmpeg would take when they fit
-    // with one picture left for the cache (fewer pictures ahead before fewer
-    // threads); the cache gets the rest.
+    // with one picture left for the cache; the cache gets the rest, less
+    // the pictures the decoder holds for reference whatever its threads.
+    // Where that leaves no room for the references, fewer pictures are read
+    // ahead (and fewer threads taken only when the pictures ahead do not fit
+    // beside them).
     const int mostAhead = static_cast<int>(
         std::clamp<std::int64_t>(kBufferBudgetBytes / plan.pictureBytes - 1, 0, kMaxAhead));
     const int wanted = std::clamp(autoThreads, 1, kMostAutoThreads);
     const std::int64_t perThread = kPicturesPerDecoderThread * plan.frameBytes;
+    const std::int64_t references = intraOnly ? 0 : kDecoderReferencePictures * plan.frameBytes;
     std::int64_t threads = 1;
     for (int ahead = mostAhead; ahead >= 0; --ahead) {
         plan.ahead = ahead;
@@ -83,7 +87,8 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
         const std::int64_t fixed = plan.buffers * plan.pictureBytes + plan.scratchBytes +
                                    plan.ahead * plan.frameBytes + plan.frameBytes;
         threads = std::clamp<std::int64_t>((kFilmBudgetBytes - fixed) / perThread, 1, wanted);
-        if (threads >= wanted || ahead <= std::min(mostAhead, 1))
+        const std::int64_t left = kFilmBudgetBytes - fixed - threads * perThread;
+        if ((threads >= wanted && left >= references) || ahead == 0)
             break;
     }
     plan.decoderThreads =
@@ -95,8 +100,14 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
     // not even one picture left for the cache, it is refused.
     if (turned && rest < plan.frameBytes)
         return false;
+    // Where the references do not fit beside even one picture (8K), the
+    // cache keeps what is left up to two pictures: a picture as decoded is a
+    // little larger than its estimate, and the cache always keeps one.
+    const std::int64_t forCache = rest - references >= plan.frameBytes
+                                      ? rest - references
+                                      : std::min(rest, 2 * plan.frameBytes);
     plan.cacheBudget =
-        std::clamp<std::int64_t>(rest, plan.frameBytes, FrameCache::kDefaultBudgetBytes);
+        std::clamp<std::int64_t>(forCache, plan.frameBytes, FrameCache::kDefaultBudgetBytes);
     // Pictures that are all key frames are kept converted, in the cache's
     // share, when a window's worth of them fits: the decoded ones then keep
     // only what is in hand (the shown picture and those read ahead).

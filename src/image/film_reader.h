@@ -83,6 +83,9 @@ public:
     // pictures of its own (measured: some 25 MB a thread at 4K).
     static constexpr int kMostAutoThreads = 16;
     static constexpr int kPicturesPerDecoderThread = 2;
+    // And the pictures it holds for reference beside them, whatever its
+    // threads (measured at 4K with 16 threads: some 5 for H.264, 8 for HEVC).
+    static constexpr int kDecoderReferencePictures = 6;
 
     FilmReader();
     ~FilmReader();

@@ -53,10 +53,11 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
         int ahead;  // pictures read ahead
         bool autoThreads;
     };
-    // Planned for FFmpeg's most threads: 4K keeps them all, with a picture
-    // less read ahead and a smaller cache; 8K gets what fits.
+    // Planned for FFmpeg's most threads: 4K keeps them all and the pictures
+    // they refer to, with nothing converted ahead and a smaller cache; 8K
+    // gets what fits.
     for (Case c : {Case{160, 120, FilmReader::kMaxAhead, true},
-                   Case{1920, 1080, FilmReader::kMaxAhead, true}, Case{3840, 2160, 2, true},
+                   Case{1920, 1080, FilmReader::kMaxAhead, true}, Case{3840, 2160, 0, true},
                    Case{7680, 4320, 0, false}, Case{8192, 8192, 0, false}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         FilmReader::MemoryPlan plan;
@@ -69,6 +70,11 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
         EXPECT_LE(plan.cacheBudget, 256 * kMiB);
         EXPECT_GE(plan.cacheBudget, frameBytes);
         EXPECT_LE(PlannedBytes(plan), FilmReader::kFilmBudgetBytes);
+        // Up to 4K the decoder's reference pictures fit beside all that.
+        if (c.autoThreads) {
+            EXPECT_LE(PlannedBytes(plan) + FilmReader::kDecoderReferencePictures * frameBytes,
+                      FilmReader::kFilmBudgetBytes);
+        }
     }
     // 1080p keeps the whole cache budget: some 80 pictures.
     FilmReader::MemoryPlan hd;
