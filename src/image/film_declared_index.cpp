@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -34,11 +35,24 @@ struct Track {
     std::int64_t chunks = 0;        // stco / co64
     std::int64_t timeEntries = 0;   // stts entries
     std::int64_t firstDuration = 0;
+    // The decoding-time and composition-offset tables as stored (count,
+    // value), when they are read (ReadVideoSampleTimes).
+    std::vector<std::uint32_t> times;
+    std::vector<std::uint32_t> offsets;
+    bool hasOffsets = false;
+    bool tablesRead = true;  // both tables (when there) read whole
 };
 
 class BoxWalker {
 public:
     explicit BoxWalker(std::FILE* file) : m_file(file) {}
+    // Reads the decoding-time and composition-offset tables of video
+    // tracks of up to `maxSamples` samples into `tracks`.
+    void CollectVideoTimes(std::int64_t maxSamples, std::vector<Track>* tracks) {
+        m_maxSamples = maxSamples;
+        m_pairsLeft = 4 * maxSamples;
+        m_videoTracks = tracks;
+    }
 
     void Walk(std::int64_t from, std::int64_t to, int depth) {
         std::int64_t at = from;
@@ -119,6 +133,11 @@ private:
             CheckTable(m_track.timeEntries, 8, payload - 8);
             if (m_track.timeEntries > 0 && payload >= 16 && ReadAt(body + 8, f + 8, 8))
                 m_track.firstDuration = Be32(f + 12);
+            ReadPairs(body + 8, m_track.timeEntries, payload - 8, m_track.times);
+        } else if (Is(type, "ctts") && payload >= 8 && ReadAt(body, f, 8)) {
+            CheckTable(Be32(f + 4), 8, payload - 8);
+            m_track.hasOffsets = true;
+            ReadPairs(body + 8, Be32(f + 4), payload - 8, m_track.offsets);
         } else if (IsCountedTable(type) && payload >= 8 && ReadAt(body, f, 8)) {
             CheckTable(Be32(f + 4), TableEntryBytes(type), payload - 8);
         } else if (Is(type, "elst") && payload >= 8 && ReadAt(body, f, 8)) {
@@ -156,7 +175,7 @@ private:
     // Tables of a version and flags, an entry count and the entries, which
     // the demuxer allocates whole from the count.
     static bool IsCountedTable(const std::uint8_t* type) {
-        for (const char* name : {"stsc", "ctts", "stss", "stps", "stsd", "saio"}) {
+        for (const char* name : {"stsc", "stss", "stps", "stsd", "saio"}) {
             if (Is(type, name))
                 return true;
         }
@@ -165,14 +184,41 @@ private:
     static std::int64_t TableEntryBytes(const std::uint8_t* type) {
         if (Is(type, "stsc"))
             return 12;
-        if (Is(type, "ctts") || Is(type, "stsd"))
+        if (Is(type, "stsd"))
             return 8;  // a sample description is at least a box header
         return 4;
+    }
+
+    // A table of `count` pairs of four-byte numbers at `at`, read whole when
+    // tables are collected and it is within the sample budget and its box.
+    void ReadPairs(std::int64_t at, std::int64_t count, std::int64_t payload,
+                   std::vector<std::uint32_t>& out) {
+        if (m_videoTracks == nullptr)
+            return;
+        out.clear();
+        // Within the sample budget for each table, and for all tables read
+        // together (the film has one video track: a second one is read no
+        // further than that).
+        if (count > m_maxSamples || count > payload / 8 || count > m_pairsLeft) {
+            m_track.tablesRead = false;
+            return;
+        }
+        m_pairsLeft -= count;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * 8);
+        if (!bytes.empty() && !ReadAt(at, bytes.data(), bytes.size())) {
+            m_track.tablesRead = false;
+            return;
+        }
+        out.reserve(static_cast<std::size_t>(count) * 2);
+        for (std::size_t i = 0; i < bytes.size(); i += 4)
+            out.push_back(Be32(bytes.data() + i));
     }
 
     void EndTrack() {
         if (!m_inTrack)
             return;
+        if (m_videoTracks != nullptr && m_track.video)
+            m_videoTracks->push_back(std::move(m_track));
         // Sound of one constant size and one unit duration a sample is
         // indexed by chunks; every other track by samples.
         const bool byChunks = !m_track.video && m_track.constantSize != 0 &&
@@ -189,7 +235,27 @@ private:
     Track m_track;
     bool m_inTrack = false;
     int m_boxes = 0;
+    std::int64_t m_maxSamples = 0;
+    std::int64_t m_pairsLeft = 0;  // table entries still to be read, all tables
+    std::vector<Track>* m_videoTracks = nullptr;
 };
+
+// Each sample's value from a table of (count, value) runs; false when the
+// runs do not give exactly `samples` samples (a count the demuxer reads as
+// negative is skipped, as it skips it).
+bool ExpandRuns(const std::vector<std::uint32_t>& runs, std::int64_t samples,
+                std::vector<std::int32_t>& out) {
+    out.clear();
+    for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+        const auto count = static_cast<std::int32_t>(runs[i]);
+        if (count <= 0)
+            continue;
+        if (count > samples - static_cast<std::int64_t>(out.size()))
+            return false;
+        out.insert(out.end(), static_cast<std::size_t>(count), static_cast<std::int32_t>(runs[i + 1]));
+    }
+    return static_cast<std::int64_t>(out.size()) == samples;
+}
 
 }  // namespace
 
@@ -214,4 +280,41 @@ bool DeclaredIndexFits(const std::string& path, std::int64_t maxVideoSamples) {
         return true;
     return declared.tablesFitTheirBoxes && declared.videoSamples <= maxVideoSamples &&
            declared.indexEntries <= kMaxIndexEntries;
+}
+
+bool ReadVideoSampleTimes(const std::string& path, std::int64_t maxSamples, SampleTimes& times) {
+    times = SampleTimes{};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::vector<Track> tracks;
+    if (fseeko(file, 0, SEEK_END) == 0) {
+        const std::int64_t size = ftello(file);
+        BoxWalker walker(file);
+        walker.CollectVideoTimes(maxSamples, &tracks);
+        walker.Walk(0, size, 0);
+        (void)walker.Result();
+    }
+    std::fclose(file);
+    // One video track, whole tables within the budget.
+    if (tracks.size() != 1)
+        return false;
+    const Track& track = tracks.front();
+    if (!track.tablesRead || track.samples <= 0 || track.samples > maxSamples)
+        return false;
+    std::vector<std::int32_t> durations;
+    if (!ExpandRuns(track.times, track.samples, durations))
+        return false;
+    times.dts.resize(durations.size());
+    std::int64_t dts = 0;
+    for (std::size_t i = 0; i < durations.size(); ++i) {
+        if (durations[i] < 0)
+            return false;  // the demuxer mends such tables its own way
+        times.dts[i] = dts;
+        dts += durations[i];
+    }
+    times.hasOffsets = track.hasOffsets;
+    if (track.hasOffsets && !ExpandRuns(track.offsets, track.samples, times.offsets))
+        return false;
+    return true;
 }

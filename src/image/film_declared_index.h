@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Index entries the demuxer of one film may make for all its streams: some
 // 48 MiB of FFmpeg's index.
@@ -29,3 +30,17 @@ DeclaredIndex ReadDeclaredIndex(const std::string& path);
 // True when the file's declared index is within `maxVideoSamples` pictures
 // and kMaxIndexEntries entries (or it is no MP4 or MOV file).
 bool DeclaredIndexFits(const std::string& path, std::int64_t maxVideoSamples);
+
+// The decoding timestamps (from the first, in the track's time scale) and
+// composition offsets of every sample of the one video track of an MP4 or
+// MOV file, as its tables store them (before any edit list).
+struct SampleTimes {
+    std::vector<std::int64_t> dts;
+    bool hasOffsets = false;
+    std::vector<std::int32_t> offsets;  // one a sample when hasOffsets
+};
+
+// False when the file is no MP4 or MOV file, has no video track or more
+// than one, a track of more than `maxSamples` samples, or tables that do not
+// give every sample its times.
+bool ReadVideoSampleTimes(const std::string& path, std::int64_t maxSamples, SampleTimes& times);

@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "base/picture_budget.h"
+#include "image/film_container_index.h"
 #include "image/film_log.h"
 #include "image/film_packet_scan.h"
 #include "image/frame_pool.h"
@@ -354,10 +355,11 @@ bool FilmDecoder::BuildTimeline(const AVCodecContext* decoder) {
     m_timelineStarted = false;
     m_seekFloor = kNoTimestamp;
     const AVStream* stream = m_format->streams[m_stream];
+    // MP4 and MOV: the table from the container's index, checked against the
+    // packets the demuxer gives at both ends of the film.
+    std::vector<PacketStamp> table;
     std::vector<PacketStamp> first;
-    constexpr std::size_t kChecked = 48;
-    if (!FirstPacketStamps(m_path, m_stream, kChecked, first))
-        first.clear();
+    const bool indexed = ReadIndexTable(m_format, m_stream, m_path, kMaxFilmPackets, table, first);
     // A decoder that may reorder and stamps in decoding order: whether it
     // does reorder is seen in the first pictures it puts out (a film may
     // declare B-frames and have none).
@@ -392,8 +394,7 @@ bool FilmDecoder::BuildTimeline(const AVCodecContext* decoder) {
         m_scan.CountOnly();
         return m_scan.Start(m_path, m_stream);
     }
-    std::vector<PacketStamp> table;
-    if (IndexTable(decoder, first, table) && m_scan.Adopt(table)) {
+    if (indexed && m_scan.Adopt(table)) {
         m_fromIndex = true;
         return true;
     }
@@ -460,49 +461,6 @@ bool FilmDecoder::FirstOutputGoesBack(std::int64_t start, bool& goesBack) {
     m_bound.Rearm();
     avcodec_flush_buffers(m_decoder);
     return rc >= 0;
-}
-
-bool FilmDecoder::IndexTable(const AVCodecContext* decoder, const std::vector<PacketStamp>& first,
-                             std::vector<PacketStamp>& table) const {
-    // MP4 and MOV index every sample with its decoding timestamp; without
-    // reordering that is the presentation timestamp too. Other containers'
-    // indexes (Matroska's cues, for one) hold key frames only.
-    AVStream* stream = m_format->streams[m_stream];
-    const int count = avformat_index_get_entries_count(stream);
-    if (std::strncmp(m_format->iformat->name, "mov", 3) != 0 || count <= 0 ||
-        (stream->nb_frames > 0 && stream->nb_frames != count) ||
-        static_cast<std::size_t>(count) > kMaxFilmPackets) {
-        return false;
-    }
-    if (!IntraOnly() && (stream->codecpar->video_delay != 0 || decoder->has_b_frames != 0))
-        return false;
-    table.clear();
-    table.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-        if (entry == nullptr)
-            return false;
-        PacketStamp p;
-        p.pts = p.dts = entry->timestamp;
-        p.hasPts = p.hasDts = true;
-        p.key = (entry->flags & AVINDEX_KEYFRAME) != 0;
-        p.discard = (entry->flags & AVINDEX_DISCARD_FRAME) != 0;
-        if (!table.empty() && p.dts < table.back().dts)
-            return false;  // not in decoding order: not a table to trust
-        table.push_back(p);
-    }
-    // The first packets as the demuxer gives them must be the table's: a
-    // picture shown out of its decoding order there (B-frames the stream
-    // does not declare) and the table is not trusted.
-    if (first.empty() || first.size() > table.size())
-        return false;
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        if (!first[i].hasPts || first[i].pts != table[i].pts || first[i].key != table[i].key ||
-            first[i].discard != table[i].discard) {
-            return false;
-        }
-    }
-    return true;
 }
 
 int FilmDecoder::CountedKeyAtOrBefore(int number) const {
@@ -575,7 +533,7 @@ bool FilmDecoder::SeekToKey(int key) {
     int rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD);
     if (rc < 0 && key <= 0)
         rc = av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-    m_bound.Rearm();
+    m_bound.RearmAfterSeek(m_stream, target);
     avcodec_flush_buffers(m_decoder);
     m_draining = false;
     m_atEnd = false;

@@ -154,16 +154,9 @@ private:
     // Picks the one video stream; false when there is none or several.
     bool ChooseVideoStream();
     // The packet table of the film's stream for the numbering by timestamp:
-    // the container's index where it can be trusted, else a scan on a
-    // helper thread (the first picture decoded then starts it).
+    // the container's index where it can be trusted (film_container_index.h),
+    // else a scan on a helper thread (the first picture decoded then starts it).
     bool BuildTimeline(const AVCodecContext* decoder);
-    // The container's index as a packet table, when it holds every picture
-    // with its presentation timestamp (MP4 and MOV without reordering) and
-    // agrees with the first packets the demuxer gives.
-    // `first`: the first packets as the demuxer gives them.
-    bool IndexTable(const AVCodecContext* decoder, const std::vector<PacketStamp>& first,
-                    std::vector<PacketStamp>& table) const;
-
     // Films numbered in output order: where decoding stands after a seek is
     // known only at the key frames whose number was met counting from the
     // start, and only those are sought.

@@ -52,56 +52,100 @@ bool OpenAnyFilmInput(AVFormatContext** format, const std::string& path, FilmRea
 
 namespace {
 
+// The packets of one stream of a film, in demuxer order, read without
+// decoding by a demuxer of its own.
+class PacketReader {
+public:
+    PacketReader() = default;
+    ~PacketReader() {
+        av_packet_free(&m_packet);
+        avformat_close_input(&m_format);
+    }
+    PacketReader(const PacketReader&) = delete;
+    PacketReader& operator=(const PacketReader&) = delete;
+
+    // False when the file cannot be read again. `stop`, when given, ends a
+    // read under way too.
+    bool Open(const std::string& path, int stream, std::atomic<bool>* stop) {
+        m_stop = stop;
+        m_bound.StopWhen(stop);
+        if (!OpenAnyFilmInput(&m_format, path, &m_bound))
+            return false;
+        m_bound.Rearm();
+        if (stream < 0 || static_cast<unsigned>(stream) >= m_format->nb_streams)
+            return false;
+        m_stream = stream;
+        // Only the video stream is read: the others' packets are skipped.
+        for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+            if (static_cast<int>(i) != stream)
+                m_format->streams[i]->discard = AVDISCARD_ALL;
+        }
+        m_packet = av_packet_alloc();
+        return m_packet != nullptr;
+    }
+
+    // The next packet of the stream; false at the end of the film (a read
+    // error ends it as its end does: what came before it is the film), or
+    // once stopped. Reading ends a little past the last packet where only
+    // junk follows (film_read_bound.h).
+    bool Next(PacketStamp& p) {
+        while (m_stop == nullptr || !m_stop->load()) {
+            if (av_read_frame(m_format, m_packet) < 0)
+                return false;
+            m_bound.Packet(m_packet);
+            const bool ours = m_packet->stream_index == m_stream;
+            if (ours) {
+                p.hasPts = m_packet->pts != AV_NOPTS_VALUE;
+                p.hasDts = m_packet->dts != AV_NOPTS_VALUE;
+                p.pts = p.hasPts ? m_packet->pts : 0;
+                p.dts = p.hasDts ? m_packet->dts : 0;
+                p.key = (m_packet->flags & AV_PKT_FLAG_KEY) != 0;
+                p.discard = (m_packet->flags & AV_PKT_FLAG_DISCARD) != 0;
+            }
+            av_packet_unref(m_packet);
+            if (ours)
+                return true;
+        }
+        return false;
+    }
+
+    // To the packet at or before decoding timestamp `dts`, key frame or not.
+    bool SeekBack(std::int64_t dts) {
+        m_bound.Suspend();
+        const int rc =
+            av_seek_frame(m_format, m_stream, dts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        m_bound.RearmAfterSeek(m_stream, dts);
+        return rc >= 0;
+    }
+
+    std::int64_t BytesRead() const {
+        return m_format != nullptr && m_format->pb != nullptr ? m_format->pb->bytes_read : 0;
+    }
+
+private:
+    FilmReadBound m_bound;  // declared first: outlives the demuxer's reads
+    AVFormatContext* m_format = nullptr;
+    AVPacket* m_packet = nullptr;
+    int m_stream = -1;
+    std::atomic<bool>* m_stop = nullptr;
+};
+
 // Reads the packets of `stream` in demuxer order, each handed to `take`
 // until it says stop (false); `stop`, when given, ends a read under way
-// too. False when the file cannot be read again or the reading failed.
-// Reading ends a little past the last packet where only junk follows
-// (film_read_bound.h); `bytesRead` (when given) receives the bytes read.
+// too. False when the file cannot be read again. `bytesRead` (when given)
+// receives the bytes read.
 bool ReadPacketStamps(const std::string& path, int stream,
                       const std::function<bool(const PacketStamp&)>& take,
                       std::atomic<bool>* stop = nullptr, std::int64_t* bytesRead = nullptr) {
-    FilmReadBound bound;
-    bound.StopWhen(stop);
-    AVFormatContext* format = nullptr;
-    if (!OpenAnyFilmInput(&format, path, &bound))
+    PacketReader reader;
+    if (!reader.Open(path, stream, stop))
         return false;
-    bound.Rearm();
-    bool ok = stream >= 0 && static_cast<unsigned>(stream) < format->nb_streams;
-    if (ok) {
-        // Only the video stream is read: the others' packets are skipped.
-        for (unsigned i = 0; i < format->nb_streams; ++i) {
-            if (static_cast<int>(i) != stream)
-                format->streams[i]->discard = AVDISCARD_ALL;
-        }
+    PacketStamp p;
+    while (reader.Next(p) && take(p)) {
     }
-    AVPacket* packet = ok ? av_packet_alloc() : nullptr;
-    ok = ok && packet != nullptr;
-    while (ok && (stop == nullptr || !stop->load())) {
-        // A read error ends the film as its end does: what came before it
-        // is the film.
-        if (av_read_frame(format, packet) < 0)
-            break;
-        bound.Packet(packet);
-        bool more = true;
-        if (packet->stream_index == stream) {
-            PacketStamp p;
-            p.hasPts = packet->pts != AV_NOPTS_VALUE;
-            p.hasDts = packet->dts != AV_NOPTS_VALUE;
-            p.pts = p.hasPts ? packet->pts : 0;
-            p.dts = p.hasDts ? packet->dts : 0;
-            p.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-            p.discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
-            more = take(p);
-        }
-        av_packet_unref(packet);
-        if (!more)
-            break;
-    }
-    av_packet_free(&packet);
-    if (bytesRead != nullptr && format->pb != nullptr)
-        *bytesRead = format->pb->bytes_read;
-    avformat_close_input(&format);
-    return ok;
+    if (bytesRead != nullptr)
+        *bytesRead = reader.BytesRead();
+    return true;
 }
 
 }  // namespace
@@ -126,6 +170,27 @@ bool FirstPacketStamps(const std::string& path, int stream, std::size_t count,
                packets.push_back(p);
                return packets.size() < count;
            });
+}
+
+bool EdgePacketStamps(const std::string& path, int stream, std::size_t count,
+                      std::int64_t tailFrom, std::size_t maxTail, std::vector<PacketStamp>& first,
+                      std::vector<PacketStamp>& tail) {
+    first.clear();
+    tail.clear();
+    PacketReader reader;
+    if (count == 0 || !reader.Open(path, stream, nullptr))
+        return false;
+    PacketStamp p;
+    while (first.size() < count && reader.Next(p))
+        first.push_back(p);
+    if (!reader.SeekBack(tailFrom))
+        return false;
+    while (reader.Next(p)) {
+        if (tail.size() >= maxTail)
+            return false;
+        tail.push_back(p);
+    }
+    return true;
 }
 
 FilmScan::~FilmScan() {

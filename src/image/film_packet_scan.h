@@ -46,6 +46,13 @@ bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketSta
 // fewer); false when the file cannot be read again.
 bool FirstPacketStamps(const std::string& path, int stream, std::size_t count,
                        std::vector<PacketStamp>& packets);
+// The first `count` packets (`first`), then those from a seek back to the
+// packet at or before decoding timestamp `tailFrom` to the film's end
+// (`tail`, at most `maxTail` of them); false when the file cannot be read
+// again, the seek fails or the end is further than that.
+bool EdgePacketStamps(const std::string& path, int stream, std::size_t count,
+                      std::int64_t tailFrom, std::size_t maxTail, std::vector<PacketStamp>& first,
+                      std::vector<PacketStamp>& tail);
 
 // The numbering of one film, shared by the threads that use it: the table is
 // complete from the start (Adopt) or grows on a scanning thread (Start), and

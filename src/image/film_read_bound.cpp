@@ -22,6 +22,17 @@ void FilmReadBound::Rearm() {
         m_furthest = avio_tell(m_format->pb);
 }
 
+void FilmReadBound::RearmAfterSeek(int stream, std::int64_t timestamp) {
+    Rearm();
+    if (m_format == nullptr || stream < 0 || static_cast<unsigned>(stream) >= m_format->nb_streams)
+        return;
+    AVStream* st = m_format->streams[stream];
+    const int entry = av_index_search_timestamp(st, timestamp, AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry* sought = entry >= 0 ? avformat_index_get_entry(st, entry) : nullptr;
+    if (sought != nullptr && sought->pos >= 0)
+        m_furthest = std::max(m_furthest, sought->pos);
+}
+
 void FilmReadBound::Packet(const AVPacket* packet) {
     std::int64_t end = -1;
     if (packet->pos >= 0)

@@ -35,6 +35,11 @@ public:
     // bounds reading from where the seek left the demuxer.
     void Suspend() { m_suspended = true; }
     void Rearm();
+    // After a seek of stream `stream` to `timestamp`: a demuxer with an
+    // index (MP4, MOV) moves in the file only when it reads the packet it
+    // sought, so the bound is counted from that packet's place in the index
+    // (or from where the file stands, whichever is further).
+    void RearmAfterSeek(int stream, std::int64_t timestamp);
     // A read under way also ends once `*stop` is set (null: never).
     void StopWhen(const std::atomic<bool>* stop) { m_stopFlag = stop; }
     // True once the bound stopped a read.

@@ -15,17 +15,8 @@
 
 #include "base/geometry.h"
 #include "image/canvas.h"
+#include "image/picture_scaler.h"
 #include "view/view_transform.h"
-
-// A picture in the drawing layout; `version` changes whenever the pixels
-// behind `bits` may have changed.
-struct PictureRows {
-    const std::uint8_t* bits = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-    std::uint64_t version = 0;
-};
 
 class ScaledPicture {
 public:
@@ -39,13 +30,12 @@ public:
 
     // The scaled part of `picture` inside `client`: its client rectangle and
     // its rows (bottom-up, `stride` bytes). Empty when nothing shows.
-    struct Part {
-        Rect at{};
-        int stride = 0;
-        std::vector<std::uint8_t> rows;
-    };
+    using Part = ScaledPart;
     static void Build(const PictureRows& picture, const ViewTransform& t, const Rect& client,
                       Part& part);
+    static PicturePlacement Placement(const ViewTransform& t, const Rect& client) {
+        return PicturePlacement{t.scale, t.x, t.y, client};
+    }
 
 private:
     struct Key {
@@ -60,4 +50,5 @@ private:
     bool m_valid = false;
     Part m_part;
     int m_builds = 0;
+    PictureScaler m_scaler;
 };

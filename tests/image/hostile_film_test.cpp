@@ -141,7 +141,8 @@ TEST(HostileFilmTest, RunOfZerosOrJunkAfterTheFilmEndsTheScanQuickly) {
 // chunk table longer than its box) are refused with the open-failure
 // message before a demuxer makes an index entry for each: memory stays
 // flat. Films whose tables are as they should be open, sound indexed by
-// chunks (1.44 million PCM samples) and fragments included.
+// chunks (1.44 million PCM samples), fragments and a composition-offset
+// table declaring a billion samples included, memory flat too.
 TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
     constexpr std::uint32_t kDeclared = 80000000;
     struct Case {
@@ -166,6 +167,10 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
          [](Bytes& b) { PutBe32(b, FindBox(b, "trun") + 12, kDeclared); }, false},
         {"chunk_table_longer_than_its_box", "hostile_count.mp4",
          [](Bytes& b) { PutBe32(b, FindBox(b, "stco") + 12, kDeclared); }, false},
+        // Composition offsets of a billion samples, in one entry that fits
+        // its box: the film opens, numbered by a scan.
+        {"composition_offsets_1G", "phone_h264_bf.mp4",
+         [](Bytes& b) { PutBe32(b, FindBox(b, "ctts") + 16, 1000000000); }, true},
         {"fragments", "hostile_frag.mp4", [](Bytes&) {}, true},
         {"pcm_sound_by_chunks", "hostile_pcm.mov", [](Bytes&) {}, true},
     };
@@ -183,12 +188,12 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
         RecordingSink sink;
         EXPECT_EQ(AviOpenVideo(film, path, sink), c.opens);
         const std::int64_t peak = PeakResidentBytes();
+        EXPECT_LT(peak - before, 64 * kMiB);
         if (c.opens) {
             EXPECT_TRUE(sink.shown.empty());
         } else {
             ASSERT_EQ(sink.shown.size(), 1u);
             EXPECT_EQ(sink.shown[0].text, "Unable to open " + path);
-            EXPECT_LT(peak - before, 64 * kMiB);
         }
         std::remove(path.c_str());
     }

@@ -6,7 +6,7 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f done-12.stamp ] && exit 0
+[ -f done-14.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # testsrc paints the picture number into every picture.
@@ -120,4 +120,33 @@ done
 # A film with two video streams, and one with sound only: not one film.
 ff $src -frames:v 10 -map 0:v -map 0:v -c:v libx264 -preset veryfast two_videos.mp4
 ff -f lavfi -i sine=frequency=440:sample_rate=8000 -t 0.5 -c:a aac sound_only.mp4
-touch done-12.stamp
+# Numbering from the container's index, and its fallback. A fragmented MP4
+# (its index comes from the fragments, without a table of every sample).
+ff -i phone_h264_bf.mp4 -map 0:v -c copy -movflags frag_keyframe+empty_moov phone_frag.mp4
+ref phone_frag.mp4
+# A composition-offset table one sample longer than the film (the demuxer
+# ignores the extra one; the tables disagree, so they are not trusted).
+python3 - phone_h264_bf.mp4 phone_ctts_long.mp4 <<'EOF_PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+at = data.find(b'ctts')
+entries = struct.unpack('>I', data[at + 8:at + 12])[0]
+last = at + 12 + 8 * (entries - 1)
+data[last:last + 4] = struct.pack('>I', struct.unpack('>I', data[last:last + 4])[0] + 1)
+open(sys.argv[2], 'wb').write(data)
+EOF_PY
+cp phone_h264_bf.bgr phone_ctts_long.bgr
+# Composition offsets stored negative (a table of version 1).
+ff -i phone_h264_bf.mp4 -map 0:v -c copy -movflags negative_cts_offsets phone_negcts.mp4
+ref phone_negcts.mp4
+# A film of more than 32 MB with B-frames (noise, nearly lossless), and the
+# same in Matroska: a jump from its start to its end crosses more bytes than
+# the demuxer may read past a packet. Its reference holds pictures 0, 1,
+# 200, 398 and 399 only.
+ff -f lavfi -i "testsrc=size=320x240:rate=25,noise=alls=100:allf=t" -frames:v 400 \
+   -c:v libx264 -qp 1 -preset veryfast -bf 3 -x264-params b-adapt=0 -g 25 -pix_fmt yuv420p \
+   far_bf.mp4
+ff -i far_bf.mp4 -c copy far_bf.mkv
+ff -i far_bf.mp4 -map 0:v:0 -vf "select='eq(n\,0)+eq(n\,1)+eq(n\,200)+eq(n\,398)+eq(n\,399)'" \
+   -fps_mode passthrough -f rawvideo -pix_fmt bgr24 far_bf.bgr
+touch done-14.stamp

@@ -187,18 +187,22 @@ TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
     std::filesystem::remove_all(dir);
 }
 
-// MP4 and MOV films whose pictures are shown in decoding order are numbered
-// from the container's index; B-frames, open groups of pictures and other
-// containers are scanned (the frame-exact test above holds for both).
+// MP4 and MOV films are numbered from the container's index, with B-frames,
+// open groups of pictures and edit lists as without; fragments, tables that
+// disagree with each other and other containers are scanned (the
+// frame-exact test holds for both).
 TEST(PhoneFilmReaderTest, NumberingComesFromTheIndexOnlyWhereItCanBeTrusted) {
     for (auto [file, fromIndex] : {std::pair{"phone_h264_nobf.mp4", true},
                                    {"phone_edit_nobf.mp4", true},
                                    {"phone_mjpeg.mov", true},
-                                   {"phone_h264_bf.mp4", false},
-                                   {"phone_hevc.mov", false},
-                                   {"phone_edit.mp4", false},
-                                   {"phone_vp9.mkv", false},
-                                   {"phone_mpeg4.m4v", false}}) {
+                                   {"phone_h264_bf.mp4", true},
+                                   {"phone_hevc.mov", true},
+                                   {"phone_edit.mp4", true},
+                                   {"phone_frag.mp4", false},
+                                   {"phone_ctts_long.mp4", false},
+                                   {"phone_dts_mp4.mp4", false},
+                                   {"phone_mpeg4.m4v", true},
+                                   {"phone_vp9.mkv", false}}) {
         SCOPED_TRACE(file);
         FilmReader reader;
         ASSERT_TRUE(reader.Open(FilmPath(file), FilmContainers::Any));

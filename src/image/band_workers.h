@@ -1,0 +1,45 @@
+// A few helper threads kept for work split into bands (rows of a picture):
+// the caller takes bands too and returns when every band is done. The
+// threads start with the first job that has more than one band and wait,
+// without spinning, between jobs.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class BandWorkers {
+public:
+    // At most `helpers` threads beside the caller's.
+    explicit BandWorkers(int helpers);
+    ~BandWorkers();
+    BandWorkers(const BandWorkers&) = delete;
+    BandWorkers& operator=(const BandWorkers&) = delete;
+
+    int Helpers() const { return m_most; }
+    // Calls work(band) once for every band in [0, bands), on the helpers and
+    // on the calling thread; returns when all have returned. Bands run on
+    // the caller alone when no thread can be had. One job at a time: called
+    // from one thread only.
+    void Run(int bands, const std::function<void(int)>& work);
+
+private:
+    void Loop();
+    // Takes bands of the current job until none is left; under `lock`.
+    void TakeBands(std::unique_lock<std::mutex>& lock);
+
+    int m_most = 0;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;  // to the helpers: a job, or quit
+    std::condition_variable m_done;  // to the caller: the last band has returned
+    const std::function<void(int)>* m_work = nullptr;
+    int m_bands = 0;
+    int m_next = 0;     // the next band to take
+    int m_running = 0;  // bands taken and not yet returned
+    std::uint64_t m_job = 0;
+    bool m_quit = false;
+};

@@ -1,0 +1,145 @@
+#include "image/film_container_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "image/film_declared_index.h"
+#include "image/film_packet_scan.h"
+
+namespace {
+
+// The table of the container's index, its presentation stamps still to be
+// shifted (TableMatchesPackets). `tailFrom` receives the decoding timestamp
+// to read the film's last packets from.
+bool ContainerIndexTable(AVFormatContext* format, int stream, const std::string& path,
+                         std::size_t maxPackets, std::vector<PacketStamp>& table,
+                         std::int64_t& tailFrom) {
+    table.clear();
+    if (format == nullptr || stream < 0 || static_cast<unsigned>(stream) >= format->nb_streams ||
+        std::strncmp(format->iformat->name, "mov", 3) != 0) {
+        return false;
+    }
+    AVStream* st = format->streams[stream];
+    const int count = avformat_index_get_entries_count(st);
+    if (count <= 0 || static_cast<std::size_t>(count) > maxPackets ||
+        (st->nb_frames > 0 && st->nb_frames != count)) {
+        return false;
+    }
+    SampleTimes samples;
+    if (!ReadVideoSampleTimes(path, static_cast<std::int64_t>(maxPackets), samples) ||
+        samples.dts.size() != static_cast<std::size_t>(count)) {
+        return false;
+    }
+    // The demuxer's index holds the samples as stored, one entry each, when
+    // its decoding timestamps are theirs shifted by one amount (an edit
+    // list's start): no sample left out, repeated or moved.
+    table.reserve(static_cast<std::size_t>(count));
+    std::int64_t shift = 0;
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(st, i);
+        if (entry == nullptr || entry->timestamp == AV_NOPTS_VALUE) {
+            table.clear();
+            return false;
+        }
+        const auto at = static_cast<std::size_t>(i);
+        if (i == 0)
+            shift = entry->timestamp - samples.dts[0];
+        PacketStamp p;
+        p.dts = entry->timestamp;
+        p.pts = entry->timestamp + (samples.hasOffsets ? samples.offsets[at] : 0);
+        p.hasPts = p.hasDts = true;
+        p.key = (entry->flags & AVINDEX_KEYFRAME) != 0;
+        p.discard = (entry->flags & AVINDEX_DISCARD_FRAME) != 0;
+        if (entry->timestamp - samples.dts[at] != shift ||
+            (!table.empty() && p.dts <= table.back().dts)) {
+            table.clear();
+            return false;
+        }
+        table.push_back(p);
+    }
+    const std::size_t tail = table.size() > kCheckedPackets ? table.size() - kCheckedPackets : 0;
+    tailFrom = table[tail].dts;
+    return true;
+}
+
+bool SameStamp(const PacketStamp& a, const PacketStamp& b) {
+    return a.hasPts == b.hasPts && a.hasDts == b.hasDts && a.pts == b.pts && a.dts == b.dts &&
+           a.key == b.key && a.discard == b.discard;
+}
+
+// True when `first` (the demuxer's first packets) and `tail` (its packets
+// from a seek to tailFrom to the end) are the table's own, once its
+// presentation stamps are placed by the shift the first packet shows (the
+// demuxer's own shift of composition offsets, when some are negative): the
+// table is then placed so.
+bool TableMatchesPackets(std::vector<PacketStamp>& table, const std::vector<PacketStamp>& first,
+                         const std::vector<PacketStamp>& tail) {
+    if (table.empty() || first.empty() || first.size() > table.size() || tail.empty() ||
+        !first[0].hasPts) {
+        return false;
+    }
+    // The demuxer adds a shift of its own to every composition offset (when
+    // some are negative): the first packet shows it.
+    const std::int64_t shift = first[0].pts - table[0].pts;
+    std::vector<PacketStamp> placed = table;
+    for (PacketStamp& p : placed)
+        p.pts += shift;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (!SameStamp(first[i], placed[i]))
+            return false;
+    }
+    // The packets from the seek on are the table's last ones, to its end.
+    const auto from = std::lower_bound(
+        placed.begin(), placed.end(), tail[0].dts,
+        [](const PacketStamp& p, std::int64_t dts) { return p.dts < dts; });
+    if (from == placed.end() || static_cast<std::size_t>(placed.end() - from) != tail.size())
+        return false;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        if (!SameStamp(tail[i], from[static_cast<std::ptrdiff_t>(i)]))
+            return false;
+    }
+    table = std::move(placed);
+    return true;
+}
+
+}  // namespace
+
+bool ReadIndexTable(AVFormatContext* format, int stream, const std::string& path,
+                    std::size_t maxPackets, std::vector<PacketStamp>& table,
+                    std::vector<PacketStamp>& first) {
+    std::int64_t tailFrom = 0;
+    std::vector<PacketStamp> tail;
+    if (!ContainerIndexTable(format, stream, path, maxPackets, table, tailFrom)) {
+        if (!FirstPacketStamps(path, stream, kCheckedPackets, first))
+            first.clear();
+        return false;
+    }
+    if (!EdgePacketStamps(path, stream, kCheckedPackets, tailFrom, 2 * kCheckedPackets, first,
+                          tail)) {
+        if (!FirstPacketStamps(path, stream, kCheckedPackets, first))
+            first.clear();
+        table.clear();
+        return false;
+    }
+    if (!TableMatchesPackets(table, first, tail)) {
+        table.clear();
+        return false;
+    }
+    return true;
+}
+
+bool IndexPacketStamps(const std::string& path, int stream, std::size_t maxPackets,
+                       std::vector<PacketStamp>& table) {
+    table.clear();
+    AVFormatContext* format = nullptr;
+    if (!OpenAnyFilmInput(&format, path))
+        return false;
+    std::vector<PacketStamp> first;
+    const bool read = ReadIndexTable(format, stream, path, maxPackets, table, first);
+    avformat_close_input(&format);
+    return read;
+}

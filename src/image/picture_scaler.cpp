@@ -1,0 +1,502 @@
+#include "image/picture_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+
+namespace {
+
+// Picture pixel spans [first, last) of each client pixel of one axis, from
+// client pixel `from` on, for a picture of `n` pixels placed at `offset`.
+struct Span {
+    int first = 0;
+    int last = 0;
+};
+
+std::vector<Span> Spans(int from, int count, double offset, double scale, int n, bool average) {
+    std::vector<Span> spans(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double c = from + i;
+        Span s;
+        if (average) {
+            s.first = static_cast<int>(std::floor((c - offset) / scale));
+            s.last = static_cast<int>(std::ceil((c + 1.0 - offset) / scale));
+            s.first = std::clamp(s.first, 0, n - 1);
+            s.last = std::clamp(s.last, s.first + 1, n);
+        } else {
+            // The pixel under the client pixel's centre.
+            s.first =
+                std::clamp(static_cast<int>(std::floor((c + 0.5 - offset) / scale)), 0, n - 1);
+            s.last = s.first + 1;
+        }
+        spans[static_cast<std::size_t>(i)] = s;
+    }
+    return spans;
+}
+
+const std::uint8_t* SourceRow(const PictureRows& p, int topDownRow) {
+    return p.bits + static_cast<std::ptrdiff_t>(p.height - 1 - topDownRow) * p.stride;
+}
+
+constexpr int kMaxBands = 4;
+
+// Means of at most this many pixels are taken in 16-bit sums: 257 x 255
+// fits, so three channels' sums travel side by side in one 64-bit word.
+constexpr int kSmallCount = 65535 / 255;
+// Spans of up to this many columns take their sums from rows of running box
+// sums (the sums of 1, 2, ... consecutive pixels from every pixel on).
+constexpr int kMaxBox = 4;
+
+// Up to kFloatCount pixels a mean is taken in floats: a = sum + n / 2 is
+// below 2^24 and exact, and a reciprocal a little above 1 / n (by 2^-20)
+// puts a x reciprocal in [a / n, a / n + 3e-4], so truncation gives
+// floor(a / n) exactly while 3e-4 < 1 / n. More pixels take a 64-bit
+// multiplication by ceil(2^40 / n).
+constexpr std::uint32_t kFloatCount = 1024;
+float Reciprocal(std::uint32_t n) {
+    return static_cast<float>((1.0 + 0x1p-20) / n);
+}
+
+// (a x Inverse(n)) >> 40 is a / n rounded down for every a < 2^24 and
+// n < 2^16, and near it beyond.
+constexpr int kInverseShift = 40;
+std::uint64_t Inverse(std::uint32_t n) {
+    return ((std::uint64_t{1} << kInverseShift) + n - 1) / n;
+}
+
+// ---- the plain loops of the small means: restrict-qualified so that the
+// compiler knows the rows apart and turns each into vector code, made twice
+// on x86-64 (for AVX2 and for the base instruction set) and chosen at load.
+// Not under the thread sanitizer: its runtime is not up yet when the loader
+// runs the choosing functions.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
+#define KVX_VECTOR_LOOP __attribute__((target_clones("avx2", "default"))) __attribute__((noinline))
+#else
+#define KVX_VECTOR_LOOP
+#endif
+
+KVX_VECTOR_LOOP void SumOf1(const std::uint8_t* __restrict a, std::uint16_t* __restrict out,
+                            std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = a[i];
+}
+KVX_VECTOR_LOOP void SumOf2(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                            std::uint16_t* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint16_t>(a[i] + b[i]);
+}
+KVX_VECTOR_LOOP void SumOf3(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                            const std::uint8_t* __restrict c, std::uint16_t* __restrict out,
+                            std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint16_t>(a[i] + b[i] + c[i]);
+}
+KVX_VECTOR_LOOP void AddOf1(const std::uint8_t* __restrict a, std::uint16_t* __restrict out,
+                            std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint16_t>(out[i] + a[i]);
+}
+KVX_VECTOR_LOOP void AddOf2(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                            std::uint16_t* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint16_t>(out[i] + a[i] + b[i]);
+}
+KVX_VECTOR_LOOP void AddShifted(const std::uint16_t* __restrict a,
+                                const std::uint16_t* __restrict b, std::uint16_t* __restrict out,
+                                std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint16_t>(a[i] + b[i]);
+}
+// (sum + n / 2) / n for every byte of a client row, in floats.
+KVX_VECTOR_LOOP void Divide(const std::uint16_t* __restrict sums,
+                            const std::uint16_t* __restrict half,
+                            const float* __restrict reciprocal, std::uint8_t* __restrict out,
+                            std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(
+            static_cast<float>(static_cast<std::int32_t>(sums[i] + half[i])) * reciprocal[i]));
+}
+
+std::uint64_t Load64(const std::uint16_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void Store64(std::uint16_t* p, std::uint64_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Where one client column's span lies in a row of column sums or running
+// sums (three counters a picture pixel), and how many picture pixels it holds.
+struct ColumnCut {
+    int from = 0;  // counter of the span's first pixel
+    int to = 0;    // counter past the span's last pixel
+    std::uint32_t count = 0;
+};
+
+// Means of many pixels, one client row at a time: the covered picture rows
+// are summed column by column, then a running sum along that row gives each
+// client pixel's span sum as one difference. `Sum` is wide enough for a
+// column of `rows` bytes.
+template <typename Sum>
+class LargeMeanRows {
+public:
+    LargeMeanRows(const PictureRows& picture, const std::vector<Span>& cols)
+        : m_picture(picture), m_first(cols.front().first) {
+        const int last = cols.back().last;
+        m_bytes = static_cast<std::size_t>(last - m_first) * 3;
+        m_column.resize(m_bytes);
+        m_running.resize(m_bytes + 3);
+        m_cuts.reserve(cols.size());
+        m_sums.resize(cols.size() * 3);
+        for (const Span& s : cols)
+            m_cuts.push_back(ColumnCut{(s.first - m_first) * 3, (s.last - m_first) * 3,
+                                       static_cast<std::uint32_t>(s.last - s.first)});
+    }
+
+    void Row(Span sy, std::uint8_t* out) {
+        Sum* column = m_column.data();
+        const std::size_t bytes = m_bytes;
+        {
+            const std::uint8_t* src = SourceRow(m_picture, sy.first) + m_first * 3;
+            for (std::size_t i = 0; i < bytes; ++i)
+                column[i] = src[i];
+        }
+        for (int sr = sy.first + 1; sr < sy.last; ++sr) {
+            const std::uint8_t* src = SourceRow(m_picture, sr) + m_first * 3;
+            for (std::size_t i = 0; i < bytes; ++i)
+                column[i] = static_cast<Sum>(column[i] + src[i]);
+        }
+        // Running sums wrap modulo 2^32; a difference is exact while the span
+        // sum itself fits.
+        std::uint32_t* running = m_running.data();
+        std::uint32_t b = 0, g = 0, r = 0;
+        running[0] = running[1] = running[2] = 0;
+        for (std::size_t i = 0; i < bytes; i += 3) {
+            b += column[i];
+            g += column[i + 1];
+            r += column[i + 2];
+            running[i + 3] = b;
+            running[i + 4] = g;
+            running[i + 5] = r;
+        }
+        std::uint32_t* sums = m_sums.data();
+        for (const ColumnCut& cut : m_cuts) {
+            const std::uint32_t* from = running + cut.from;
+            const std::uint32_t* to = running + cut.to;
+            sums[0] = to[0] - from[0];
+            sums[1] = to[1] - from[1];
+            sums[2] = to[2] - from[2];
+            sums += 3;
+        }
+        const std::uint32_t rows = static_cast<std::uint32_t>(sy.last - sy.first);
+        sums = m_sums.data();
+        std::size_t i = 0;
+        for (const ColumnCut& cut : m_cuts) {
+            const std::uint32_t n = rows * cut.count;
+            const std::uint64_t half = n / 2;
+            if (n <= kFloatCount) {
+                const float reciprocal = Reciprocal(n);
+                for (int c = 0; c < 3; ++c, ++i)
+                    out[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(
+                        static_cast<float>(static_cast<std::int32_t>(sums[i] + half)) *
+                        reciprocal));
+            } else {
+                const std::uint64_t inverse = Inverse(n);
+                for (int c = 0; c < 3; ++c, ++i)
+                    out[i] =
+                        static_cast<std::uint8_t>(((sums[i] + half) * inverse) >> kInverseShift);
+            }
+        }
+    }
+
+private:
+    const PictureRows& m_picture;
+    int m_first = 0;
+    std::size_t m_bytes = 0;
+    std::vector<Sum> m_column;
+    std::vector<std::uint32_t> m_running;
+    std::vector<ColumnCut> m_cuts;
+    std::vector<std::uint32_t> m_sums;
+};
+
+}  // namespace
+
+// What a placement of a picture of one size asks for, made once and kept
+// while pictures of that size are scaled to the same placement.
+struct PictureScaler::Plan {
+    int width = 0;
+    int height = 0;
+    PicturePlacement at{};
+
+    Rect part{};  // empty: nothing shows
+    int w = 0;
+    int h = 0;
+    int stride = 0;
+    bool average = false;
+    bool small = false;  // every mean of kSmallCount pixels or fewer
+    int bands = 1;
+    std::vector<Span> cols;
+    std::vector<Span> rows;
+
+    // Nearest neighbour: the byte of each client column in a picture row.
+    std::vector<std::int32_t> columnBytes;
+
+    // Small means: the column sums from the first covered column on (plus one
+    // counter that stays 0, read by the last column's 64-bit load), each
+    // client column's first counter in them and its count of pixels.
+    int firstColumn = 0;
+    std::size_t columnCounters = 0;
+    std::vector<std::int32_t> cutFrom;
+    std::vector<std::int32_t> cutCount;
+    // With spans of kMaxBox columns or fewer: `boxes` rows of box sums, each
+    // of `boxStride` counters, and where each client column's sum lies in them.
+    int boxes = 0;
+    std::size_t boxStride = 0;
+    std::vector<std::int32_t> boxAt;
+    // Per count of covered rows (a scale gives a few): n / 2 and 1 / n for
+    // every byte of a client row.
+    struct Divisors {
+        int rows = 0;
+        std::vector<std::uint16_t> half;
+        std::vector<float> reciprocal;
+    };
+    std::deque<Divisors> divisors;
+
+    // Each band's own sums.
+    struct Scratch {
+        std::vector<std::uint16_t> column;  // the box sums of one pixel first
+        std::vector<std::uint16_t> sums;
+    };
+    std::vector<Scratch> scratch;
+
+    const Divisors& DivisorsFor(int count) const {
+        for (const Divisors& d : divisors)
+            if (d.rows == count)
+                return d;
+        return divisors.front();  // made for every count the rows have
+    }
+};
+
+PictureScaler::PictureScaler() : m_workers(kMaxBands - 1) {}
+PictureScaler::~PictureScaler() = default;
+
+namespace {
+
+void MakePlan(int width, int height, const PicturePlacement& at, auto& plan) {
+    plan = {};
+    plan.width = width;
+    plan.height = height;
+    plan.at = at;
+    const double right = at.x + width * at.scale;
+    const double bottom = at.y + height * at.scale;
+    const int left = std::max(at.client.left, TruncateToInt32(std::floor(at.x)));
+    const int top = std::max(at.client.top, TruncateToInt32(std::floor(at.y)));
+    const int r = std::min(at.client.right, TruncateToInt32(std::ceil(right)));
+    const int b = std::min(at.client.bottom, TruncateToInt32(std::ceil(bottom)));
+    if (r <= left || b <= top)
+        return;
+    plan.part = Rect{left, top, r, b};
+    plan.w = r - left;
+    plan.h = b - top;
+    plan.stride = (plan.w * 3 + 3) & ~3;
+    plan.average = at.scale < 1.0;
+    plan.cols = Spans(left, plan.w, at.x, at.scale, width, plan.average);
+    plan.rows = Spans(top, plan.h, at.y, at.scale, height, plan.average);
+
+    int tallest = 1;
+    for (const Span& s : plan.rows)
+        tallest = std::max(tallest, s.last - s.first);
+    int widest = 1;
+    for (const Span& s : plan.cols)
+        widest = std::max(widest, s.last - s.first);
+
+    if (!plan.average) {
+        plan.columnBytes.reserve(plan.cols.size());
+        for (const Span& s : plan.cols)
+            plan.columnBytes.push_back(s.first * 3);
+    } else if (static_cast<std::int64_t>(tallest) * widest <= kSmallCount) {
+        plan.small = true;
+        plan.firstColumn = plan.cols.front().first;
+        plan.columnCounters =
+            static_cast<std::size_t>(plan.cols.back().last - plan.firstColumn) * 3;
+        if (widest <= kMaxBox) {
+            plan.boxes = widest;
+            plan.boxStride = plan.columnCounters + 3 * kMaxBox + 4;
+        }
+        for (const Span& s : plan.cols) {
+            plan.cutFrom.push_back((s.first - plan.firstColumn) * 3);
+            plan.cutCount.push_back(s.last - s.first);
+            if (plan.boxes > 0)
+                plan.boxAt.push_back(static_cast<std::int32_t>(
+                    static_cast<std::size_t>(s.last - s.first - 1) * plan.boxStride +
+                    static_cast<std::size_t>(s.first - plan.firstColumn) * 3));
+        }
+        for (const Span& s : plan.rows) {
+            const int count = s.last - s.first;
+            bool known = false;
+            for (const auto& d : plan.divisors)
+                known = known || d.rows == count;
+            if (known)
+                continue;
+            auto& d = plan.divisors.emplace_back();
+            d.rows = count;
+            d.half.reserve(plan.cols.size() * 3);
+            d.reciprocal.reserve(plan.cols.size() * 3);
+            for (const Span& c : plan.cols) {
+                const auto n = static_cast<std::uint32_t>(count * (c.last - c.first));
+                for (int k = 0; k < 3; ++k) {
+                    d.half.push_back(static_cast<std::uint16_t>(n / 2));
+                    d.reciprocal.push_back(Reciprocal(n));
+                }
+            }
+        }
+    }
+
+    // Only the mean of many picture pixels, or a large client area, is
+    // worth helpers: about a band per 512 K picture pixels read or client
+    // pixels written, at most kMaxBands.
+    const double covered = plan.average ? std::min(1.0 / (at.scale * at.scale), 1e6) : 1.0;
+    const auto work = static_cast<std::int64_t>(static_cast<double>(plan.w) * plan.h * covered);
+    plan.bands = static_cast<int>(
+        std::clamp<std::int64_t>(work / (512 * 1024), 1, std::min(kMaxBands, plan.h)));
+    plan.scratch.resize(static_cast<std::size_t>(plan.bands));
+    if (plan.small) {
+        for (auto& s : plan.scratch) {
+            s.column.assign(plan.boxes > 0 ? plan.boxStride * plan.boxes : plan.columnCounters + 4,
+                            0);
+            s.sums.assign(static_cast<std::size_t>(plan.w) * 3 + 4, 0);
+        }
+    }
+}
+
+}  // namespace
+
+void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at,
+                          ScaledPart& part) {
+    part.at = Rect{};
+    if (picture.bits == nullptr || picture.width <= 0 || picture.height <= 0 || !(at.scale > 0))
+        return;
+    if (!m_plan)
+        m_plan = std::make_unique<Plan>();
+    Plan& plan = *m_plan;
+    if (plan.width != picture.width || plan.height != picture.height || !(plan.at == at))
+        MakePlan(picture.width, picture.height, at, plan);
+    if (plan.w <= 0 || plan.h <= 0)
+        return;
+    const int w = plan.w;
+    const int h = plan.h;
+    part.at = plan.part;
+    part.stride = plan.stride;
+    part.rows.resize(static_cast<std::size_t>(part.stride) * static_cast<std::size_t>(h));
+    std::uint8_t* const outBits = part.rows.data();
+    const int outStride = part.stride;
+    auto outRow = [&](int y) {
+        return outBits + static_cast<std::ptrdiff_t>(h - 1 - y) * outStride;
+    };
+
+    // Each band writes its own client rows only.
+    const int per = (h + plan.bands - 1) / plan.bands;
+    const std::function<void(int)> band = [&](int index) {
+        const int first = index * per;
+        const int last = std::min(h, first + per);
+        if (first >= last)
+            return;
+        if (!plan.average) {
+            const std::int32_t* columnBytes = plan.columnBytes.data();
+            for (int y = first; y < last; ++y) {
+                const int sy = plan.rows[static_cast<std::size_t>(y)].first;
+                std::uint8_t* out = outRow(y);
+                if (y > first && plan.rows[static_cast<std::size_t>(y - 1)].first == sy) {
+                    std::memcpy(out, outRow(y - 1), static_cast<std::size_t>(w) * 3);
+                    continue;
+                }
+                const std::uint8_t* src = SourceRow(picture, sy);
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t* p = src + columnBytes[x];
+                    out[x * 3] = p[0];
+                    out[x * 3 + 1] = p[1];
+                    out[x * 3 + 2] = p[2];
+                }
+            }
+            return;
+        }
+        if (!plan.small) {
+            int tallest = 1;
+            for (int y = first; y < last; ++y)
+                tallest = std::max(tallest, plan.rows[static_cast<std::size_t>(y)].last -
+                                                plan.rows[static_cast<std::size_t>(y)].first);
+            if (tallest <= kSmallCount) {
+                LargeMeanRows<std::uint16_t> mean(picture, plan.cols);
+                for (int y = first; y < last; ++y)
+                    mean.Row(plan.rows[static_cast<std::size_t>(y)], outRow(y));
+            } else {
+                LargeMeanRows<std::uint32_t> mean(picture, plan.cols);
+                for (int y = first; y < last; ++y)
+                    mean.Row(plan.rows[static_cast<std::size_t>(y)], outRow(y));
+            }
+            return;
+        }
+        // Small means: the covered rows summed by columns, then each client
+        // pixel's three sums at once in one 64-bit word (no 16-bit lane can
+        // carry into the next), then the divisions.
+        const int width = w;  // held in a register across the stores below
+        Plan::Scratch& scratch = plan.scratch[static_cast<std::size_t>(index)];
+        std::uint16_t* column = scratch.column.data();
+        std::uint16_t* sums = scratch.sums.data();
+        const std::size_t counters = plan.columnCounters;
+        const std::size_t outBytes = static_cast<std::size_t>(w) * 3;
+        const std::int32_t* cutFrom = plan.cutFrom.data();
+        const std::int32_t* cutCount = plan.cutCount.data();
+        const std::ptrdiff_t skip = static_cast<std::ptrdiff_t>(plan.firstColumn) * 3;
+        for (int y = first; y < last; ++y) {
+            const Span sy = plan.rows[static_cast<std::size_t>(y)];
+            auto src = [&](int row) { return SourceRow(picture, row) + skip; };
+            int row = sy.first;
+            const int count = sy.last - sy.first;
+            switch (count) {
+                case 1:
+                    SumOf1(src(row), column, counters);
+                    row += 1;
+                    break;
+                case 2:
+                    SumOf2(src(row), src(row + 1), column, counters);
+                    row += 2;
+                    break;
+                default:
+                    SumOf3(src(row), src(row + 1), src(row + 2), column, counters);
+                    row += 3;
+                    break;
+            }
+            for (; row + 1 < sy.last; row += 2)
+                AddOf2(src(row), src(row + 1), column, counters);
+            if (row < sy.last)
+                AddOf1(src(row), column, counters);
+            if (plan.boxes > 0) {
+                // Box k + 1 from pixel i: box k from i plus pixel i + k.
+                for (int k = 1; k < plan.boxes; ++k)
+                    AddShifted(column + (k - 1) * plan.boxStride, column + 3 * k,
+                               column + k * plan.boxStride, counters);
+                const std::int32_t* boxAt = plan.boxAt.data();
+                for (int x = 0; x < width; ++x)
+                    Store64(sums + 3 * x, Load64(column + boxAt[x]));
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    const std::uint16_t* p = column + cutFrom[x];
+                    std::uint64_t sum = Load64(p);
+                    for (int k = 1; k < cutCount[x]; ++k)
+                        sum += Load64(p + 3 * k);
+                    Store64(sums + 3 * x, sum);
+                }
+            }
+            const Plan::Divisors& d = plan.DivisorsFor(count);
+            Divide(sums, d.half.data(), d.reciprocal.data(), outRow(y), outBytes);
+        }
+    };
+    if (plan.bands == 1)
+        band(0);
+    else
+        m_workers.Run(plan.bands, band);
+}

@@ -1,0 +1,80 @@
+#include "image/picture_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(BandWorkers, EveryBandOfEveryJobRunsOnceOnAtMostTheHelpersAndTheCaller) {
+    BandWorkers workers(3);
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    for (int job = 0; job < 300; ++job) {
+        const int bands = job % 9;
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(bands));
+        workers.Run(bands, [&](int band) {
+            runs[static_cast<std::size_t>(band)].fetch_add(1);
+            std::lock_guard<std::mutex> lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        });
+        for (int b = 0; b < bands; ++b)
+            ASSERT_EQ(runs[static_cast<std::size_t>(b)].load(), 1)
+                << "job " << job << " band " << b;
+    }
+    EXPECT_LE(threads.size(), 4u);
+    EXPECT_TRUE(threads.count(std::this_thread::get_id()));
+}
+
+std::vector<std::uint8_t> Noise(std::size_t n, std::uint32_t seed) {
+    std::vector<std::uint8_t> v(n);
+    for (std::uint8_t& b : v) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return v;
+}
+
+TEST(PictureScaler, AScalerKeptAcrossPicturesAndPlacementsScalesAsAFreshOne) {
+    // What a scaler keeps between calls (spans, divisors, band sums) must
+    // follow every change of picture size and placement, and survive a new
+    // picture of the same size at the same placement.
+    struct Step {
+        int w, h;
+        PicturePlacement at;
+    };
+    const Rect client{0, 0, 640, 400};
+    const Step steps[] = {
+        {1280, 720, {0.5, 0, 20, client}},
+        {1280, 720, {0.5, 0, 20, client}},         // same again, new pixels
+        {1280, 720, {0.375, 10.5, 3.25, client}},  // another scale
+        {1000, 701, {0.375, 10.5, 3.25, client}},  // another size
+        {1000, 701, {1.5, -30.25, -2, client}},    // nearest neighbour
+        {1000, 701, {0.0625, 1, 1, client}},       // spans wider than the box sums
+        {1280, 720, {0.5, 0, 20, client}},         // back to the first
+    };
+    PictureScaler kept;
+    std::uint32_t seed = 7;
+    for (const Step& s : steps) {
+        const int stride = (s.w * 3 + 3) & ~3;
+        const std::vector<std::uint8_t> rows =
+            Noise(static_cast<std::size_t>(stride) * static_cast<std::size_t>(s.h), seed++);
+        const PictureRows picture{rows.data(), s.w, s.h, stride, seed};
+        ScaledPart got;
+        ScaledPart want;
+        kept.Scale(picture, s.at, got);
+        PictureScaler fresh;
+        fresh.Scale(picture, s.at, want);
+        ASSERT_GT(want.at.Width(), 0);
+        EXPECT_EQ(got.at, want.at) << s.w << "x" << s.h << " at " << s.at.scale;
+        EXPECT_EQ(got.stride, want.stride);
+        EXPECT_TRUE(got.rows == want.rows) << s.w << "x" << s.h << " at " << s.at.scale;
+    }
+}
+
+}  // namespace
