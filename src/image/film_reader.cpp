@@ -69,8 +69,8 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
     // with one picture left for the cache; the cache gets the rest, less
     // the pictures the decoder holds for reference whatever its threads.
     // Where that leaves no room for the references, fewer pictures are read
-    // ahead (and fewer threads taken only when the pictures ahead do not fit
-    // beside them).
+    // ahead, down to one (which keeps decoding and converting off the step);
+    // fewer threads are taken only when even that one does not fit.
     const int mostAhead = static_cast<int>(
         std::clamp<std::int64_t>(kBufferBudgetBytes / plan.pictureBytes - 1, 0, kMaxAhead));
     const int wanted = std::clamp(autoThreads, 1, kMostAutoThreads);
@@ -88,7 +88,7 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
                                    plan.ahead * plan.frameBytes + plan.frameBytes;
         threads = std::clamp<std::int64_t>((kFilmBudgetBytes - fixed) / perThread, 1, wanted);
         const std::int64_t left = kFilmBudgetBytes - fixed - threads * perThread;
-        if ((threads >= wanted && left >= references) || ahead == 0)
+        if ((threads >= wanted && left >= references) || ahead <= std::min(mostAhead, 1))
             break;
     }
     plan.decoderThreads =

@@ -53,11 +53,10 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
         int ahead;  // pictures read ahead
         bool autoThreads;
     };
-    // Planned for FFmpeg's most threads: 4K keeps them all and the pictures
-    // they refer to, with nothing converted ahead and a smaller cache; 8K
-    // gets what fits.
+    // Planned for FFmpeg's most threads: 4K keeps them all, with one picture
+    // read ahead and a cache of two; 8K gets what fits.
     for (Case c : {Case{160, 120, FilmReader::kMaxAhead, true},
-                   Case{1920, 1080, FilmReader::kMaxAhead, true}, Case{3840, 2160, 0, true},
+                   Case{1920, 1080, FilmReader::kMaxAhead, true}, Case{3840, 2160, 1, true},
                    Case{7680, 4320, 0, false}, Case{8192, 8192, 0, false}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         FilmReader::MemoryPlan plan;
@@ -70,8 +69,8 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
         EXPECT_LE(plan.cacheBudget, 256 * kMiB);
         EXPECT_GE(plan.cacheBudget, frameBytes);
         EXPECT_LE(PlannedBytes(plan), FilmReader::kFilmBudgetBytes);
-        // Up to 4K the decoder's reference pictures fit beside all that.
-        if (c.autoThreads) {
+        // Up to 1080p the decoder's reference pictures fit beside all that.
+        if (c.width <= 1920) {
             EXPECT_LE(PlannedBytes(plan) + FilmReader::kDecoderReferencePictures * frameBytes,
                       FilmReader::kFilmBudgetBytes);
         }
