@@ -280,6 +280,7 @@ bool FilmReader::TakeFromReadAhead(int number) {
         if (rows == nullptr)
             return false;
         Publish(*rows, number);
+        m_shownFromAhead = true;  // and scaled there, when it was
         return true;
     }
     // Read ahead but not converted: converted here.
@@ -288,6 +289,7 @@ bool FilmReader::TakeFromReadAhead(int number) {
 }
 
 void FilmReader::Publish(const PictureBlock& rows, int number) {
+    m_shownFromAhead = false;
     m_shown.number = number;
     m_shown.width = rows.Width();
     m_shown.height = rows.Height();
@@ -298,6 +300,7 @@ void FilmReader::Publish(const PictureBlock& rows, int number) {
 const FilmPicture* FilmReader::ShowConverted(const AVFrame* frame, int number) {
     const int shown = m_shown.bits != nullptr ? m_shown.number : -1;
     m_shown = FilmPicture{};
+    m_shownFromAhead = false;
     if (frame == nullptr || frame->width <= 0 || frame->height <= 0)
         return nullptr;
     PictureBlock* rows = m_readAhead.ShownRows();
@@ -322,6 +325,7 @@ bool FilmReader::ShowKept(int number) {
         return false;
     const int shown = m_shown.bits != nullptr ? m_shown.number : -1;
     m_shown = FilmPicture{};
+    m_shownFromAhead = false;
     // The shown slot and the kept picture trade buffers.
     if (!m_keptPictures.Take(number, *rows, shown))
         return false;
