@@ -119,7 +119,7 @@ bool ReadIndexTable(AVFormatContext* format, int stream, const std::string& path
         return false;
     }
     if (!EdgePacketStamps(path, stream, kCheckedPackets, tailFrom, 2 * kCheckedPackets, first,
-                          tail)) {
+                          tail, true)) {
         if (!FirstPacketStamps(path, stream, kCheckedPackets, first))
             first.clear();
         table.clear();

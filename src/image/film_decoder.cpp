@@ -398,7 +398,9 @@ bool FilmDecoder::BuildTimeline(const AVCodecContext* decoder) {
         m_fromIndex = true;
         return true;
     }
-    return m_scan.Start(m_path, m_stream);
+    // Matroska: the blocks' heads are walked beside the scan.
+    const bool matroska = std::strncmp(m_format->iformat->name, "matroska", 8) == 0;
+    return m_scan.Start(m_path, m_stream, kMaxFilmPackets, matroska);
 }
 
 std::int64_t FilmDecoder::StartOf(const std::vector<PacketStamp>& first) {

@@ -1,11 +1,13 @@
 #include "image/film_packet_scan.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
 #include "base/regular_file.h"
 #include "image/film_declared_index.h"
 #include "image/film_log.h"
+#include "image/film_matroska_walk.h"
 #include "image/film_read_bound.h"
 
 extern "C" {
@@ -109,12 +111,13 @@ public:
         return false;
     }
 
-    // To the packet at or before decoding timestamp `dts`, key frame or not.
-    bool SeekBack(std::int64_t dts) {
+    // To the packet at or before timestamp `ts`: any packet, or the key
+    // frame at or before it.
+    bool SeekBack(std::int64_t ts, bool anyPacket) {
         m_bound.Suspend();
-        const int rc =
-            av_seek_frame(m_format, m_stream, dts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-        m_bound.RearmAfterSeek(m_stream, dts);
+        const int rc = av_seek_frame(m_format, m_stream, ts,
+                                     AVSEEK_FLAG_BACKWARD | (anyPacket ? AVSEEK_FLAG_ANY : 0));
+        m_bound.RearmAfterSeek(m_stream, ts);
         return rc >= 0;
     }
 
@@ -174,23 +177,23 @@ bool FirstPacketStamps(const std::string& path, int stream, std::size_t count,
 
 bool EdgePacketStamps(const std::string& path, int stream, std::size_t count,
                       std::int64_t tailFrom, std::size_t maxTail, std::vector<PacketStamp>& first,
-                      std::vector<PacketStamp>& tail) {
+                      std::vector<PacketStamp>& tail, bool anyPacket, std::atomic<bool>* stop) {
     first.clear();
     tail.clear();
     PacketReader reader;
-    if (count == 0 || !reader.Open(path, stream, nullptr))
+    if (count == 0 || !reader.Open(path, stream, stop))
         return false;
     PacketStamp p;
     while (first.size() < count && reader.Next(p))
         first.push_back(p);
-    if (!reader.SeekBack(tailFrom))
+    if (!reader.SeekBack(tailFrom, anyPacket))
         return false;
     while (reader.Next(p)) {
         if (tail.size() >= maxTail)
             return false;
         tail.push_back(p);
     }
-    return true;
+    return stop == nullptr || !stop->load();
 }
 
 FilmScan::~FilmScan() {
@@ -205,18 +208,112 @@ bool FilmScan::Adopt(const std::vector<PacketStamp>& packets) {
     return true;
 }
 
-bool FilmScan::Start(const std::string& path, int stream, std::size_t maxPackets) {
+bool FilmScan::Start(const std::string& path, int stream, std::size_t maxPackets,
+                     bool matroska) {
+    m_walking = matroska && !m_countOnly;
     try {
         m_thread =
             std::thread([this, path, stream, maxPackets] { ScanLoop(path, stream, maxPackets); });
     } catch (const std::system_error&) {
         return false;
     }
+    if (m_walking) {
+        try {
+            m_walker =
+                std::thread([this, path, stream, maxPackets] { WalkLoop(path, stream, maxPackets); });
+        } catch (const std::system_error&) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_walking = false;  // the scan alone, then
+            m_scanned.clear();
+        }
+    }
     return true;
+}
+
+namespace {
+
+bool SameShown(const PacketStamp& a, const PacketStamp& b) {
+    return a.hasPts == b.hasPts && a.pts == b.pts && a.key == b.key && a.discard == b.discard;
+}
+
+// True when the walk's table holds the demuxer's `first` packets and, from
+// the first of `tail` on, the rest of its packets to the end; the walk's
+// first packets then take the demuxer's decoding stamps.
+bool WalkMatchesPackets(std::vector<PacketStamp>& walk, const std::vector<PacketStamp>& first,
+                        const std::vector<PacketStamp>& tail) {
+    if (walk.empty() || first.empty() || tail.empty() || first.size() > walk.size() ||
+        tail.size() > walk.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (!SameShown(first[i], walk[i]))
+            return false;
+    }
+    const std::size_t from = walk.size() - tail.size();
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        if (!SameShown(tail[i], walk[from + i]))
+            return false;
+    }
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        walk[i].dts = first[i].dts;
+        walk[i].hasDts = first[i].hasDts;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FilmScan::WalkLoop(std::string path, int stream, std::size_t maxPackets) {
+    std::vector<PacketStamp> walk;
+    std::vector<PacketStamp> first;
+    std::vector<PacketStamp> tail;
+    // The demuxer seeks to the key frame (a cue) at or before the packet
+    // kCheckedPackets from the end, and reads on to the end from there.
+    constexpr std::size_t kChecked = 48;
+    constexpr std::size_t kMostTail = 4096;
+    PresentationIndex whole;
+    bool ok = WalkMatroskaBlocks(path, maxPackets, &m_stop, walk) && !walk.empty();
+    if (ok) {
+        const std::size_t last = walk.size() > kChecked ? walk.size() - kChecked : 0;
+        std::int64_t tailFrom = walk[last].pts;
+        for (std::size_t i = last; i < walk.size(); ++i)
+            tailFrom = std::min(tailFrom, walk[i].pts);
+        ok = EdgePacketStamps(path, stream, kChecked, tailFrom, kMostTail, first, tail, false,
+                              &m_stop) &&
+             WalkMatchesPackets(walk, first, tail) && whole.Build(walk);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (ok && m_walking && !m_complete) {
+        // Every packet the scan gave the table must be the walk's, so that
+        // no number given so far changes.
+        ok = m_scanned.size() <= walk.size();
+        for (std::size_t i = 0; ok && i < m_scanned.size(); ++i)
+            ok = SameShown(m_scanned[i], walk[i]);
+        if (ok) {
+            if (m_started)
+                whole.StartAt(m_firstPts);
+            m_table = std::move(whole);
+            m_walked = true;
+            m_scanStop = true;
+            m_complete = true;
+            m_cut = false;
+            m_grown.notify_all();
+        }
+    }
+    m_walking = false;
+    std::vector<PacketStamp>().swap(m_scanned);
+}
+
+bool FilmScan::Walked() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_walked;
 }
 
 void FilmScan::Stop() {
     m_stop = true;
+    m_scanStop = true;
+    if (m_walker.joinable())
+        m_walker.join();
     if (m_thread.joinable())
         m_thread.join();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -243,6 +340,12 @@ void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
     bool cut = false;
     auto flush = [&] {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_walked) {
+            batch.clear();
+            return;  // the walk's table was taken
+        }
+        if (m_walking)
+            m_scanned.insert(m_scanned.end(), batch.begin(), batch.end());
         for (const PacketStamp& p : batch) {
             if (m_countOnly) {
                 m_pictures += p.discard ? 0 : 1;
@@ -269,15 +372,17 @@ void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
                 flush();
             return !cut;
         },
-        &m_stop, &bytesRead);
+        &m_scanStop, &bytesRead);
     m_bytesRead = bytesRead;
     if (!cut && !batch.empty())
         flush();
     cut = cut || !read;
-    const bool stopped = m_stop.load();
+    const bool stopped = m_scanStop.load();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_walked)
+        return;  // the walk's table is the film's
     if (cut && !stopped)
         FilmLogNote(path + ": the film's packets could not all be read; its pictures end here");
-    std::lock_guard<std::mutex> lock(m_mutex);
     EndTable(cut || stopped);
 }
 
@@ -352,6 +457,8 @@ bool FilmScan::Cut() const {
 
 void FilmScan::StartAt(std::int64_t firstPts) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_started = true;
+    m_firstPts = firstPts;
     m_table.StartAt(firstPts);
 }
 
