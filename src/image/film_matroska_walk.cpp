@@ -114,6 +114,7 @@ public:
         : m_fd(fd),
           m_fileSize(fileSize),
           m_maxPackets(maxPackets),
+          m_maxElements(4 * static_cast<std::int64_t>(maxPackets) + 65536),
           m_stop(stop),
           m_packets(packets) {}
 
@@ -202,7 +203,11 @@ private:
     // The element at `at`, which must lie before `end`, its first bytes in
     // m_head (m_headBytes of them).
     bool Head(std::int64_t at, std::int64_t end, Element& e) {
-        if (at < 0 || at >= end)
+        // A film's elements are its blocks and a few more for each: a file
+        // of far more small elements is not walked (nor is one being closed).
+        if (at < 0 || at >= end || ++m_elements > m_maxElements)
+            return false;
+        if ((m_elements & 4095) == 0 && m_stop != nullptr && m_stop->load())
             return false;
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::int64_t>(kHeadBytes, end - at));
@@ -309,8 +314,6 @@ private:
         p.hasPts = true;
         p.key = key;
         m_packets.push_back(p);
-        if ((m_packets.size() & 1023) == 0 && m_stop != nullptr && m_stop->load())
-            return false;
         return true;
     }
 
@@ -319,6 +322,8 @@ private:
     std::uint64_t m_track = 0;
     bool m_haveTrack = false;
     std::size_t m_maxPackets;
+    std::int64_t m_maxElements;
+    std::int64_t m_elements = 0;
     const std::atomic<bool>* m_stop;
     std::vector<PacketStamp>& m_packets;
     std::uint8_t m_head[kHeadBytes] = {};

@@ -24,6 +24,7 @@
 // presentation timestamp (in the segment's time scale, as the demuxer gives
 // it) and key flag; no decoding timestamps. False when the file has not
 // exactly one video track, is not walked plainly to the end of its segment,
-// has more than `maxPackets` blocks of the track, or `stop` is set under way.
+// has more than `maxPackets` blocks of the track (or far more elements than
+// that many blocks take), or `stop` is set under way.
 bool WalkMatroskaBlocks(const std::string& path, std::size_t maxPackets,
                         const std::atomic<bool>* stop, std::vector<PacketStamp>& packets);

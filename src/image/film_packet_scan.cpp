@@ -272,14 +272,14 @@ void FilmScan::WalkLoop(std::string path, int stream, std::size_t maxPackets) {
     constexpr std::size_t kChecked = 48;
     constexpr std::size_t kMostTail = 4096;
     PresentationIndex whole;
-    bool ok = WalkMatroskaBlocks(path, maxPackets, &m_stop, walk) && !walk.empty();
+    bool ok = WalkMatroskaBlocks(path, maxPackets, &m_walkStop, walk) && !walk.empty();
     if (ok) {
         const std::size_t last = walk.size() > kChecked ? walk.size() - kChecked : 0;
         std::int64_t tailFrom = walk[last].pts;
         for (std::size_t i = last; i < walk.size(); ++i)
             tailFrom = std::min(tailFrom, walk[i].pts);
         ok = EdgePacketStamps(path, stream, kChecked, tailFrom, kMostTail, first, tail, false,
-                              &m_stop) &&
+                              &m_walkStop) &&
              WalkMatchesPackets(walk, first, tail) && whole.Build(walk);
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -310,8 +310,8 @@ bool FilmScan::Walked() const {
 }
 
 void FilmScan::Stop() {
-    m_stop = true;
     m_scanStop = true;
+    m_walkStop = true;
     if (m_walker.joinable())
         m_walker.join();
     if (m_thread.joinable())
@@ -323,6 +323,7 @@ void FilmScan::Stop() {
 
 void FilmScan::EndTable(bool cut) {
     m_complete = true;
+    m_walkStop = true;  // a walk still under way is of no more use
     m_cut = cut;
     // What was read is numbered; a cut table numbers no more than is sure.
     if (!cut && !m_countOnly)

@@ -142,8 +142,9 @@ private:
     mutable bool m_rateFinal = false;
     mutable FrameRateInfo m_rate;
     std::function<void(bool)> m_notice;
-    std::atomic<bool> m_stop{false};      // closing: every thread stops
-    std::atomic<bool> m_scanStop{false};  // the scan alone (the walk's table was taken)
+    // Closing stops both; each stops alone once the other's table is whole.
+    std::atomic<bool> m_scanStop{false};
+    std::atomic<bool> m_walkStop{false};
     std::atomic<std::int64_t> m_bytesRead{0};
     // While a walk may still be taken: every packet the scan gave the table.
     bool m_walking = false;
