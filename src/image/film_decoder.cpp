@@ -359,7 +359,8 @@ bool FilmDecoder::BuildTimeline(const AVCodecContext* decoder) {
     // packets the demuxer gives at both ends of the film.
     std::vector<PacketStamp> table;
     std::vector<PacketStamp> first;
-    const bool indexed = ReadIndexTable(m_format, m_stream, m_path, kMaxFilmPackets, table, first);
+    const bool indexed =
+        ReadIndexTable(m_format, m_bound, m_stream, m_path, kMaxFilmPackets, table, first);
     // A decoder that may reorder and stamps in decoding order: whether it
     // does reorder is seen in the first pictures it puts out (a film may
     // declare B-frames and have none).

@@ -59,21 +59,29 @@ namespace {
 class PacketReader {
 public:
     PacketReader() = default;
+    // Reads an open demuxer of the caller's, watched by its bound.
+    PacketReader(AVFormatContext* format, FilmReadBound* bound, int stream)
+        : m_format(format), m_bound(bound), m_borrowed(true), m_stream(stream) {
+        m_packet = av_packet_alloc();
+    }
     ~PacketReader() {
         av_packet_free(&m_packet);
-        avformat_close_input(&m_format);
+        if (!m_borrowed)
+            avformat_close_input(&m_format);
     }
     PacketReader(const PacketReader&) = delete;
     PacketReader& operator=(const PacketReader&) = delete;
+
+    bool Ready() const { return m_packet != nullptr; }
 
     // False when the file cannot be read again. `stop`, when given, ends a
     // read under way too.
     bool Open(const std::string& path, int stream, std::atomic<bool>* stop) {
         m_stop = stop;
-        m_bound.StopWhen(stop);
-        if (!OpenAnyFilmInput(&m_format, path, &m_bound))
+        m_bound->StopWhen(stop);
+        if (!OpenAnyFilmInput(&m_format, path, m_bound))
             return false;
-        m_bound.Rearm();
+        m_bound->Rearm();
         if (stream < 0 || static_cast<unsigned>(stream) >= m_format->nb_streams)
             return false;
         m_stream = stream;
@@ -94,7 +102,7 @@ public:
         while (m_stop == nullptr || !m_stop->load()) {
             if (av_read_frame(m_format, m_packet) < 0)
                 return false;
-            m_bound.Packet(m_packet);
+            m_bound->Packet(m_packet);
             const bool ours = m_packet->stream_index == m_stream;
             if (ours) {
                 p.hasPts = m_packet->pts != AV_NOPTS_VALUE;
@@ -114,10 +122,10 @@ public:
     // To the packet at or before timestamp `ts`: any packet, or the key
     // frame at or before it.
     bool SeekBack(std::int64_t ts, bool anyPacket) {
-        m_bound.Suspend();
+        m_bound->Suspend();
         const int rc = av_seek_frame(m_format, m_stream, ts,
                                      AVSEEK_FLAG_BACKWARD | (anyPacket ? AVSEEK_FLAG_ANY : 0));
-        m_bound.RearmAfterSeek(m_stream, ts);
+        m_bound->RearmAfterSeek(m_stream, ts);
         return rc >= 0;
     }
 
@@ -126,8 +134,10 @@ public:
     }
 
 private:
-    FilmReadBound m_bound;  // declared first: outlives the demuxer's reads
+    FilmReadBound m_ownBound;  // declared first: outlives the demuxer's reads
     AVFormatContext* m_format = nullptr;
+    FilmReadBound* m_bound = &m_ownBound;
+    bool m_borrowed = false;
     AVPacket* m_packet = nullptr;
     int m_stream = -1;
     std::atomic<bool>* m_stop = nullptr;
@@ -175,14 +185,12 @@ bool FirstPacketStamps(const std::string& path, int stream, std::size_t count,
            });
 }
 
-bool EdgePacketStamps(const std::string& path, int stream, std::size_t count,
-                      std::int64_t tailFrom, std::size_t maxTail, std::vector<PacketStamp>& first,
-                      std::vector<PacketStamp>& tail, bool anyPacket, std::atomic<bool>* stop) {
-    first.clear();
-    tail.clear();
-    PacketReader reader;
-    if (count == 0 || !reader.Open(path, stream, stop))
-        return false;
+namespace {
+
+// The first `count` packets, then those from a seek to `tailFrom` to the end.
+bool ReadEdges(PacketReader& reader, std::size_t count, std::int64_t tailFrom,
+               std::size_t maxTail, std::vector<PacketStamp>& first,
+               std::vector<PacketStamp>& tail, bool anyPacket, std::atomic<bool>* stop) {
     PacketStamp p;
     while (first.size() < count && reader.Next(p))
         first.push_back(p);
@@ -194,6 +202,33 @@ bool EdgePacketStamps(const std::string& path, int stream, std::size_t count,
         tail.push_back(p);
     }
     return stop == nullptr || !stop->load();
+}
+
+}  // namespace
+
+bool EdgePacketStamps(const std::string& path, int stream, std::size_t count,
+                      std::int64_t tailFrom, std::size_t maxTail, std::vector<PacketStamp>& first,
+                      std::vector<PacketStamp>& tail, bool anyPacket, std::atomic<bool>* stop) {
+    first.clear();
+    tail.clear();
+    PacketReader reader;
+    if (count == 0 || !reader.Open(path, stream, stop))
+        return false;
+    return ReadEdges(reader, count, tailFrom, maxTail, first, tail, anyPacket, stop);
+}
+
+bool EdgePacketStampsOf(AVFormatContext* format, FilmReadBound& bound, int stream,
+                        std::size_t count, std::int64_t tailFrom, std::size_t maxTail,
+                        std::int64_t backTo, std::vector<PacketStamp>& first,
+                        std::vector<PacketStamp>& tail) {
+    first.clear();
+    tail.clear();
+    PacketReader reader(format, &bound, stream);
+    if (count == 0 || !reader.Ready())
+        return false;
+    const bool read = ReadEdges(reader, count, tailFrom, maxTail, first, tail, true, nullptr);
+    // Back to the film's first packet, whatever was read.
+    return reader.SeekBack(backTo, true) && read;
 }
 
 FilmScan::~FilmScan() {

@@ -56,6 +56,15 @@ bool EdgePacketStamps(const std::string& path, int stream, std::size_t count,
                       std::int64_t tailFrom, std::size_t maxTail, std::vector<PacketStamp>& first,
                       std::vector<PacketStamp>& tail, bool anyPacket,
                       std::atomic<bool>* stop = nullptr);
+// The same read from the open demuxer `format` of the caller's (an MP4 or
+// MOV film, its other streams discarded), watched by `bound`: packets at or
+// before `tailFrom`, any of them; then back to the packet at or before
+// `backTo` (the film's first), also when the read failed.
+class FilmReadBound;
+bool EdgePacketStampsOf(AVFormatContext* format, FilmReadBound& bound, int stream,
+                        std::size_t count, std::int64_t tailFrom, std::size_t maxTail,
+                        std::int64_t backTo, std::vector<PacketStamp>& first,
+                        std::vector<PacketStamp>& tail);
 
 // The numbering of one film, shared by the threads that use it: the table is
 // complete from the start (Adopt) or grows on a scanning thread (Start), and
