@@ -324,9 +324,15 @@ void FilmScan::WalkLoop(std::string path, int stream, std::size_t maxPackets) {
         ok = m_scanned.size() <= walk.size();
         for (std::size_t i = 0; ok && i < m_scanned.size(); ++i)
             ok = SameShown(m_scanned[i], walk[i]);
+        // Nor may a packet still to come for the scan be shown among the
+        // pictures it has numbered (it would have stopped the table there).
+        if (m_started)
+            whole.StartAt(m_firstPts);
+        const int numbered = m_table.Count();
+        ok = ok && whole.Count() >= numbered;
+        for (int n = 0; ok && n < numbered; ++n)
+            ok = whole.Timestamp(n) == m_table.Timestamp(n);
         if (ok) {
-            if (m_started)
-                whole.StartAt(m_firstPts);
             m_table = std::move(whole);
             m_walked = true;
             m_scanStop = true;

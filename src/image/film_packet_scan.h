@@ -1,7 +1,9 @@
 // The packet table of a film's stream for the numbering by presentation
-// timestamp (film_timeline.h): from the container's own index, or read
-// without decoding by a demuxer of its own on a helper thread while the film
-// is already shown (FilmScan), so the one it is decoded with stays put.
+// timestamp (film_timeline.h): from the container's own index
+// (film_container_index.h), or read without decoding by a demuxer of its own
+// on a helper thread while the film is already shown (FilmScan), so the one
+// it is decoded with stays put; for Matroska a walk of the block heads
+// beside it (film_matroska_walk.h) gives the whole table far sooner.
 #pragma once
 
 #include <atomic>
