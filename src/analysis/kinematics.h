@@ -1,13 +1,7 @@
 // Kinematics of the digitized jump, for the plots and the CSV export: per
-// complete figure its time, the centre of gravity's position, velocity and
-// speed, every landmark and the joint angles, in real coordinates exactly as
-// the flight fit takes them (origin at m_origin, y upwards when only one
-// scale axis was entered); per trajectory the speed of each point.
-//
-// Velocities are central differences over the complete figures in figure
-// order (one-sided at the two ends); a value that cannot exist (a single
-// figure, two figures at one time, a time that is not known) is NaN and is
-// written as an empty cell.
+// complete figure its time, centre of gravity, velocity, landmarks and joint
+// angles, per trajectory the speed of each point, in real coordinates exactly
+// as the flight fit takes them.
 #pragma once
 
 #include <array>
@@ -108,4 +102,8 @@ FigureClock StateClock(const AnalysisState& state, bool typedTimes);
 // NaN for fewer than two values.
 std::vector<double> Derivative(const std::vector<double>& values, const std::vector<double>& times);
 
+// Coordinates have the origin at m_origin and y upwards when only one scale
+// axis was entered. Velocities are central differences over the complete
+// figures in figure order; a value that cannot exist (a single figure, two
+// figures at one time, an unknown time) is NaN, an empty cell in the CSV.
 Kinematics ComputeKinematics(const AnalysisState& state, const FigureClock& clock);

@@ -101,6 +101,7 @@ constexpr MenuEntry kMainMenu[] = {
     {E::Item, cmd::kOpenVideo, "Abrir Video"},
     {E::End, 0, nullptr},
     KVX_RECENT_FILES_POPUP,
+    {E::Item, cmd::kFilmLog, "Registro del video"},
     {E::End, 0, nullptr},
 
     {E::Popup, 0, "Ayuda"},
@@ -163,6 +164,9 @@ constexpr CommandStringEntry kStrings[] = {
      "ficas del CG, los \xC3\xA1ngulos y las trayectorias\nCinem\xC3\xA1tica"},
     {32814, "Exporta la cinem\xC3\xA1tica a CSV para hojas de c\xC3\xA1lculo\nExportar CSV"},
     {32815, "Va al siguiente punto dudoso del cuerpo propuesto\nSiguiente dudoso"},
+    {32818,
+     "Muestra los avisos y errores del decodificador sobre los videos abiertos\nRegistro del "
+     "video"},
     {57607, "Para Imprimir"},
     {57609, "jh g jg kjgkj"},
     {57664, "Informacion sobre el programa, version, opciones especiales\nOpciones especiales"},

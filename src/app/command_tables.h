@@ -44,3 +44,15 @@ inline constexpr int kReBarControlId = 59396;
 // The six status panes: pane 0 stretches, the others have these widths.
 inline constexpr int kStatusPaneCount = 6;
 inline constexpr int kStatusPaneWidths[kStatusPaneCount] = {0, 175, 150, 45, 45, 150};
+// The longest text each pane is made for: a pane is at least as wide as this
+// text in the bar's font (the widths above are too narrow for most fonts).
+// The pointer readout, a distance measured in pixels, the sex, the log
+// count, a film's name with its frame, time and last-frame mark.
+inline constexpr const char* kStatusPaneWidest[kStatusPaneCount] = {
+    "",
+    "  P:0000,0000   R:0000.00,0000.00",
+    " X=000.00 Y=000.00 R=000.00",
+    " Hombre",
+    " Log 299 ",
+    "...alto_1080p60.mp4 : 1234  12.345 s (\xC3\xBAltimo)",
+};

@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -10,11 +12,14 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QShortcut>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "app/command_tables.h"
+#include "app/film_log_window.h"
 #include "app/kinematics_window.h"
 #include "app/print_service.h"
 #include "app/qt_platform.h"
@@ -22,6 +27,7 @@
 #include "app/timeline_bar.h"
 #include "app/toolbar_images.h"
 #include "app/view_widget.h"
+#include "image/film_log.h"
 #include "view/commands.h"
 #include "view/view.h"
 
@@ -79,6 +85,12 @@ int CMainFrame::OnCreate() {
         m_view->GoToFrame(frame);
         AfterHandler();
     });
+
+    // The decoder's helpers log while the window waits for nothing.
+    m_filmLogTimer = new QTimer(this);
+    m_filmLogTimer->setInterval(400);
+    connect(m_filmLogTimer, &QTimer::timeout, this, &CMainFrame::PollFilmLog);
+    m_filmLogTimer->start();
 
     BuildAccelerators();
     UpdateRecentFiles();
@@ -184,8 +196,21 @@ void CMainFrame::BuildStatusBar() {
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName("StatusBar");
     SetControlId(m_wndStatusBar, kStatusBarControlId);
+    // The film log's notice, between pane 0 and pane 1; shown only while
+    // the film opened last has messages.
+    m_filmLogNotice = new QToolButton(m_wndStatusBar);
+    m_filmLogNotice->setObjectName("FilmLogNotice");
+    m_filmLogNotice->setAutoRaise(true);
+    m_filmLogNotice->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_filmLogNotice->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    m_filmLogNotice->setToolTip(QString::fromUtf8("Ver el registro del video"));
+    m_filmLogNotice->hide();
+    connect(m_filmLogNotice, &QToolButton::clicked, this, &CMainFrame::OnFilmLog);
     for (int i = 0; i < kStatusPaneCount; ++i) {
-        auto* pane = new StatusPane(kStatusPaneWidths[i], m_wndStatusBar);
+        if (i == 1)
+            m_wndStatusBar->addPermanentWidget(m_filmLogNotice);
+        auto* pane = new StatusPane(kStatusPaneWidths[i], QString::fromUtf8(kStatusPaneWidest[i]),
+                                    m_wndStatusBar);
         pane->setObjectName(QString("Pane%1").arg(i));
         if (i == 0)
             m_wndStatusBar->addWidget(pane, 1);
@@ -339,6 +364,7 @@ void CMainFrame::AfterHandler() {
         m_viewWidget->PaintPending();
     UpdateCommandUi();
     RefreshKinematics();
+    PollFilmLog();
     emit ActionDone();
 }
 
@@ -357,6 +383,53 @@ void CMainFrame::OnKinematics() {
 void CMainFrame::RefreshKinematics() {
     if (m_kinematics != nullptr && m_kinematics->isVisible())
         m_kinematics->RefreshIfChanged();
+}
+
+void CMainFrame::FilmOpening(const std::string& path) {
+    PollFilmLog();  // what came before is about the film shown until now
+    m_filmMessages.BeginFilm(path);
+    UpdateFilmLogUi();
+}
+
+void CMainFrame::PollFilmLog() {
+    const std::vector<std::string> lines = TakeFilmLog();
+    if (!lines.empty())
+        m_filmMessages.Add(lines);
+    if (m_filmLogShown != m_filmMessages.Version())
+        UpdateFilmLogUi();
+}
+
+void CMainFrame::UpdateFilmLogUi() {
+    m_filmLogShown = m_filmMessages.Version();
+    if (m_filmLogNotice != nullptr) {
+        const FilmMessages::Film* film = m_filmMessages.Current();
+        const int lines = film ? film->Texts() : 0;
+        if (lines > 0) {
+            m_filmLogNotice->setText(lines == 1 ? QString::fromUtf8("1 aviso del video")
+                                                : QString::fromUtf8("%1 avisos del video")
+                                                      .arg(lines));
+        }
+        m_filmLogNotice->setVisible(lines > 0);
+    }
+    if (m_filmLog != nullptr && m_filmLog->isVisible())
+        m_filmLog->Refresh();
+}
+
+void CMainFrame::OnFilmLog() {
+    PollFilmLog();
+    if (m_filmLog == nullptr) {
+        m_filmLog = new CFilmLogWindow(m_filmMessages, this);
+        connect(m_filmLog, &CFilmLogWindow::ClearRequested, this, [this] {
+            m_filmMessages.Clear();
+            UpdateFilmLogUi();
+        });
+        addDockWidget(Qt::BottomDockWidgetArea, m_filmLog);
+        // A few lines high: the picture keeps most of the window.
+        resizeDocks({m_filmLog}, {std::max(120, height() / 4)}, Qt::Vertical);
+    }
+    m_filmLog->show();
+    m_filmLog->raise();
+    m_filmLog->Refresh();
 }
 
 void CMainFrame::OnCommand(int id) {
@@ -379,6 +452,9 @@ void CMainFrame::OnCommand(int id) {
             break;
         case cmd::kKinematics:
             OnKinematics();
+            break;
+        case cmd::kFilmLog:
+            OnFilmLog();
             break;
         case cmd::kAppExit:
             close();

@@ -13,8 +13,12 @@
 #include <string>
 
 #include "app/persistent_frame.h"
+#include "view/film_messages.h"
 
+class CFilmLogWindow;
 class CKinematicsWindow;
+class QTimer;
+class QToolButton;
 class CTimelineBar;
 class CViewWidget;
 class CVorView;
@@ -59,6 +63,17 @@ public:
     // The "Cinemática" window, null until the command first opens it.
     CKinematicsWindow* KinematicsWindow() const { return m_kinematics; }
 
+    // "Registro del video", null until first opened; the status bar's notice
+    // of the current film's messages, hidden while it has none.
+    CFilmLogWindow* FilmLogWindow() const { return m_filmLog; }
+    QToolButton* FilmLogNotice() const { return m_filmLogNotice; }
+    const FilmMessages& FilmLogMessages() const { return m_filmMessages; }
+    // The view is about to open the film at `path`.
+    void FilmOpening(const std::string& path);
+    // Takes what the film log received since (the decoder logs from its own
+    // threads too: a timer calls this as well as every handler).
+    void PollFilmLog();
+
     // A file dropped on the window (or named on the command line): films by
     // their extension through "Abrir Video", anything else by the rules of
     // "Abrir Grafico".
@@ -101,6 +116,9 @@ private:
     void OnKinematics();
     // The plots follow the analysis while their window is shown.
     void RefreshKinematics();
+    // "Registro del video": docked under the view, shown and raised.
+    void OnFilmLog();
+    void UpdateFilmLogUi();
 
     QStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
@@ -109,6 +127,11 @@ private:
     CViewWidget* m_viewWidget = nullptr;
     CKinematicsWindow* m_kinematics = nullptr;
     CTimelineBar* m_timeline = nullptr;
+    FilmMessages m_filmMessages;
+    CFilmLogWindow* m_filmLog = nullptr;
+    QToolButton* m_filmLogNotice = nullptr;
+    QTimer* m_filmLogTimer = nullptr;
+    std::uint64_t m_filmLogShown = 0;  // the messages' version the notice shows
     QMap<int, QAction*> m_actions;
     bool m_closeAsked = false;  // a close went past the question: never ask again
     // Destroyed before the widgets: the view closes its panels and writes

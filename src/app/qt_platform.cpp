@@ -161,6 +161,10 @@ void QtPlatform::SetPaneText(int pane, const std::string& text) {
     m_frame.SetPaneText(pane, text);
 }
 
+void QtPlatform::FilmOpening(const std::string& path) {
+    m_frame.FilmOpening(path);
+}
+
 void QtPlatform::ShowWaitNotice(const std::string& text) {
     QStatusBar* bar = m_frame.StatusBar();
     if (bar == nullptr)

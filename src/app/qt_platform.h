@@ -36,6 +36,7 @@ public:
 
     void SetPaneText(int pane, const std::string& text) override;
     void ShowWaitNotice(const std::string& text) override;
+    void FilmOpening(const std::string& path) override;
     void SetCrossCursor() override;
 
     void InvalidateRect(const Rect& r, bool erase) override;

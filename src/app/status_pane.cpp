@@ -1,27 +1,57 @@
 #include "app/status_pane.h"
 
+#include <QEvent>
 #include <QPainter>
 
-StatusPane::StatusPane(int width, QWidget* parent) : QFrame(parent), m_width(width) {
+namespace {
+// The text is drawn inside the frame, 2 pixels from its left and 1 from its
+// right; one more keeps the last letter off the frame.
+constexpr int kTextMargins = 4;
+}  // namespace
+
+StatusPane::StatusPane(int width, const QString& widest, QWidget* parent)
+    : QFrame(parent), m_width(width), m_widest(widest) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The width shown is the size hint (measured in the font the pane has
+    // once shown); a bar too narrow for all panes narrows them.
     if (m_width > 0)
-        setMaximumWidth(m_width);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+}
+
+int StatusPane::WidthFor(const QString& text) const {
+    if (text.isEmpty())
+        return 0;
+    return fontMetrics().horizontalAdvance(text) + 2 * frameWidth() + kTextMargins;
+}
+
+void StatusPane::FitWidth() {
+    updateGeometry();
 }
 
 void StatusPane::setText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
+    if (m_width > 0 && WidthFor(text) > WidthFor(m_widest)) {
+        m_widest = text;
+        FitWidth();
+    }
     update(contentsRect());
 }
 
 QSize StatusPane::sizeHint() const {
     const int h = fontMetrics().height() + 2 * frameWidth() + 2;
-    return QSize(m_width > 0 ? m_width : 1, h);
+    return QSize(m_width > 0 ? std::max(m_width, WidthFor(m_widest)) : 1, h);
 }
 
 QSize StatusPane::minimumSizeHint() const {
     return QSize(0, sizeHint().height());
+}
+
+void StatusPane::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitWidth();
 }
 
 void StatusPane::paintEvent(QPaintEvent* event) {

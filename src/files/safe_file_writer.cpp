@@ -310,7 +310,9 @@ std::string SaveFailureMessage(const std::vector<SaveFailure>& failures) {
     if (failures.size() == 1)
         return SaveFailureMessage(failures[0].path, failures[0].error);
     std::string text = "No se han podido grabar los ficheros :";
-    for (const SaveFailure& failure : failures)
-        text += "\n" + FailureLines(failure);
+    for (const SaveFailure& failure : failures) {
+        text += '\n';
+        text += FailureLines(failure);
+    }
     return text;
 }

@@ -1,17 +1,6 @@
-// Conversion of decoded film pictures to bottom-up BGR rows with swscale,
-// split into horizontal bands converted in parallel.
-//
-// swscale's vector code stores whole blocks of pixels and writes past the
-// last pixel of a row: every destination comes from PictureBlock, whose rows
-// carry room for that and whose block has slack before and after.
-//
-// Each band is converted as a picture of its own, which gives the bytes of
-// the whole-picture conversion unless swscale filters across rows (packed
-// 4:2:2 to RGB does). For every new format and size a picture of
-// pseudo-random content is converted both ways and compared; a format for
-// which the two differ is converted whole from then on. Whether bands are
-// used at all is the caller's choice (the reader's memory plan turns them
-// off for huge pictures).
+// Converts decoded film pictures to bottom-up BGR rows with swscale, split
+// into horizontal bands converted in parallel wherever that gives the same
+// bytes as converting the picture whole.
 #pragma once
 
 #include <condition_variable>
@@ -28,7 +17,8 @@ struct SwsContext;
 
 // Bottom-up BGR rows for swscale to write: 64-byte aligned rows with at least
 // kRowSlack bytes after the pixels of each row, and kBlockSlack bytes before
-// the first and after the last row.
+// the first and after the last row (swscale's vector code stores whole
+// blocks of pixels, past the last pixel of a row).
 class PictureBlock {
 public:
     static constexpr int kRowSlack = 128;
@@ -59,8 +49,11 @@ private:
 };
 
 // Whether banded conversion gives the whole conversion's bytes depends only
-// on the format, the size and the count of bands: each is checked once in
-// the process and the answer shared by every converter (g_bandChecks).
+// on the format, the size and the count of bands: it does unless swscale
+// filters across rows (packed 4:2:2 to RGB does). Each is checked once in the
+// process, on a picture of pseudo-random content converted both ways, and the
+// answer shared by every converter (g_bandChecks); a format that differs is
+// converted whole.
 class BandChecks {
 public:
     struct Key {
@@ -90,8 +83,9 @@ public:
     BandConverter& operator=(const BandConverter&) = delete;
 
     // Writes `frame` (width x height) into `rows` (allocated for that size):
-    // bottom-up rows of blue, green, red, in bands when `parallel`. False when
-    // the format cannot be converted.
+    // bottom-up rows of blue, green, red, in bands when `parallel` (the
+    // reader's memory plan turns them off for huge pictures). False when the
+    // format cannot be converted.
     bool Convert(const AVFrame* frame, PictureBlock& rows, bool parallel);
 
 private:

@@ -1,11 +1,7 @@
-// What a film's own tables declare, checked before a demuxer reads them: an
-// MP4 or MOV sample table (or a fragment's run of samples) declares its
-// number of samples in four bytes, and the demuxer makes an index entry for
-// each of them when it reads the header, whatever the file holds. A film
-// whose tables declare more pictures than a film may have, more index
-// entries than the index budget, or tables longer than their own boxes is
-// refused before any demuxer builds its index. Other containers index what
-// they hold, entry by entry, and are not looked at here.
+// What an MP4 or MOV film's own tables declare, read before a demuxer reads
+// them: the demuxer makes an index entry for every sample a table declares,
+// whatever the file holds, so a film that declares more pictures or entries
+// than its budgets, or tables longer than their boxes, is refused first.
 #pragma once
 
 #include <cstdint>

@@ -313,6 +313,15 @@ bool FilmDecoder::OpenFirstStream(int threads, std::int64_t poolAheadBytes,
     m_pool = FramePool::Create(poolAheadBytes, poolLimitBytes);
     decoder->opaque = m_pool;
     decoder->get_buffer2 = &FramePool::GetBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+    // The pool takes its lock for every buffer: the decoder's frame threads
+    // may call it themselves. Without this FFmpeg hands each of their
+    // buffer requests to the caller's thread, and warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    decoder->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
     if (avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
         avcodec_open2(decoder, codec, nullptr) < 0) {
         avcodec_free_context(&decoder);

@@ -14,6 +14,7 @@ struct FilmLog {
     std::mutex mutex;
     std::deque<std::string> lines;
     std::string partial;  // FFmpeg sends some lines in pieces
+    int printPrefix = 1;  // the next piece starts a line: it gets the context's name
 };
 
 // The one log of the process, as FFmpeg's own log is.
@@ -34,13 +35,12 @@ void FfmpegCallback(void* avcl, int level, const char* format, va_list args) {
     if (level > AV_LOG_WARNING)
         return;
     char text[1024];
-    int prefix = 1;
-    va_list copy;
-    va_copy(copy, args);
-    av_log_format_line2(avcl, level, format, copy, text, sizeof text, &prefix);
-    va_end(copy);
     FilmLog& log = Log();
     std::lock_guard<std::mutex> lock(log.mutex);
+    va_list copy;
+    va_copy(copy, args);
+    av_log_format_line2(avcl, level, format, copy, text, sizeof text, &log.printPrefix);
+    va_end(copy);
     log.partial += text;
     std::size_t end = 0;
     while ((end = log.partial.find('\n')) != std::string::npos) {

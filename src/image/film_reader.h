@@ -1,13 +1,8 @@
-// Exact frame access to the first stream of an AVI film, or to the one video
-// stream of a film in any container: serves each request from the picture
-// shown, the read-ahead (read_ahead.h), the back-step caches (frame_cache.h),
-// decoding on, or a seek to the key frame before it. Pictures are numbered by
-// film_index.h (AVI) or film_timeline.h (other containers) and turned upright
-// by the stream's display matrix as they are converted.
-//
-// Memory: a film whose pictures would not fit the picture budget is refused;
-// otherwise buffers, cache and decoder threads are planned to stay within
-// about kFilmBudgetBytes whatever the picture size.
+// Exact frame access to the one video stream of a film (the first stream of
+// an AVI): a request is served from the picture shown, the read-ahead, the
+// back-step caches, decoding on, or a seek to the key frame before it. A film
+// whose pictures would not fit the picture budget is refused; the rest stays
+// within about kFilmBudgetBytes whatever the picture size.
 #pragma once
 
 #include <atomic>

@@ -1,21 +1,6 @@
 // Proposes the landmarks of a figure on a new picture from the figures
-// before it, and says which proposals it doubts.
-//
-// Each landmark is followed from the figure before with optical flow,
-// starting where the motion of the last two figures puts it and trying
-// windows of more than one size; the candidates are judged by the way back,
-// by how the marker looked where the user last placed it by hand (not only
-// in the picture before), and by the figure itself: a proposal that
-// stretches a segment or runs onto a neighbour is doubtful.
-//
-// The promise: a proposal that is not doubtful lies on its marker. A marker
-// that is mostly covered is always doubtful, even when its proposal lands
-// near it. The result depends only on the input, not on which landmarks
-// are asked for: proposing landmarks i..20 gives the same points and doubts
-// for them as proposing them all.
-//
-// Coordinates are picture pixels, x to the right, y downwards, pixel (i, j)
-// centred on (i, j).
+// before it ("Seguir"), and says which proposals it doubts, so that the user
+// corrects only those. Coordinates are picture pixels, as in point_tracker.h.
 #pragma once
 
 #include <memory>
@@ -63,6 +48,16 @@ public:
     // One proposal per landmark of `lastPoints` (placed ones come back as
     // placed, not doubtful). Pictures of different sizes, or none, give
     // every landmark doubtful at its start.
+    //
+    // Each landmark is followed with optical flow from where the motion of
+    // the last two figures puts it, over windows of more than one size; the
+    // candidates are judged by the way back, by the marker's look where the
+    // user last placed it by hand, and by the figure: a proposal that
+    // stretches a segment or runs onto a neighbour is doubtful.
+    //
+    // A proposal not doubtful lies on its marker; a marker mostly covered is
+    // always doubtful. The result depends only on the input: proposing
+    // landmarks i..20 gives them the same points and doubts as proposing all.
     std::vector<TrackedPoint> Propose(const FigureFollowInput& input);
 
 private:

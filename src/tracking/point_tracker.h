@@ -1,18 +1,8 @@
-// Follows points from one picture to the next: pyramidal Lucas-Kanade optical
-// flow over a window wide enough for the motion of a jump, then refined on
-// the picture itself over a window the size of a marker (the wide window
-// holds mostly background, which would pull the point towards standing
-// still), and the same run back from where each point arrived.
-//
-// A point is doubtful when the way back misses its start by more than the
-// tolerance, when the flow loses it, when it starts or arrives outside the
-// picture, or when what it arrives on no longer looks like what it left (a
-// marker covered: the flow then slides along with the background, back and
-// forth alike, and only the look gives it away). A doubtful point keeps the
-// flow's best guess, or its start when the flow gave none.
-//
-// Coordinates are picture pixels, x to the right, y downwards, with pixel
-// (i, j) centred on (i, j).
+// Follows points from one picture to the next ("Seguir"): pyramidal
+// Lucas-Kanade optical flow over a window wide enough for a jump's motion,
+// refined over a marker-sized window (the wide one holds mostly background,
+// which pulls a point towards standing still), and checked by the same run
+// back. Coordinates are picture pixels, pixel (i, j) centred on (i, j).
 #pragma once
 
 #include <memory>
@@ -25,6 +15,12 @@ struct TrackPoint {
     double y = 0.0;
 };
 
+// Where a point arrived. It is doubtful when the way back misses its start
+// by more than the tolerance, the flow loses it, it starts or arrives outside
+// the picture, or what it arrives on no longer looks like what it left (a
+// covered marker: the flow slides with the background both ways, and only
+// the look gives it away). A doubtful point keeps the flow's best guess, or
+// its start when the flow gave none.
 struct TrackedPoint {
     double x = 0.0;
     double y = 0.0;

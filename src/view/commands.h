@@ -55,6 +55,7 @@ inline constexpr int kExportCsv = 32814;   // "Exportar CSV" (Trayectorias, afte
 inline constexpr int kNextDoubtful = 32815;  // "Siguiente dudoso", Tab
 inline constexpr int kFirstFrame = 32816;  // "Primer fotograma", Home
 inline constexpr int kLastFrame = 32817;   // "Último fotograma", End
+inline constexpr int kFilmLog = 32818;     // "Registro del video" (Images): the decoder's messages
 inline constexpr int kPreviousTrajectory = 32832;  // Ctrl+R
 // "Recientes": the files opened lately, newest first (eight ids).
 inline constexpr int kRecentFirst = 57616;

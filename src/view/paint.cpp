@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/flight_fit.h"
 #include "base/c_locale.h"
 #include "image/avi_source.h"
 #include "image/frame_rate.h"
@@ -143,12 +144,13 @@ void CVorView::OnDraw(Canvas& canvas) {
     // 14. CG of the figure before the active one.
     ComputeFigureCg(*this, m_activeFigure);
 
-    // 15. CG markers.
+    // 15. CG markers. A figure not yet complete has no centre of gravity
+    // (its stored one is the picture's corner or a stale value): no marker.
     pens.Select(kRedPen);
     if (m_cgHidden == 0 || m_idleDistance == 0) {
         ComputeFigureCg(*this, m_activeFigure);
         for (int k = 0; k < kMaxFigures; ++k) {
-            if (m_figureVisible[k] != 0)
+            if (m_figureVisible[k] != 0 && FigureComplete(*this, k))
                 Marker(canvas, ToClient(m_figureCg[k]), 3);
         }
     }
@@ -309,10 +311,12 @@ void CVorView::PaintFigures(Canvas& canvas) {
             if (P[i].x != 0)
                 Marker(canvas, ToClient(P[i]), 2);
         }
+        // The landmark the next capture click replaces, in green; a landmark
+        // not captured yet has no place to mark.
         canvas.SetPen(kGreenPen);
         current = kGreenPen;
         if (m_activeFigure >= 0 && m_activeFigure < kMaxFigures && m_nextLandmark >= 0 &&
-            m_nextLandmark < kFigureSlots) {
+            m_nextLandmark < kFigureSlots && m_figures[m_activeFigure][m_nextLandmark].x != 0) {
             Marker(canvas, ToClient(m_figures[m_activeFigure][m_nextLandmark]), 2);
         }
     }

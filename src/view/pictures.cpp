@@ -98,8 +98,10 @@ bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
     }
     if (confirmed && PathNamesFilm(m_imagePath)) {
         // Only a regular file is opened as a film: a pipe would block.
-        if (IsRegularFile(chosen))
+        if (IsRegularFile(chosen)) {
+            m_platform.FilmOpening(chosen);
             AviOpen(m_film, chosen, m_platform);
+        }
         else
             m_platform.MessageBox(kFilmCantOpenPrefix + chosen, MessageIcon::Exclamation);
         // A film of several streams (pictures and sound) is held but never

@@ -69,6 +69,9 @@ public:
     // A notice in place of pane 0, shown at once, while the user waits for
     // the film to be read that far; an empty text gives the pane back.
     virtual void ShowWaitNotice(const std::string& text) { (void)text; }
+    // The film at `path` is about to be opened: what the decoder logs from
+    // now on is about it (the window's "Registro del video").
+    virtual void FilmOpening(const std::string& path) { (void)path; }
     // kSaveChangesQuestion with the buttons "Sí", "No" and "Cancelar".
     virtual SaveChangesAnswer AskSaveChanges() = 0;
     // Colour picker opened with `initial`; true and the colour on Ok.

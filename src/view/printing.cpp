@@ -177,7 +177,8 @@ void CVorView::OnPrint(Canvas& page, int printableWidthMm) {
             page.LineTo(toPage(m_headOutline[k][0]));
         }
         page.SetPen(defaultPen);
-        page.FillRect(BoxAround(toPage(m_figureCg[k]), 30), kRed);
+        if (FigureComplete(*this, k))  // an incomplete figure has no CG to print
+            page.FillRect(BoxAround(toPage(m_figureCg[k]), 30), kRed);
         for (int i = 0; i < kLandmarkCount; ++i) {
             if (f[i].x == 0)
                 continue;

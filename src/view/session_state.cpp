@@ -1,7 +1,7 @@
 // The session as text: every field of the analysis and of the picture source
 // by name, one field a line, values separated by blanks (arrays flattened,
 // texts as hex bytes, doubles in the shortest form that reads back exactly).
-// A new field is one line in VisitSessionFields.
+// A new field of the analysis is one line in VisitAnalysisFields.
 #include "view/session_state.h"
 
 #include <cerrno>
@@ -13,6 +13,7 @@
 
 #include "base/c_locale.h"
 #include "image/picture_paths.h"
+#include "view/analysis_fields.h"
 #include "view/view.h"
 
 namespace {
@@ -41,77 +42,13 @@ struct SourceFields {
     std::array<FollowNote, kMaxFigures * kLandmarkCount> landmarkNotes{};
 };
 
-// Every field, in the order of the dump. `v(name, field)`.
+// The fields of the analysis the file keeps, as `v(name, field)` on `state`.
 template <class State, class Visit>
-void VisitAnalysisFields(State& s, Visit&& v) {
-    v("m_scaleSetX", s.m_scaleSetX);
-    v("m_scaleSetY", s.m_scaleSetY);
-    v("m_scaleSetX1", s.m_scaleSetX1);
-    v("m_scaleSetY1", s.m_scaleSetY1);
-    v("m_refLengthX", s.m_refLengthX);
-    v("m_measureLengthY", s.m_measureLengthY);
-    v("m_measureLengthX", s.m_measureLengthX);
-    v("m_refLengthY", s.m_refLengthY);
-    v("m_refLengthX1", s.m_refLengthX1);
-    v("m_refLengthY1", s.m_refLengthY1);
-    v("m_measureRefX0", s.m_measureRefX0);
-    v("m_measureRefX1", s.m_measureRefX1);
-    v("m_measureRefY0", s.m_measureRefY0);
-    v("m_measureRefY1", s.m_measureRefY1);
-    v("m_measurePoints", s.m_measurePoints);
-    v("m_figures", s.m_figures);
-    v("m_angleRef", s.m_angleRef);
-    v("m_anglePoints", s.m_anglePoints);
-    v("m_figureCg", s.m_figureCg);
-    v("m_refPointsX1", s.m_refPointsX1);
-    v("m_refPointsY1", s.m_refPointsY1);
-    v("m_headOutline", s.m_headOutline);
-    v("m_refPointsX", s.m_refPointsX);
-    v("m_refPointsY", s.m_refPointsY);
-    v("m_trajectories", s.m_trajectories);
-    v("m_idleScaleX", s.m_idleScaleX);
-    v("m_idleScaleY", s.m_idleScaleY);
-    v("m_cgHidden", s.m_cgHidden);
-    v("m_idleAngle2", s.m_idleAngle2);
-    v("m_idleAngle3", s.m_idleAngle3);
-    v("m_idleDigitize21", s.m_idleDigitize21);
-    v("m_idleDigitize13", s.m_idleDigitize13);
-    v("m_idleDistance", s.m_idleDistance);
-    v("m_idleAngleRef", s.m_idleAngleRef);
-    v("m_idleScaleX1", s.m_idleScaleX1);
-    v("m_idleScaleY1", s.m_idleScaleY1);
-    v("m_idleDistance1", s.m_idleDistance1);
-    v("m_refClickCount", s.m_refClickCount);
-    v("m_nextLandmark", s.m_nextLandmark);
-    v("m_distClickCount", s.m_distClickCount);
-    v("m_angleRefClickCount", s.m_angleRefClickCount);
-    v("m_angleClickCount", s.m_angleClickCount);
-    v("m_idleTrajectory", s.m_idleTrajectory);
-    v("m_trajectoryMax", s.m_trajectoryMax);
-    v("m_trajectoryCount", s.m_trajectoryCount);
-    v("m_activeFigure", s.m_activeFigure);
-    v("m_fixedPoint", s.m_fixedPoint);
-    v("m_figureVisible", s.m_figureVisible);
-    v("m_trajectoryVisible", s.m_trajectoryVisible);
-    v("m_activeTrajectory", s.m_activeTrajectory);
-    v("m_fitInvalid", s.m_fitInvalid);
-    v("m_framesPerSecond", s.m_framesPerSecond);
-    v("m_figureTime", s.m_figureTime);
-    v("m_origin", s.m_origin);
-    v("m_markOrigin", s.m_markOrigin);
-    v("m_flightPathCoef", s.m_flightPathCoef);
-    v("m_verticalCoef", s.m_verticalCoef);
-    v("m_horizontalCoef", s.m_horizontalCoef);
-    v("m_printDefaultResults", s.m_printDefaultResults);
-    v("m_printHeader", s.m_printHeader);
-    v("m_lastDistX", s.m_lastDistX);
-    v("m_lastDistY", s.m_lastDistY);
-    v("m_logEntries", s.m_logEntries);
-    v("m_logCount", s.m_logCount);
-    v("m_logEnabled", s.m_logEnabled);
-    v("m_cgSex", s.m_cgSex);
-    // m_screenRect is the desktop of the run, m_redrawImage the paint's own.
-    v("m_backgroundColor", s.m_backgroundColor);
+void VisitKeptFields(State& state, Visit&& v) {
+    VisitAnalysisFields([&](const char* name, auto member, auto... notKept) {
+        if constexpr (sizeof...(notKept) == 0)
+            v(name, state.*member);
+    });
 }
 
 template <class Source, class Visit>
@@ -336,7 +273,7 @@ std::string FormatSessionState(const CVorView& view) {
     std::string out = std::string(kHeader) + "\n";
     out.reserve(256 * 1024);
     Writer writer{out};
-    VisitAnalysisFields(view, writer);
+    VisitKeptFields(view, writer);
     SourceFields source;
     source.kind = static_cast<int>(view.m_sourceKind);
     source.frame = view.m_videoFrame;
@@ -369,7 +306,7 @@ bool RestoreSessionState(CVorView& view, const std::string& text) {
     // read whole changes nothing.
     AnalysisState scratch(view.m_screenRect);
     Reader check{lines};
-    VisitAnalysisFields(scratch, check);
+    VisitKeptFields(scratch, check);
     SourceFields source;
     VisitSourceFields(source, check);
     if (!check.ok)
@@ -384,7 +321,7 @@ bool RestoreSessionState(CVorView& view, const std::string& text) {
     view.ReopenSource(static_cast<SourceKind>(kind), source.openPath, source.frame,
                       source.filmByVideo != 0, source.pictureHeld != 0);
     Reader apply{lines};
-    VisitAnalysisFields(view, apply);
+    VisitKeptFields(view, apply);
     if (!source.pictureHeld) {
         // No picture to read them from: the sizes as they were left.
         view.m_imageWidth = source.width;

@@ -1,12 +1,8 @@
-// Unsaved work: whether the analysis holds something that "Grabar" has not
-// kept, and the question asked before it would be lost (closing the window,
-// "Recuperar", "IniDat").
-//
-// The one thing to know: "changed" is judged by content, not by a flag set
-// in every handler. The fingerprint covers what "Grabar" writes and what the
-// dump shows of figures, trajectories, references, origin and measurements,
-// so modes, selections, visibility and settings never count as work, and a
-// change undone by hand is no change.
+// Whether the analysis holds work "Grabar" has not kept, and the question
+// asked before it would be lost (closing, "Recuperar", "IniDat"). Judged by
+// content, not by a flag every handler sets: a fingerprint of what is saved,
+// so modes, selections and settings never count, and a change undone by hand
+// is no change.
 #include <cstring>
 #include <type_traits>
 

@@ -50,6 +50,7 @@ bool CVorView::OpenVideoChosen(const std::string& chosen) {
     // The film is opened aside first: one that cannot be opened leaves the
     // picture or film shown, its name and its frame as they were.
     FilmSource film;
+    m_platform.FilmOpening(chosen);
     if (!AviOpenVideo(film, chosen, m_platform))
         return false;  // the module has said why
     AviClose(m_film);

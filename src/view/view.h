@@ -1,14 +1,9 @@
-// CVorView: the one view of the program and the controller of the analysis.
-// It is the AnalysisState (handlers use the field names directly) plus the
-// picture source, the two result panels and the Platform through which it
-// reaches the window system. Handlers live in files by concern: view.cpp
-// (construction, command routing), capture.cpp, editing.cpp, flight.cpp,
-// paint.cpp, printing.cpp, pictures.cpp, video.cpp, coordinates.cpp,
-// export.cpp, follow.cpp.
-//
-// The one thing to know: a handler only stores and requests a repaint; the
-// paint that follows (OnDraw) completes capture cycles (references end,
-// distances and angles are evaluated and logged there).
+// The one view of the program and the controller of the analysis: the
+// AnalysisState (handlers use its fields by name), the picture source, the
+// result panels and the Platform it reaches the window system through.
+// A handler only stores and asks for a repaint; the paint that follows
+// (OnDraw) completes capture cycles: references end, distances and angles
+// are evaluated and logged there.
 #pragma once
 
 #include <array>

@@ -183,6 +183,7 @@ TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
         "    32806 Abrir Video",
         "  [Recientes]",
         "    57616 (ninguno)",
+        "  32818 Registro del video",
         "[Ayuda]",
         "  57664 &informacion",
         "  59393 Barra de estado",
@@ -272,12 +273,12 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
         const char* prompt;
     };
     const Text texts[] = {
-        {32769, " Ref X", "Calcula la escala en la direccion X para la referencia 0"},
-        {32777, "Ref X1", "Calcula la escala en la dir. X parala la referencia 1"},
-        {117, "Seleccionar objetos visibles", "Configuración de los Monos Visibles"},
-        {32799, "Avance frames", "Avanzar fotogramas"},
-        {32813, "Cinemática", "Muestra las gráficas del CG, los ángulos y las trayectorias"},
-        {57664, "Opciones especiales",
+        {cmd::kScaleX, " Ref X", "Calcula la escala en la direccion X para la referencia 0"},
+        {cmd::kScaleX1, "Ref X1", "Calcula la escala en la dir. X parala la referencia 1"},
+        {cmd::kFigureVisibility, "Seleccionar objetos visibles", "Configuración de los Monos Visibles"},
+        {cmd::kNextImage, "Avance frames", "Avanzar fotogramas"},
+        {cmd::kKinematics, "Cinemática", "Muestra las gráficas del CG, los ángulos y las trayectorias"},
+        {cmd::kAppAbout, "Opciones especiales",
          "Informacion sobre el programa, version, opciones especiales"},
     };
     for (const Text& t : texts) {
@@ -290,12 +291,16 @@ TEST_F(AppTest, ToolbarHasTheButtonTableWithTooltipsAndPrompts) {
     EXPECT_EQ(frame.CommandAction(cmd::kSettings)->statusTip(), "");
 }
 
+// Whether pane `i` shows its text whole.
+bool PaneShowsItsTextWhole(CMainFrame& frame, int i) {
+    StatusPane* pane = frame.Pane(i);
+    const int room = pane->contentsRect().width() - 3;
+    return pane->fontMetrics().horizontalAdvance(pane->text()) <= room &&
+           pane->geometry().right() < frame.StatusBar()->width();
+}
+
 TEST_F(AppTest, StatusBarHasSixPanesWithTheirWidths) {
     CMainFrame& frame = Start();
-    const int widths[] = {175, 150, 45, 45, 150};
-    for (int i = 1; i < 6; ++i)
-        EXPECT_EQ(frame.Pane(i)->width(), widths[i - 1]) << "pane " << i;
-    // Pane 0 takes the rest of the bar: all that the bar grows by.
     frame.showNormal();
     const auto barLaidOutAt = [&](int width) {
         return QTest::qWaitFor([&] {
@@ -303,17 +308,52 @@ TEST_F(AppTest, StatusBarHasSixPanesWithTheirWidths) {
                    frame.Pane(5)->geometry().right() < width;
         });
     };
-    frame.setGeometry(QRect(0, 0, 900, 500));
-    EXPECT_TRUE(barLaidOutAt(900));
+    frame.setGeometry(QRect(0, 0, 1100, 500));
+    EXPECT_TRUE(barLaidOutAt(1100));
+    // At least the table's widths, wider where the font needs it for the
+    // longest text a pane is made for.
+    const int widths[] = {175, 150, 45, 45, 150};
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_GE(frame.Pane(i)->width(), widths[i - 1]) << "pane " << i;
+        EXPECT_EQ(frame.Pane(i)->width(), frame.Pane(i)->sizeHint().width()) << "pane " << i;
+    }
+    const int pane5 = frame.Pane(5)->width();
+    // Pane 0 takes the rest of the bar: all that the bar grows by.
     const int paneBefore = frame.Pane(0)->width();
     const int barBefore = frame.StatusBar()->width();
     EXPECT_GT(paneBefore, 100);
-    frame.setGeometry(QRect(0, 0, 1200, 500));
-    EXPECT_TRUE(barLaidOutAt(1200));
+    frame.setGeometry(QRect(0, 0, 1400, 500));
+    EXPECT_TRUE(barLaidOutAt(1400));
     EXPECT_NEAR(frame.Pane(0)->width() - paneBefore, frame.StatusBar()->width() - barBefore, 2);
-    EXPECT_EQ(frame.Pane(5)->width(), 150);
+    EXPECT_EQ(frame.Pane(5)->width(), pane5);
     EXPECT_EQ(frame.PaneText(0), QString(19, ' '));
     EXPECT_EQ(frame.PaneText(3), " Mujer");
+}
+
+// The longest texts the panes get show whole: a 1080p film at its last frame
+// with its time, the pointer readout over it, a distance in pixels. A text
+// wider than any before widens its pane, and the pane keeps that width.
+TEST_F(AppTest, StatusPanesShowTheirLongestTextsWhole) {
+    CMainFrame& frame = Start({"kinovex", QString(KVX_VIEW_FILM_DIR) + "/wide.mp4"});
+    ASSERT_EQ(View().m_sourceKind, SourceKind::Film);
+    frame.showNormal();
+    frame.setGeometry(QRect(0, 0, 1280, 800));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.StatusBar()->width() == 1280; }));
+    frame.OnCommand(cmd::kLastFrame);
+    ASSERT_TRUE(frame.PaneText(5).endsWith(QString::fromUtf8(" (\xC3\xBAltimo)")))
+        << frame.PaneText(5).toStdString();
+    QTest::mouseMove(&Widget(), QPoint(Widget().width() - 2, Widget().height() - 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.PaneText(1).contains("R:"); }));
+    frame.SetPaneText(2, " X=1234.50 Y=1080.00 R=1643.12");
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PaneShowsItsTextWhole(frame, i); }))
+            << "pane " << i << " \"" << frame.PaneText(i).toStdString() << "\" in "
+            << frame.Pane(i)->width() << " px";
+    }
+    const int grown = frame.Pane(2)->width();
+    frame.SetPaneText(2, " A= 1.00");
+    QApplication::processEvents();
+    EXPECT_EQ(frame.Pane(2)->width(), grown);
 }
 
 TEST_F(AppTest, BarTogglesFlipVisibilityAndTheirCheckMarks) {

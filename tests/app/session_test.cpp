@@ -117,7 +117,7 @@ TEST_F(AppTest, RecientesShowsTheFilesInBothMenusAcrossRunsAndReopensThem) {
     }
     CMainFrame& frame = Start();
     EXPECT_EQ(RecentItems(frame, "Images").size(), 2);
-    frame.CommandAction(57617)->trigger();  // the picture
+    frame.CommandAction(cmd::kRecentFirst + 1)->trigger();  // the picture
     EXPECT_EQ(View().m_sourceKind, SourceKind::Bmp);
     EXPECT_TRUE(View().m_pixels);
     EXPECT_EQ(RecentItems(frame, "Images").first(), "&1 salto007.bmp  (" + data + ")");
@@ -129,7 +129,7 @@ TEST_F(AppTest, RecientesShowsTheFilesInBothMenusAcrossRunsAndReopensThem) {
         directory = dialog.directory().absolutePath();
         dialog.reject();
     });
-    frame.OnCommand(32804);
+    frame.OnCommand(cmd::kOpenGraphic);
     EXPECT_EQ(directory, QDir(data).absolutePath());
 }
 

@@ -59,8 +59,9 @@ TEST_F(AppTest, SurfaceStartsInTheBackgroundColour) {
     ASSERT_EQ(s.size(), Widget().size());
     EXPECT_EQ(s.pixel(s.width() / 2, s.height() / 2), kBackground);
     EXPECT_EQ(s.pixel(s.width() - 1, s.height() - 1), kBackground);
-    // The quarter of the next-landmark marker at (0, 0) that shows.
-    EXPECT_NE(CountColor(s, QRect(0, 0, 3, 3), kBackground), 9);
+    // The empty figure has no marker anywhere, not even in the corner.
+    EXPECT_EQ(CountColor(s, QRect(0, 0, 3, 3), kBackground), 9);
+    EXPECT_EQ(CountColor(s, s.rect(), kBackground), s.width() * s.height());
 }
 
 TEST_F(AppTest, FigureDigitizedWithTheMouseShowsMarkersWhereClickedAndRepaintsOnlyTheirSquares) {

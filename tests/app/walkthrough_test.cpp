@@ -103,7 +103,7 @@ TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
         QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
     });
     Frame().OnCommand(cmd::kScaleX);
-    scripted.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
+    QueueScaleAnswer(scripted, "1");
     replay.OnCommand(cmd::kScaleX);
     Paint(replay, scripted);
     for (const Point p : {kMarkLeft, kMarkRight})

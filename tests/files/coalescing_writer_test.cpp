@@ -29,13 +29,19 @@ TEST(CoalescingWriter, TheLatestTextEndsUpOnDiskAndEqualTextsAreNotWrittenAgain)
     // Many texts from two threads at once: some coalesce, none is torn, and
     // the last one given is the one on disk.
     const std::string big(200000, 'x');
+    const auto text = [&big](char thread, int i) {
+        std::string t(1, thread);
+        t += std::to_string(i);
+        t += big;
+        return t;
+    };
     std::thread other([&] {
         for (int i = 0; i < 50; ++i)
-            writer.Submit("b" + std::to_string(i) + big);
+            writer.Submit(text('b', i));
     });
     other.join();
     for (int i = 0; i < 50; ++i)
-        writer.Submit("a" + std::to_string(i) + big);
+        writer.Submit(text('a', i));
     writer.WaitIdle();
     EXPECT_EQ(ReadFile(path), "a49" + big);
     EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>({"kinovex.recovery"}));

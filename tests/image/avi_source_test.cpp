@@ -1,21 +1,15 @@
 // The film module on AVI films: odd sizes, packed chroma, dropped frames,
-// what the reader decodes for a step, and files that are not films. Every
-// frame of every test film, stepped and jumped to, is in film_frames_test.
+// numbering by position, placement, sound and too many streams. What holds
+// for every kind of film is in film_kinds_test; every frame of every test
+// film, stepped and jumped to, in film_frames_test.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "image/avi_source.h"
-#include "image/film_reader.h"
-#include "image/film_reference.h"
-#include "support/canvases.h"
-#include "support/message_recorder.h"
-#include "support/temp_folder.h"
+#include "image/film_kinds.h"
 
 namespace {
 
@@ -26,9 +20,7 @@ FilmSource& Film() {
 }
 
 std::vector<DrawnPicture> Paint(int frame, Rect client = Rect{0, 0, 800, 600}) {
-    PictureCanvas canvas;
-    AviPaint(Film(), canvas, client, frame);
-    return canvas.pictures;
+    return PaintFilm(Film(), frame, client);
 }
 
 class FilmModuleTest : public ::testing::Test {
@@ -61,10 +53,8 @@ TEST_P(OddSizeFilmTest, PicturesAreFfmpegsOwnDecode) {
     ASSERT_EQ(ref.Frames(), 5) << name;
     AviOpen(Film(), FilmPath(std::string(name) + ".avi"), sink);
     for (int n : {0, 1, 2, 3, 4, 2, 0, 4}) {
-        auto drawn = Paint(n);
-        ASSERT_EQ(drawn.size(), 1u) << name << " frame " << n;
-        EXPECT_GE(drawn[0].stride, film.width * 3);
-        EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << name << " frame " << n;
+        ASSERT_NO_FATAL_FAILURE(ExpectReferenceDrawn(Film(), ref, n));
+        EXPECT_GE(Film().LastDrawn()->stride, film.width * 3);
     }
     EXPECT_TRUE(Paint(5).empty());
     EXPECT_TRUE(sink.shown.empty());
@@ -92,11 +82,9 @@ TEST_F(FilmModuleTest, PackedChromaFilmsAfterFlatPicturesAreFfmpegsOwnDecode) {
         const Reference ref = LoadReference(name, 320, 240);
         ASSERT_EQ(ref.Frames(), 10) << name;
         AviOpen(Film(), FilmPath(name + ".avi"), sink);
-        for (int n : {0, 5, 4, 3, 9, 8, 2, 6, 7, 1}) {
-            auto drawn = Paint(n);
-            ASSERT_EQ(drawn.size(), 1u) << name << " frame " << n;
-            EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << name << " frame " << n;
-        }
+        SCOPED_TRACE(name);
+        for (int n : {0, 5, 4, 3, 9, 8, 2, 6, 7, 1})
+            ExpectReferenceDrawn(Film(), ref, n);
         AviClose(Film());
     }
     EXPECT_TRUE(sink.shown.empty());
@@ -116,17 +104,12 @@ TEST_F(FilmModuleTest, DroppedFramesShowThePictureBeforeAndKeepTheClock) {
         ASSERT_NE(std::memcmp(ref.Row(15, 0), ref.Row(9, 0), frameBytes), 0);
 
         AviOpen(Film(), FilmPath(std::string(name) + ".avi"), sink);
-        auto check = [&](int n) {
-            auto drawn = Paint(n);
-            ASSERT_EQ(drawn.size(), 1u) << "frame " << n;
-            EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << "frame " << n;
-        };
         for (int n = 0; n < 50; ++n)
-            check(n);
+            ExpectReferenceDrawn(Film(), ref, n);
         for (int n = 49; n >= 0; --n)
-            check(n);
+            ExpectReferenceDrawn(Film(), ref, n);
         for (int n : {40, 12, 30, 15, 9, 14, 49, 10, 16, 0, 13, 29, 11})
-            check(n);
+            ExpectReferenceDrawn(Film(), ref, n);
         EXPECT_TRUE(Paint(50).empty());
         AviClose(Film());
     }
@@ -145,124 +128,6 @@ TEST(FilmReaderTest, OnlyFilmsWithoutReorderingAreNumberedByPosition) {
         ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
         ASSERT_TRUE(film.PrepareFirstStream());
         EXPECT_EQ(film.NumbersByPosition(), byPosition) << name;
-    }
-}
-
-// Forward steps decode one picture, steps back come from the cache and a
-// jump seeks to the key frame before it instead of decoding from where the
-// decoder stands.
-// (The counters are read once the read-ahead rests: it goes on meanwhile.)
-TEST(FilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
-    for (const char* name : {"mpeg4_bf", "mpeg4", "h264"}) {
-        SCOPED_TRACE(name);
-        FilmReader film;
-        ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
-        ASSERT_TRUE(film.PrepareFirstStream());
-        ASSERT_NE(film.Frame(10), nullptr);
-        film.WaitUntilIdle();
-        int decodes = film.DecodeCount();
-        ASSERT_NE(film.Frame(11), nullptr);
-        film.WaitUntilIdle();
-        EXPECT_EQ(film.DecodeCount(), decodes + 1);
-
-        int seeks = film.SeekCount();
-        decodes = film.DecodeCount();
-        ASSERT_NE(film.Frame(70), nullptr);
-        film.WaitUntilIdle();
-        EXPECT_GE(film.SeekCount(), seeks + 1);
-        EXPECT_LE(film.DecodeCount() - decodes, 12 + 4);  // one key-frame interval
-
-        decodes = film.DecodeCount();
-        seeks = film.SeekCount();
-        // Each picture is decoded once: 71 already was, ahead, while 70 was
-        // converted; 72..79 follow; nothing past the last; the way back is
-        // all in the cache.
-        for (int n = 71; n < 80; ++n)
-            ASSERT_NE(film.Frame(n), nullptr);
-        for (int n = 79; n >= 60; --n)
-            ASSERT_NE(film.Frame(n), nullptr);
-        film.WaitUntilIdle();
-        EXPECT_EQ(film.DecodeCount(), decodes + 8);
-        EXPECT_EQ(film.SeekCount(), seeks);
-    }
-}
-
-// Films of key frames only keep the pictures shown as converted: a step back
-// within the last 30 hands one over, converting and decoding nothing, and
-// gives FFmpeg's own picture. Other films convert the decoded frame cached.
-TEST(FilmReaderTest, StepsBackOnKeyFramesOnlyConvertNothing) {
-    for (auto [name, keyFramesOnly] :
-         {std::pair{"mjpeg", true}, {"raw", true}, {"mpeg4", false}, {"h264", false}}) {
-        SCOPED_TRACE(name);
-        const Reference ref = LoadReference(name);
-        ASSERT_EQ(ref.Frames(), 80);
-        FilmReader film;
-        ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
-        ASSERT_TRUE(film.PrepareFirstStream());
-        EXPECT_EQ(film.Plan().pictureCacheBudget > 0, keyFramesOnly);
-        for (int n = 0; n <= 40; ++n)
-            ASSERT_NE(film.Frame(n), nullptr);
-        film.WaitUntilIdle();
-        const int conversions = film.ConversionCount();
-        const int decodes = film.DecodeCount();
-        for (int n = 39; n >= 10; --n) {
-            const FilmPicture* p = film.Frame(n);
-            ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->number, n);
-            EXPECT_TRUE(IsReferencePicture(*p, ref, n)) << "frame " << n;
-        }
-        film.WaitUntilIdle();
-        EXPECT_EQ(film.ConversionCount() - conversions, keyFramesOnly ? 0 : 30);
-        EXPECT_EQ(film.DecodeCount(), decodes);
-        const FilmReader::MemoryUse use = film.Memory();
-        if (keyFramesOnly) {
-            EXPECT_GE(use.keptPictures, 30);
-            EXPECT_LE(use.keptBytes, film.Plan().pictureCacheBudget);
-        } else {
-            EXPECT_EQ(use.keptPictures, 0);
-        }
-        // On from there, and back over pictures shown again: still exact.
-        for (int n : {11, 12, 13, 45, 44, 12, 46, 47, 46, 10})
-            ASSERT_TRUE(IsReferencePicture(*film.Frame(n), ref, n)) << "frame " << n;
-    }
-}
-
-// A jump past the pictures read ahead to one that is cached shows it from
-// the cache; the read-ahead, now behind, rests instead of reading on there.
-TEST(FilmReaderTest, ReadAheadLeftBehindRests) {
-    for (const char* name : {"mpeg4", "h264"}) {
-        SCOPED_TRACE(name);
-        FilmReader film;
-        ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
-        ASSERT_TRUE(film.PrepareFirstStream());
-        ASSERT_NE(film.Frame(70), nullptr);  // cached from its key frame on
-        ASSERT_NE(film.Frame(10), nullptr);  // read ahead from 11 on
-        film.WaitUntilIdle();
-        const int decodes = film.DecodeCount();
-        const FilmPicture* p = film.Frame(65);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->number, 65);
-        film.WaitUntilIdle();
-        EXPECT_EQ(film.DecodeCount(), decodes);
-        // Stepping on past the cache decodes again, frame-exact.
-        for (int n = 66; n < 75; ++n)
-            ASSERT_NE(film.Frame(n), nullptr) << n;
-        film.WaitUntilIdle();
-        EXPECT_GT(film.DecodeCount(), decodes);
-    }
-}
-
-TEST(FilmReaderTest, JumpRightAfterOpeningSeeks) {
-    for (const char* name : {"mpeg4_bf", "h264"}) {
-        SCOPED_TRACE(name);
-        FilmReader film;
-        ASSERT_TRUE(film.Open(FilmPath(std::string(name) + ".avi")));
-        ASSERT_TRUE(film.PrepareFirstStream());
-        film.WaitUntilIdle();
-        const int decodes = film.DecodeCount();
-        ASSERT_NE(film.Frame(70), nullptr);
-        film.WaitUntilIdle();
-        EXPECT_LE(film.DecodeCount() - decodes, 12 + 4);
     }
 }
 
@@ -294,16 +159,6 @@ TEST_F(FilmModuleTest, FilmWithSoundOpensSilentlyAndDrawsNothing) {
     EXPECT_TRUE(Paint(3).empty());
 }
 
-TEST_F(FilmModuleTest, FrameBeyondTheEndDrawsNothingAndSaysNothing) {
-    AviOpen(Film(), FilmPath("mpeg4.avi"), sink);
-    EXPECT_TRUE(Paint(500).empty());
-    EXPECT_TRUE(Paint(80).empty());
-    EXPECT_EQ(Paint(79).size(), 1u);
-    EXPECT_TRUE(Paint(500).empty());
-    EXPECT_EQ(Paint(3).size(), 1u);
-    EXPECT_TRUE(sink.shown.empty());
-}
-
 TEST_F(FilmModuleTest, MoreStreamsThanTheTableHolds) {
     AviOpen(Film(), FilmPath("many.avi"), sink);
     ASSERT_EQ(sink.shown.size(), 1u);
@@ -311,42 +166,6 @@ TEST_F(FilmModuleTest, MoreStreamsThanTheTableHolds) {
     EXPECT_EQ(sink.shown[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(sink.shown[0].caption, "");
     EXPECT_TRUE(Paint(0).empty());  // more than one stream: never drawn
-}
-
-TEST_F(FilmModuleTest, FilesThatAreNotFilmsCannotBeOpened) {
-    const std::string notFilm = ProcessTempPath("not_a_film.jpg");
-    {
-        std::ofstream out(notFilm, std::ios::binary);
-        const unsigned char jpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};
-        out.write(reinterpret_cast<const char*>(jpegStart), sizeof jpegStart);
-    }
-    const std::string missing = ProcessTempPath("no_such_film.avi");
-    for (const std::string& path : {notFilm, missing}) {
-        sink.shown.clear();
-        AviOpen(Film(), path, sink);
-        ASSERT_EQ(sink.shown.size(), 1u) << path;
-        EXPECT_EQ(sink.shown[0].text, "Unable to open " + path);
-        EXPECT_EQ(sink.shown[0].icon, MessageIcon::Exclamation);
-        EXPECT_TRUE(Paint(0).empty());
-    }
-    std::remove(notFilm.c_str());
-}
-
-TEST_F(FilmModuleTest, CloseIsSafeBeforeOpenAndTwice) {
-    AviClose(Film());
-    EXPECT_TRUE(Paint(0).empty());
-    AviOpen(Film(), FilmPath("mjpeg.avi"), sink);
-    EXPECT_EQ(Paint(0).size(), 1u);
-    AviClose(Film());
-    AviClose(Film());
-    EXPECT_TRUE(Paint(0).empty());
-    // A second open replaces the first film.
-    AviOpen(Film(), FilmPath("mpeg4.avi"), sink);
-    AviOpen(Film(), FilmPath("large.avi"), sink);
-    auto drawn = Paint(0);
-    ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].width, 320);
-    EXPECT_TRUE(sink.shown.empty());
 }
 
 }  // namespace

@@ -13,11 +13,8 @@
 #include <vector>
 
 #include "base/picture_budget.h"
-#include "image/avi_source.h"
+#include "image/film_kinds.h"
 #include "image/film_reader.h"
-#include "image/film_reference.h"
-#include "support/canvases.h"
-#include "support/message_recorder.h"
 #include "support/process_limits.h"
 #include "support/temp_folder.h"
 
@@ -205,24 +202,9 @@ TEST(FilmBudgetTest, TheCacheOfASmallFilmKeepsEveryPictureWithinItsBudget) {
 
 class FilmRefusalTest : public ::testing::Test {
 protected:
-    void TearDown() override { AviClose(film); }
-    void ExpectRefused(const std::string& path) {
-        sink.shown.clear();
-        AviOpen(film, path, sink);
-        ASSERT_EQ(sink.shown.size(), 1u) << path;
-        EXPECT_EQ(sink.shown[0].text, "Unable to open " + path);
-        EXPECT_EQ(sink.shown[0].icon, MessageIcon::Exclamation);
-        EXPECT_FALSE(film.IsOpen());
-        PictureCanvas canvas;
-        AviPaint(film, canvas, Rect{0, 0, 800, 600}, 0);
-        EXPECT_TRUE(canvas.pictures.empty());
-        // The module keeps working: a good film opens right after.
-        sink.shown.clear();
-        AviOpen(film, FilmPath("mjpeg.avi"), sink);
-        EXPECT_TRUE(sink.shown.empty());
-        AviPaint(film, canvas, Rect{0, 0, 800, 600}, 3);
-        EXPECT_EQ(canvas.pictures.size(), 1u);
-        AviClose(film);
+    // Refused as a file that is no film at all, and the module keeps working.
+    static void ExpectRefused(const std::string& path) {
+        ::ExpectRefused(AviFilms(), path, "mjpeg.avi");
     }
     // A copy of mjpeg.avi with `patch` applied to its bytes.
     std::string Patched(const std::string& name, void (*patch)(std::string&)) {
@@ -233,8 +215,6 @@ protected:
         std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
         return path;
     }
-    FilmSource film;
-    RecordingSink sink;
 };
 
 TEST_F(FilmRefusalTest, PicturesBeyondThePictureBudgetAreRefusedAtOpen) {

@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/avi_source.h"
-#include "image/film_reference.h"
-#include "support/canvases.h"
-#include "support/message_recorder.h"
+#include "image/film_kinds.h"
 
 namespace {
 
@@ -32,11 +29,7 @@ void PrintTo(const TestFilm& film, std::ostream* out) {
 class FilmFramesTest : public ::testing::TestWithParam<TestFilm> {
 protected:
     void TearDown() override { AviClose(film); }
-    std::vector<DrawnPicture> Paint(int frame) {
-        PictureCanvas canvas;
-        AviPaint(film, canvas, Rect{0, 0, 800, 600}, frame);
-        return canvas.pictures;
-    }
+    std::vector<DrawnPicture> Paint(int frame) { return PaintFilm(film, frame); }
     FilmSource film;
     RecordingSink sink;
 };
@@ -59,18 +52,7 @@ TEST_P(FilmFramesTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
     EXPECT_EQ(film.NumbersByOutput(), param.byOutput);
 
     const int last = param.frames - 1;
-    auto check = [&](int n) {
-        auto drawn = Paint(n);
-        ASSERT_EQ(drawn.size(), 1u) << "frame " << n;
-        EXPECT_TRUE(IsReferenceFrame(drawn[0], ref, n)) << file << " frame " << n;
-        EXPECT_EQ(drawn[0].x, 400 - param.width / 2);
-        EXPECT_EQ(drawn[0].y, 300 - param.height / 2);
-        const DrawnFilmPicture* shown = film.LastDrawn();
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->frame, n);
-        EXPECT_EQ(shown->width, param.width);
-        EXPECT_EQ(shown->height, param.height);
-    };
+    const auto check = [&](int n) { ExpectReferenceDrawn(film, ref, n); };
     for (int n = 0; n <= last; ++n)
         check(n);
     for (int n = last; n >= 0; --n)

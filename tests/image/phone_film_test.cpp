@@ -1,7 +1,8 @@
 // The reader on films as phones and cameras make them (MP4, MOV, MKV), opened
 // as any container: numbering and turn by container, the mean rate of a
-// variable one, what a step decodes, files that are not one film, FFmpeg's
-// messages. Every frame of every test film is in film_frames_test.
+// variable one, paths that are not films in regular files, FFmpeg's
+// messages. What holds for every kind of film is in film_kinds_test; every
+// frame of every test film in film_frames_test.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,11 +23,11 @@ extern "C" {
 
 #include "image/avi_source.h"
 #include "image/film_decoder.h"
+#include "image/film_kinds.h"
 #include "image/film_log.h"
 #include "image/film_packet_scan.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
-#include "support/canvases.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
@@ -101,55 +102,6 @@ TEST(PhoneFilmReaderTest, VariableRateGivesTheMeanRate) {
     EXPECT_EQ(film.FrameRate().meanRate, 0.0);
 }
 
-TEST(PhoneFilmReaderTest, StepsDecodeOnlyWhatTheyNeed) {
-    for (const char* name : {"phone_h264_bf.mp4", "phone_hevc.mov"}) {
-        SCOPED_TRACE(name);
-        FilmReader film;
-        ASSERT_TRUE(film.Open(FilmPath(name), FilmContainers::Any));
-        ASSERT_TRUE(film.PrepareFirstStream());
-        ASSERT_NE(film.Frame(10), nullptr);
-        film.WaitUntilIdle();
-        int seeks = film.SeekCount();
-        int decodes = film.DecodeCount();
-        ASSERT_NE(film.Frame(70), nullptr);
-        film.WaitUntilIdle();
-        EXPECT_GE(film.SeekCount(), seeks + 1);
-        // One group of pictures, the leading pictures of its open start and
-        // the decoder's reordering delay; never the 60 pictures from the start.
-        EXPECT_LE(film.DecodeCount() - decodes, 12 + 3 + 12);
-        decodes = film.DecodeCount();
-        seeks = film.SeekCount();
-        for (int n = 71; n < 80; ++n)
-            ASSERT_NE(film.Frame(n), nullptr);
-        for (int n = 79; n >= 60; --n)
-            ASSERT_NE(film.Frame(n), nullptr);
-        film.WaitUntilIdle();
-        EXPECT_EQ(film.SeekCount(), seeks);
-    }
-}
-
-TEST(PhoneFilmReaderTest, FilesThatAreNotOneFilmAreRefused) {
-    const std::string notFilm = ProcessTempPath("not_a_video.mp4");
-    {
-        std::ofstream out(notFilm, std::ios::binary);
-        out << "not a film at all";
-    }
-    for (const std::string& path : {FilmPath("two_videos.mp4"), FilmPath("sound_only.mp4"), notFilm,
-                                    FilmPath("no_such_film.mp4")}) {
-        FilmSource film;
-        RecordingSink sink;
-        EXPECT_FALSE(AviOpenVideo(film, path, sink)) << path;
-        ASSERT_EQ(sink.shown.size(), 1u) << path;
-        EXPECT_EQ(sink.shown[0].text, "Unable to open " + path);
-        EXPECT_EQ(sink.shown[0].icon, MessageIcon::Exclamation);
-        EXPECT_FALSE(film.IsOpen());
-        PictureCanvas canvas;
-        AviPaint(film, canvas, Rect{0, 0, 800, 600}, 0);
-        EXPECT_TRUE(canvas.pictures.empty());
-    }
-    std::remove(notFilm.c_str());
-}
-
 // Only a film held in a regular file is read: never a pipe (which would keep
 // the program waiting), a folder, a URL, or a list naming other files.
 TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
@@ -170,12 +122,8 @@ TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
             << FilmPath("phone_h264_bf.mp4") << "\n#EXT-X-ENDLIST\n";
     }
     for (const std::string& path : {dir + "/carpeta.mp4", fifo, list, playlist,
-                                    std::string("file:") + FilmPath("phone_h264_bf.mp4")}) {
-        FilmSource film;
-        RecordingSink sink;
-        EXPECT_FALSE(AviOpenVideo(film, path, sink)) << path;
-        EXPECT_EQ(sink.shown.size(), 1u) << path;
-    }
+                                    std::string("file:") + FilmPath("phone_h264_bf.mp4")})
+        ExpectRefused(PhoneFilms(), path, "phone_h264_bf.mp4");
     // A name that looks like a URL is still a file name.
     const std::string colon = dir + "/salto:1.mp4";
     std::filesystem::copy_file(FilmPath("phone_h264_bf.mp4"), colon);

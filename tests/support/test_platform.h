@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "headless/scripted_platform.h"
+#include "view/dialogs.h"
 
 class TestPlatform : public ScriptedPlatform {
 public:
@@ -15,3 +17,9 @@ public:
         onFault = [](const std::string& what) { ADD_FAILURE() << what; };
     }
 };
+
+// The next scale dialog ends with Ok, its value typed as `value`.
+inline void QueueScaleAnswer(ScriptedPlatform& platform, std::string value) {
+    platform.QueueAnswer<CScaleDlg>(
+        [value = std::move(value)](CScaleDlg& d) { d.m_valueText = value; });
+}

@@ -1,6 +1,5 @@
-// Point tracking between two grey pictures: accuracy on the synthetic jump,
-// the doubtful points (hidden, off the picture, lost) and the grey
-// conversion the view feeds it with.
+// Point tracking between two grey pictures: accuracy on the synthetic jump
+// and the doubtful points (hidden, off the picture, lost).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,27 +115,6 @@ TEST(PointTracker, ASpotThatLeavesThePictureIsDoubtful) {
     const GreyPicture b = Spot(64, 48, 66, 20);  // gone past the right edge
     const std::vector<TrackedPoint> got = TrackPoints(a, b, {TrackPoint{60, 20}});
     EXPECT_TRUE(got[0].doubtful);
-}
-
-TEST(GreyPicture, TurnsBottomUpBlueGreenRedUprightWithLumaWeights) {
-    // 2 x 2, rows padded to 8 bytes; the bottom row comes first.
-    const std::uint8_t bits[16] = {
-        255, 0, 0,   0,   255, 0,   9, 9,  // bottom: blue, green
-        0,   0, 255, 255, 255, 255, 9, 9,  // top: red, white
-    };
-    const GreyPicture g = GreyFromBottomUpBgr(bits, 2, 2, 8);
-    ASSERT_EQ(g.width, 2);
-    ASSERT_EQ(g.height, 2);
-    ASSERT_EQ(g.bytes.size(), 4u);
-    // Luma 0.299 R + 0.587 G + 0.114 B, to the nearest unit or so.
-    EXPECT_NEAR(g.bytes[0], 0.299 * 255, 1.0);  // red, top-left
-    EXPECT_EQ(g.bytes[1], 255);                 // white
-    EXPECT_NEAR(g.bytes[2], 0.114 * 255, 1.0);  // blue, bottom-left
-    EXPECT_NEAR(g.bytes[3], 0.587 * 255, 1.0);  // green
-    EXPECT_TRUE(GreyFromBottomUpBgr(bits, 0, 2, 8).Empty());
-    EXPECT_TRUE(GreyFromBottomUpBgr(bits, 2, 2, 5).Empty());  // stride shorter than a row
-    EXPECT_TRUE(GreyFromBottomUpBgr(nullptr, 2, 2, 8).Empty());
-    EXPECT_TRUE(GreyFromBottomUpBgr(bits, 1 << 20, 1 << 20, 3 << 20).Empty());  // over budget
 }
 
 }  // namespace

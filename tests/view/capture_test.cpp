@@ -125,7 +125,7 @@ TEST_F(CaptureTest, RepaintRequests) {
     EXPECT_TRUE(platform.repaint.Area().erase);
     EXPECT_EQ(view->m_redrawImage, 0);
     Paint();
-    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
+    QueueScaleAnswer(platform, "1");
     view->OnCommand(cmd::kScaleY);  // Ok: full redraw without erase
     EXPECT_EQ(platform.repaint.Area().bounds, view->m_screenRect);
     EXPECT_FALSE(platform.repaint.Area().erase);
@@ -142,7 +142,7 @@ TEST_F(CaptureTest, RepaintRequests) {
 }
 
 TEST_F(CaptureTest, ScaleXAloneIsIsotropic) {
-    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "2.5"; });
+    QueueScaleAnswer(platform, "2.5");
     view->OnCommand(cmd::kScaleX);
     EXPECT_EQ(view->m_refLengthX, 2.5);
     EXPECT_EQ(view->m_refLengthY, 2.5);

@@ -92,7 +92,7 @@ TEST_F(CommandsTest, ModePromptsInPane0) {
         EXPECT_EQ(platform.panes[0], k.prompt);
     }
     for (int id : {cmd::kScaleX, cmd::kScaleY, cmd::kScaleX1, cmd::kScaleY1}) {
-        platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
+        QueueScaleAnswer(platform, "1");
         view->OnCommand(id);
     }
     EXPECT_EQ(platform.panes[0], " Marcar Referencia Vertical 1");

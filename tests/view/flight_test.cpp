@@ -122,7 +122,7 @@ TEST_F(FlightTest, IncompleteVisibleFiguresStayOutAndPaneZeroSaysHowMany) {
 class SampleFlightTest : public ViewTest {
 protected:
     void MarkScale(int command, Point first, Point second) {
-        platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
+        QueueScaleAnswer(platform, "1");
         view->OnCommand(command);
         Paint();
         ClickAndPaint(first.x, first.y);

@@ -19,7 +19,13 @@ bool HasEllipse(const RecordingCanvas& c, const Rect& box, const Pen* pen = null
 
 using PaintTest = ViewTest;
 
-TEST_F(PaintTest, FreshViewShowsBackgroundAndTheTwoStartMarkers) {
+// A figure with all 21 landmarks captured, around (x, 200).
+void FillFigure(CVorView& v, int figure, int x) {
+    for (int i = 0; i < kLandmarkCount; ++i)
+        v.m_figures[figure][i] = Point{x + i, 200 + 3 * i};
+}
+
+TEST_F(PaintTest, FreshViewShowsBackgroundAndNoMarkerAtTheCorner) {
     const RecordingCanvas c = Paint();
     const auto fills = c.OpsOf(CanvasOp::FillRect);
     ASSERT_EQ(fills.size(), 1u);
@@ -27,14 +33,9 @@ TEST_F(PaintTest, FreshViewShowsBackgroundAndTheTwoStartMarkers) {
     EXPECT_EQ(fills[0].color, MakeRgb(0x40, 0x80, 0x80));
     // Every circle is filled with the background brush.
     const auto ellipses = c.OpsOf(CanvasOp::Ellipse);
-    // The next point of trajectory 0 is its empty slot (2000, 2000): no
-    // marker. The next-landmark marker of the visible, empty figure 0 at
-    // (0, 0), green.
-    ASSERT_EQ(ellipses.size(), 1u);
-    EXPECT_EQ(ellipses[0].rect, (Rect{-2, -2, 2, 2}));
-    EXPECT_EQ(ellipses[0].pen, kGreen2);
-    for (const CanvasOp& e : ellipses)
-        EXPECT_EQ(e.color, MakeRgb(0x40, 0x80, 0x80));
+    // The next point of trajectory 0 is its empty slot (2000, 2000), and the
+    // next landmark of the visible figure 0 is not captured yet: no marker.
+    EXPECT_TRUE(ellipses.empty());
     EXPECT_TRUE(c.OpsOf(CanvasOp::LineTo).empty());
     EXPECT_TRUE(c.OpsOf(CanvasOp::DrawPicture).empty());
     EXPECT_EQ(platform.panes[3], " Mujer");
@@ -92,11 +93,59 @@ TEST_F(PaintTest, FirstVisibleFigureHasBlackMarkersLaterOnesGreen) {
             cyan = op.pen == Pen{1, MakeRgb(0, 255, 255)};
     }
     EXPECT_TRUE(cyan);
-    // The next-landmark marker once per visible figure.
+    // The next-landmark marker once per visible figure, green, where the
+    // landmark the next click replaces is.
+    view->m_activeFigure = 1;
+    view->m_nextLandmark = 1;
     int next = 0;
-    for (const CanvasOp& op : d.OpsOf(CanvasOp::Ellipse))
-        next += op.rect == Box({0, 0}, 2);
+    for (const CanvasOp& op : PaintWhole().OpsOf(CanvasOp::Ellipse))
+        next += op.rect == Box({60, 55}, 2) && op.pen == kGreen2;
     EXPECT_EQ(next, 2);
+}
+
+// Markers stand on the athlete or nowhere: a landmark not captured yet and
+// the centre of gravity of a figure not complete have no place in the picture
+// (their stored points are the picture's corner or values left from before).
+TEST_F(PaintTest, NoMarkerForANextLandmarkNotCapturedOrAnIncompleteFiguresCg) {
+    view->OnCommand(cmd::kViewCg);  // the centres of gravity shown
+    struct Case {
+        const char* what;
+        int landmarks;  // captured in figure 0, from landmark 0
+        int next;       // m_nextLandmark
+        bool green;     // the next-landmark marker drawn
+        bool cg;        // the CG marker drawn
+    };
+    const Case cases[] = {
+        {"empty figure", 0, 0, false, false},
+        {"figure in progress", 5, 5, false, false},
+        {"re-digitizing a captured landmark", 5, 2, true, false},
+        {"complete figure", 21, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->m_figures[0] = {};
+        for (int i = 0; i < c.landmarks; ++i)
+            view->m_figures[0][i] = Point{100 + 10 * i, 300 - 5 * i};
+        view->m_nextLandmark = c.next;
+        ComputeFigureCg(*view, 1);
+        const Point cg = view->m_figureCg[0];
+        const RecordingCanvas paint = PaintWhole();
+        int green = 0, red = 0;
+        for (const CanvasOp& op : paint.OpsOf(CanvasOp::Ellipse)) {
+            green += op.pen == kGreen2;
+            red += op.pen == kRed2;
+        }
+        EXPECT_EQ(green, c.green ? 1 : 0);
+        EXPECT_EQ(red, c.cg ? 1 : 0);
+        if (c.green) {
+            EXPECT_TRUE(HasEllipse(paint, Box(view->m_figures[0][c.next], 2), &kGreen2));
+        }
+        if (c.cg) {
+            EXPECT_TRUE(HasEllipse(paint, Box(cg, 3), &kRed2));
+        }
+        EXPECT_FALSE(HasEllipse(paint, Box({0, 0}, 2)));
+        EXPECT_FALSE(HasEllipse(paint, Box({0, 0}, 3)));
+    }
 }
 
 TEST_F(PaintTest, CompletedAngleLineIsDrawnByOnePaintOnly) {
@@ -117,7 +166,7 @@ TEST_F(PaintTest, CompletedAngleLineIsDrawnByOnePaintOnly) {
 }
 
 TEST_F(PaintTest, ReferenceOfSet1IsDrawnOnceAndEndsItsMode) {
-    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "4"; });
+    QueueScaleAnswer(platform, "4");
     view->OnCommand(cmd::kScaleX1);
     Paint();
     ClickAndPaint(10, 10);
@@ -136,7 +185,7 @@ TEST_F(PaintTest, LastClickMarkerOfDistanceAndNoneForSet1References) {
     Click(30, 40);
     EXPECT_TRUE(HasEllipse(Paint(), Box({30, 40}, 2), &kBlack1));
 
-    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
+    QueueScaleAnswer(platform, "1");
     view->OnCommand(cmd::kScaleY1);
     Paint();
     Click(70, 80);
@@ -164,6 +213,8 @@ TEST_F(PaintTest, LogWarningAtExactly299Entries) {
 }
 
 TEST_F(PaintTest, CgMarkersInRedWhenShownOrWhileDisArmed) {
+    FillFigure(*view, 0, 250);
+    FillFigure(*view, 2, 350);
     view->m_figureCg[0] = Point{300, 200};
     view->m_figureCg[2] = Point{400, 200};
     EXPECT_FALSE(HasEllipse(Paint(), Box({300, 200}, 3)));

@@ -55,7 +55,8 @@ TEST(FormatPrintDate, DayMonthNameAndYear) {
 }
 
 TEST_F(PrintingTest, FramePointsCirclesAndCentreOfGravity) {
-    view->m_figures[0][kRightToe] = Point{100, 50};
+    for (int i = 0; i < kLandmarkCount; ++i)
+        view->m_figures[0][i] = Point{100, 50};
     view->m_figures[0][kGonion] = Point{100, 100};
     view->m_figures[0][kVertex] = Point{100, 50};
     view->m_figureCg[0] = Point{10, 20};
@@ -83,6 +84,10 @@ TEST_F(PrintingTest, FramePointsCirclesAndCentreOfGravity) {
     EXPECT_EQ(view->m_headOutline[0][5], (Point{99, 94}));
     EXPECT_EQ(view->m_headOutline[0][10], (Point{80, 74}));
     EXPECT_EQ(view->m_headOutline[0][15], (Point{100, 55}));
+
+    // A figure with a landmark not captured has no centre of gravity to print.
+    view->m_figures[0][kRightHand] = Point{};
+    EXPECT_TRUE(Print(203).OpsOf(CanvasOp::FillRect).empty());
 }
 
 TEST_F(PrintingTest, TrajectoryLinesOnlyWhenVisibleCirclesAlways) {

@@ -13,8 +13,10 @@ std::string ShownLine(const ShownEvent& event) {
         case ShownEvent::TakeoffPanel: {
             std::string line =
                 std::string("panel TakeoffData ") + (event.visible ? "shown" : "hidden");
-            for (const std::string& control : event.controls)
-                line += " " + QuoteText(control);
+            for (const std::string& control : event.controls) {
+                line += ' ';
+                line += QuoteText(control);
+            }
             return line;
         }
     }

@@ -1,10 +1,12 @@
 #include "replay/state_dump.h"
 
+#include <array>
 #include <functional>
 #include <utility>
 
 #include "base/c_locale.h"
 #include "replay/text_quote.h"
+#include "view/analysis_fields.h"
 #include "view/display_text.h"
 #include "view/view.h"
 
@@ -25,131 +27,47 @@ std::string Str(const Rect& r) {
 std::string Str(const std::string& s) {
     return QuoteText(s);
 }
-std::string ColorStr(ColorRef c) {
+
+// The state's one unsigned field is its background colour.
+std::string Str(ColorRef c) {
     return FormatCLocale("0x%02X%02X%02X", RedOf(c), GreenOf(c), BlueOf(c));
 }
 
 using Lines = std::vector<std::string>;
 using Printer = std::function<void(const CVorView&, Lines&)>;
 
+// The lines of field `name` holding `value`: an array one element a line,
+// `name[i]`, rows of rows as `name[i][j]`.
 template <class T>
-void Scalar(Lines& out, const char* name, const T& v) {
-    out.push_back(std::string(name) + " = " + Str(v));
+void Print(Lines& out, const std::string& name, const T& value) {
+    out.push_back(name + " = " + Str(value));
+}
+template <class T, std::size_t N>
+void Print(Lines& out, const std::string& name, const std::array<T, N>& values) {
+    for (std::size_t i = 0; i < N; ++i)
+        Print(out, name + "[" + std::to_string(i) + "]", values[i]);
 }
 
-template <class Array>
-void Array1(Lines& out, const char* name, const Array& a) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        out.push_back(std::string(name) + "[" + std::to_string(i) + "] = " + Str(a[i]));
-    }
+template <class Owner, class T>
+std::pair<std::string, Printer> Field(const char* name, T Owner::*member) {
+    return {name, [name, member](const CVorView& v, Lines& o) { Print(o, name, v.*member); }};
 }
 
-template <class Array>
-void Array2(Lines& out, const char* name, const Array& a) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        for (std::size_t j = 0; j < a[i].size(); ++j) {
-            out.push_back(std::string(name) + "[" + std::to_string(i) + "][" + std::to_string(j) +
-                          "] = " + Str(a[i][j]));
-        }
-    }
-}
-
-#define KVX_SCALAR(f)                                               \
-    {                                                               \
-#f, [](const CVorView& v, Lines& o) { Scalar(o, #f, v.f); } \
-    }
-#define KVX_ARRAY1(f)                                               \
-    {                                                               \
-#f, [](const CVorView& v, Lines& o) { Array1(o, #f, v.f); } \
-    }
-#define KVX_ARRAY2(f)                                               \
-    {                                                               \
-#f, [](const CVorView& v, Lines& o) { Array2(o, #f, v.f); } \
-    }
-
-const std::vector<std::pair<std::string, Printer>>& Fields() {
-    static const std::vector<std::pair<std::string, Printer>> fields = {
-        KVX_SCALAR(m_scaleSetX),
-        KVX_SCALAR(m_scaleSetY),
-        KVX_SCALAR(m_scaleSetX1),
-        KVX_SCALAR(m_scaleSetY1),
-        KVX_SCALAR(m_refLengthX),
-        KVX_SCALAR(m_measureLengthY),
-        KVX_SCALAR(m_measureLengthX),
-        KVX_SCALAR(m_refLengthY),
-        KVX_SCALAR(m_refLengthX1),
-        KVX_SCALAR(m_refLengthY1),
-        KVX_SCALAR(m_measureRefX0),
-        KVX_SCALAR(m_measureRefX1),
-        KVX_SCALAR(m_measureRefY0),
-        KVX_SCALAR(m_measureRefY1),
-        KVX_ARRAY1(m_measurePoints),
-        KVX_ARRAY2(m_figures),
-        KVX_ARRAY1(m_angleRef),
-        KVX_ARRAY1(m_anglePoints),
-        KVX_ARRAY1(m_figureCg),
-        KVX_ARRAY1(m_refPointsX1),
-        KVX_ARRAY1(m_refPointsY1),
-        KVX_ARRAY2(m_headOutline),
-        KVX_ARRAY1(m_refPointsX),
-        KVX_ARRAY1(m_refPointsY),
-        KVX_ARRAY2(m_trajectories),
-        KVX_SCALAR(m_idleScaleX),
-        KVX_SCALAR(m_idleScaleY),
-        KVX_SCALAR(m_cgHidden),
-        KVX_SCALAR(m_idleAngle2),
-        KVX_SCALAR(m_idleAngle3),
-        KVX_SCALAR(m_idleDigitize21),
-        KVX_SCALAR(m_idleDigitize13),
-        KVX_SCALAR(m_idleDistance),
-        KVX_SCALAR(m_idleAngleRef),
-        KVX_SCALAR(m_idleScaleX1),
-        KVX_SCALAR(m_idleScaleY1),
-        KVX_SCALAR(m_idleDistance1),
-        KVX_SCALAR(m_refClickCount),
-        KVX_SCALAR(m_nextLandmark),
-        KVX_SCALAR(m_distClickCount),
-        KVX_SCALAR(m_angleRefClickCount),
-        KVX_SCALAR(m_angleClickCount),
-        KVX_SCALAR(m_idleTrajectory),
-        KVX_ARRAY1(m_trajectoryMax),
-        KVX_ARRAY1(m_trajectoryCount),
-        KVX_SCALAR(m_activeFigure),
-        KVX_SCALAR(m_fixedPoint),
-        KVX_ARRAY1(m_figureVisible),
-        KVX_ARRAY1(m_trajectoryVisible),
-        KVX_SCALAR(m_activeTrajectory),
-        KVX_SCALAR(m_fitInvalid),
-        KVX_SCALAR(m_framesPerSecond),
-        KVX_ARRAY1(m_figureTime),
-        KVX_SCALAR(m_origin),
-        KVX_SCALAR(m_markOrigin),
-        KVX_ARRAY1(m_flightPathCoef),
-        KVX_ARRAY1(m_verticalCoef),
-        KVX_ARRAY1(m_horizontalCoef),
-        KVX_SCALAR(m_printDefaultResults),
-        KVX_SCALAR(m_printHeader),
-        KVX_SCALAR(m_lastDistX),
-        KVX_SCALAR(m_lastDistY),
-        KVX_ARRAY1(m_logEntries),
-        KVX_SCALAR(m_logCount),
-        KVX_SCALAR(m_logEnabled),
-        KVX_SCALAR(m_cgSex),
-        KVX_SCALAR(m_screenRect),
-        {"m_backgroundColor",
-         [](const CVorView& v, Lines& o) {
-             o.push_back("m_backgroundColor = " + ColorStr(v.m_backgroundColor));
-         }},
-        KVX_SCALAR(m_redrawImage),
+std::vector<std::pair<std::string, Printer>> MakeFields() {
+    std::vector<std::pair<std::string, Printer>> fields;
+    // Every field of the analysis, in declaration order.
+    VisitAnalysisFields(
+        [&fields](const char* name, auto member, auto...) { fields.push_back(Field(name, member)); });
+    fields.insert(fields.end(), {
         // The picture source.
         {"m_sourceKind",
          [](const CVorView& v, Lines& o) {
-             Scalar(o, "m_sourceKind", static_cast<int>(v.m_sourceKind));
+             Print(o, "m_sourceKind", static_cast<int>(v.m_sourceKind));
          }},
-        KVX_SCALAR(m_videoFrame),
-        KVX_SCALAR(m_imagePath),
-        KVX_SCALAR(m_imageWidth),
-        KVX_SCALAR(m_imageHeight),
+        Field("m_videoFrame", &CVorView::m_videoFrame),
+        Field("m_imagePath", &CVorView::m_imagePath),
+        Field("m_imageWidth", &CVorView::m_imageWidth),
+        Field("m_imageHeight", &CVorView::m_imageHeight),
         {"m_pixels",
          [](const CVorView& v, Lines& o) {
              if (!v.m_pixels) {
@@ -200,13 +118,14 @@ const std::vector<std::pair<std::string, Printer>>& Fields() {
                  o.push_back("m_followDoubt[" + std::to_string(a) + "] = " + Str(marks));
              }
          }},
-    };
+    });
     return fields;
 }
 
-#undef KVX_SCALAR
-#undef KVX_ARRAY1
-#undef KVX_ARRAY2
+const std::vector<std::pair<std::string, Printer>>& Fields() {
+    static const std::vector<std::pair<std::string, Printer>> fields = MakeFields();
+    return fields;
+}
 
 }  // namespace
 
