@@ -1,7 +1,8 @@
 // Whole-process step benchmark: a forward step ("Avance", the Space key) in
 // the real window on the offscreen platform, from the key event to the
 // finished paint of the view, against the replay runner's step on the same
-// files, on a 1080p film and on a 1080p JPEG sequence. The runs alternate;
+// files in a view of the same size (so both show the picture at the same
+// scale), on a 1080p film and on a 1080p JPEG sequence. The runs alternate;
 // each figure is the median of the rounds.
 //
 // Usage: bench_app_step [ROUNDS]   (makes its inputs with ffmpeg)
@@ -36,6 +37,25 @@ bool Run(const QString& program, const QStringList& args) {
     return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Lets the window paint until `done` holds (at most 5 s).
+template <typename Done>
+bool WaitUntil(Done done) {
+    QElapsedTimer guard;
+    guard.start();
+    while (!done() && guard.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return done();
+}
+
+// Whatever the view had pending is on the screen: one paint asked for and
+// waited for (a widget shown always gets the paint it asks for).
+bool Settle(CViewWidget* view) {
+    view->PaintPending();
+    const int before = view->ScreenPaints();
+    view->update();
+    return WaitUntil([&] { return view->ScreenPaints() > before; });
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -45,9 +65,10 @@ double Median(std::vector<double> v) {
 // at 1:1 ("Tamaño real"), fitted, or at about 4x about the centre.
 enum class Zoom { AsOpened, ActualSize, Fit, Four };
 
-// The window: opens `path`, then kSteps forward steps; ms per step.
+// The window: opens `path`, then kSteps forward steps; ms per step. The
+// view's size goes to `client` when given.
 double WindowStep(const QString& folder, const QString& path, Zoom zoom = Zoom::AsOpened,
-                  const char* rect = "0000 0000 1920 1200") {
+                  const char* rect = "0000 0000 1920 1200", QSize* client = nullptr) {
     QFile ini(folder + "/window.ini");
     if (!ini.open(QIODevice::WriteOnly))
         return -1;
@@ -61,8 +82,11 @@ double WindowStep(const QString& folder, const QString& path, Zoom zoom = Zoom::
     frame->activateWindow();
     if (!QTest::qWaitForWindowActive(frame))
         return -1;
-    QTest::qWait(50);
     CViewWidget* view = frame->ViewWidget();
+    if (!Settle(view))
+        return -1;
+    if (client != nullptr)
+        *client = view->size();
     CVorView* v = frame->View();
     if (zoom == Zoom::ActualSize || zoom == Zoom::Four)
         frame->OnCommand(cmd::kActualSize);
@@ -73,7 +97,8 @@ double WindowStep(const QString& folder, const QString& path, Zoom zoom = Zoom::
         v->OnMouseWheel(6, Point{view->width() / 2, view->height() / 2});
         view->PaintPending();
     }
-    QTest::qWait(20);
+    if (!Settle(view))
+        return -1;
     QElapsedTimer timer;
     timer.start();
     qint64 handlerNs = 0;
@@ -83,10 +108,7 @@ double WindowStep(const QString& folder, const QString& path, Zoom zoom = Zoom::
         handler.start();
         QTest::keyClick(view, Qt::Key_Space);
         handlerNs += handler.nsecsElapsed();
-        QElapsedTimer guard;
-        guard.start();
-        while (view->ScreenPaints() == before && guard.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        WaitUntil([&] { return view->ScreenPaints() != before; });
     }
     const double ms = timer.nsecsElapsed() / 1e6 / kSteps;
     if (std::getenv("KVX_STEP_DETAIL") != nullptr)
@@ -98,15 +120,17 @@ double WindowStep(const QString& folder, const QString& path, Zoom zoom = Zoom::
     return ms;
 }
 
-// The replay runner: the same opening and steps; ms per step from the
-// difference between a run with the steps and one without.
-double ReplayStep(const QString& replay, const QString& folder, const QString& path) {
+// The replay runner: the same opening and steps in a view of `client`; ms
+// per step from the difference between a run with the steps and one without.
+double ReplayStep(const QString& replay, const QString& folder, const QString& path,
+                  const QSize& client) {
     auto script = [&](int steps) {
         const QString name = folder + QString("/steps%1.kvs").arg(steps);
         QFile f(name);
         if (!f.open(QIODevice::WriteOnly))
             return QString();
         f.write("screen 1920 1200\n");
+        f.write(QString("resize %1 %2\n").arg(client.width()).arg(client.height()).toUtf8());
         f.write(("answer OpenGraphic ok path=\"" + path + "\"\ncmd 32804\n").toUtf8());
         for (int i = 0; i < steps; ++i)
             f.write("key Space\n");
@@ -160,8 +184,10 @@ int main(int argc, char** argv) {
          {Input{"1080p film (MPEG-4 AVI)", film}, Input{"1080p JPEG sequence", first}}) {
         std::vector<double> window, headless;
         for (int r = 0; r < rounds; ++r) {
-            window.push_back(WindowStep(folder, in.path));
-            headless.push_back(ReplayStep(replay, folder, in.path));
+            QSize client;
+            window.push_back(WindowStep(folder, in.path, Zoom::AsOpened, "0000 0000 1920 1200",
+                                        &client));
+            headless.push_back(ReplayStep(replay, folder, in.path, client));
         }
         const double w = Median(window), h = Median(headless);
         std::printf("%-26s window %6.2f ms/step  replay %6.2f ms/step  ratio %.2f\n", in.name, w, h,

@@ -40,6 +40,7 @@ void AviOpen(FilmSource& film, const std::string& path, MessageSink& messages) {
     film.m_streamCount = count;
     film.m_reader = std::move(reader);
     film.m_prepared = true;
+    film.m_placement = PicturePlacement{0.0, 0.0, 0.0, Rect{}};  // the new reader's own
 }
 
 bool AviOpenVideo(FilmSource& film, const std::string& path, MessageSink& messages) {
@@ -53,6 +54,7 @@ bool AviOpenVideo(FilmSource& film, const std::string& path, MessageSink& messag
     film.m_streamCount = reader->StreamCount();
     film.m_reader = std::move(reader);
     film.m_prepared = true;
+    film.m_placement = PicturePlacement{0.0, 0.0, 0.0, Rect{}};  // the new reader's own
     return true;
 }
 
@@ -88,6 +90,7 @@ void AviClose(FilmSource& film) {
     film.m_streamCount = 0;
     film.m_prepared = false;
     film.m_drawn = DrawnFilmPicture{};
+    film.m_placement = PicturePlacement{0.0, 0.0, 0.0, Rect{}};
 }
 
 bool FilmSource::PictureSize(int& width, int& height) const {
@@ -97,6 +100,18 @@ bool FilmSource::PictureSize(int& width, int& height) const {
     width = m_reader->DeclaredWidth();
     height = m_reader->DeclaredHeight();
     return width > 0 && height > 0;
+}
+
+void FilmSource::ScaleFor(const PicturePlacement& at) {
+    if (at == m_placement)
+        return;
+    m_placement = at;
+    if (m_reader)
+        m_reader->ScaleFor(at);
+}
+
+int FilmSource::ScaledAhead() const {
+    return m_reader ? m_reader->ScaleCount() : 0;
 }
 
 int FilmSource::FrameCount() const {
@@ -119,6 +134,8 @@ const DrawnFilmPicture* AviFrame(FilmSource& film, int frame) {
         return nullptr;
     film.m_drawn = DrawnFilmPicture{
         frame, 0, 0, picture->width, picture->height, picture->stride, picture->bits};
+    if (film.m_placement.scale > 0)
+        film.m_drawn.scaled = film.m_reader->ShownScaled(film.m_placement);
     return &film.m_drawn;
 }
 

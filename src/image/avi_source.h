@@ -10,6 +10,7 @@
 #include "base/geometry.h"
 #include "base/message_sink.h"
 #include "image/canvas.h"
+#include "image/picture_scaler.h"
 
 inline constexpr int kMaxStreams = 50;
 inline constexpr int kZoomQuarters = 4;
@@ -28,6 +29,9 @@ struct DrawnFilmPicture {
     int height = 0;
     int stride = 0;
     const std::uint8_t* bits = nullptr;
+    // The same picture scaled to the placement last given to ScaleFor, made
+    // ahead with it; null when it was not.
+    const ScaledPart* scaled = nullptr;
 };
 
 // One film held between AviOpen and AviClose; empty when nothing is open.
@@ -69,6 +73,12 @@ public:
     int FrameCount() const;
     int FramesKnown() const;
     double FrameSeconds(int frame) const;
+    // Pictures read ahead are also scaled to `at`, the placement the view
+    // draws them with, before they are asked for (scale 0: they are drawn
+    // as they are, nothing is scaled ahead).
+    void ScaleFor(const PicturePlacement& at);
+    // Pictures the read-ahead has scaled (tests).
+    int ScaledAhead() const;
     // Waits until the film's read-ahead has nothing left to do (benchmarks
     // and tests that must not time or count what it does meanwhile).
     void WaitForReadAhead();
@@ -84,6 +94,7 @@ private:
     int m_streamCount = 0;
     bool m_prepared = false;  // stream 0 has a decoder
     bool m_stopTold = false;
+    PicturePlacement m_placement{0.0, 0.0, 0.0, Rect{}};
     DrawnFilmPicture m_drawn;
 };
 

@@ -78,6 +78,9 @@ public:
     // pictures of its own (measured: some 25 MB a thread at 4K).
     static constexpr int kMostAutoThreads = 16;
     static constexpr int kPicturesPerDecoderThread = 2;
+    // And the pictures it holds for reference beside them, whatever its
+    // threads (measured at 4K with 16 threads: some 5 for H.264, 8 for HEVC).
+    static constexpr int kDecoderReferencePictures = 6;
 
     FilmReader();
     ~FilmReader();
@@ -138,6 +141,15 @@ public:
     // cannot be trusted).
     bool NumbersByOutput() const { return m_decoder.NumbersByOutput(); }
 
+    // Pictures read ahead are also scaled to `at` as they are converted
+    // (see ReadAhead::ScaleFor); the shown picture so scaled, or null when
+    // it was not (it came from elsewhere, or was scaled to another placement).
+    void ScaleFor(const PicturePlacement& at) { m_readAhead.ScaleFor(at); }
+    const ScaledPart* ShownScaled(const PicturePlacement& at) {
+        return m_shownFromAhead && m_shown.bits != nullptr ? m_readAhead.ShownScaled(at) : nullptr;
+    }
+    int ScaleCount() const { return m_readAhead.Scalings(); }
+
     // Counters for tests and benchmarks, read as they stand (the read-ahead
     // goes on): seeks made, pictures decoded and pictures converted to the
     // drawing layout, on any thread.
@@ -193,8 +205,10 @@ private:
     BandConverter m_converter;
     PictureBlock m_scratch;  // the caller's picture as stored, before the turn
     AVFrame* m_frame = nullptr;
-    FilmPicture m_shown;   // the one picture handed out, in the read-ahead's shown slot
-    int m_forwardRun = 0;  // forward steps in a row served by the read-ahead
+    FilmPicture m_shown;            // the one picture handed out, in the read-ahead's shown slot
+    bool m_shownFromAhead = false;  // m_shown was taken converted from the read-ahead
+    int m_forwardRun = 0;           // forward steps in a row served by the read-ahead
+    bool m_steppedBack = false;     // the caches have served a step back: their whole budget
     MemoryPlan m_plan;
     // The last picture size found to fit the plan (FitsPlan's own).
     FilmDecoder::Stop m_toldStop = FilmDecoder::Stop::None;  // the first a request met

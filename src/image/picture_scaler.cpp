@@ -39,8 +39,6 @@ const std::uint8_t* SourceRow(const PictureRows& p, int topDownRow) {
     return p.bits + static_cast<std::ptrdiff_t>(p.height - 1 - topDownRow) * p.stride;
 }
 
-constexpr int kMaxBands = 4;
-
 // Means of at most this many pixels are taken in 16-bit sums: 257 x 255
 // fits, so three channels' sums travel side by side in one 64-bit word.
 constexpr int kSmallCount = 65535 / 255;
@@ -110,6 +108,31 @@ KVX_VECTOR_LOOP void AddShifted(const std::uint16_t* __restrict a,
         out[i] = static_cast<std::uint16_t>(a[i] + b[i]);
 }
 // (sum + n / 2) / n for every byte of a client row, in floats.
+// The same in 16 bits: (a x m) >> 16 with m = ceil(2^16 / n), where that is
+// floor(a / n) for every a a mean of n pixels can give (MultiplierFor).
+KVX_VECTOR_LOOP void Divide16(const std::uint16_t* __restrict sums,
+                              const std::uint16_t* __restrict half,
+                              const std::uint16_t* __restrict multiplier,
+                              std::uint8_t* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>(
+            (static_cast<std::uint32_t>(static_cast<std::uint16_t>(sums[i] + half[i])) *
+             multiplier[i]) >>
+            16);
+}
+// m for Divide16 when it gives (sum + n / 2) / n exactly for every sum of n
+// bytes, checked for each of them; 0 when it does not.
+std::uint16_t MultiplierFor(std::uint32_t n) {
+    if (n < 2 || n > 256)
+        return 0;  // 2^16 itself, or sums beyond 16 bits
+    const std::uint32_t m = (65536 + n - 1) / n;
+    for (std::uint32_t a = n / 2; a <= 255 * n + n / 2; ++a) {
+        if (((a * m) >> 16) != a / n)
+            return 0;
+    }
+    return static_cast<std::uint16_t>(m);
+}
+
 KVX_VECTOR_LOOP void Divide(const std::uint16_t* __restrict sums,
                             const std::uint16_t* __restrict half,
                             const float* __restrict reciprocal, std::uint8_t* __restrict out,
@@ -262,6 +285,7 @@ struct PictureScaler::Plan {
         int rows = 0;
         std::vector<std::uint16_t> half;
         std::vector<float> reciprocal;
+        std::vector<std::uint16_t> multiplier;  // empty: some n needs the floats
     };
     std::deque<Divisors> divisors;
 
@@ -280,12 +304,12 @@ struct PictureScaler::Plan {
     }
 };
 
-PictureScaler::PictureScaler() : m_workers(kMaxBands - 1) {}
+PictureScaler::PictureScaler(int bands) : m_workers(std::clamp(bands, 1, kMostBands) - 1) {}
 PictureScaler::~PictureScaler() = default;
 
 namespace {
 
-void MakePlan(int width, int height, const PicturePlacement& at, auto& plan) {
+void MakePlan(int width, int height, const PicturePlacement& at, int mostBands, auto& plan) {
     plan = {};
     plan.width = width;
     plan.height = height;
@@ -345,23 +369,34 @@ void MakePlan(int width, int height, const PicturePlacement& at, auto& plan) {
             d.rows = count;
             d.half.reserve(plan.cols.size() * 3);
             d.reciprocal.reserve(plan.cols.size() * 3);
+            bool exact16 = true;
+            std::uint32_t lastN = 0;
+            std::uint16_t lastM = 0;
             for (const Span& c : plan.cols) {
                 const auto n = static_cast<std::uint32_t>(count * (c.last - c.first));
+                if (n != lastN) {
+                    lastN = n;
+                    lastM = MultiplierFor(n);
+                }
+                exact16 = exact16 && lastM != 0;
                 for (int k = 0; k < 3; ++k) {
                     d.half.push_back(static_cast<std::uint16_t>(n / 2));
                     d.reciprocal.push_back(Reciprocal(n));
+                    d.multiplier.push_back(lastM);
                 }
             }
+            if (!exact16)
+                d.multiplier.clear();
         }
     }
 
     // Only the mean of many picture pixels, or a large client area, is
     // worth helpers: about a band per 512 K picture pixels read or client
-    // pixels written, at most kMaxBands.
+    // pixels written, at most `mostBands`.
     const double covered = plan.average ? std::min(1.0 / (at.scale * at.scale), 1e6) : 1.0;
     const auto work = static_cast<std::int64_t>(static_cast<double>(plan.w) * plan.h * covered);
     plan.bands = static_cast<int>(
-        std::clamp<std::int64_t>(work / (512 * 1024), 1, std::min(kMaxBands, plan.h)));
+        std::clamp<std::int64_t>(work / (512 * 1024), 1, std::min(mostBands, plan.h)));
     plan.scratch.resize(static_cast<std::size_t>(plan.bands));
     if (plan.small) {
         for (auto& s : plan.scratch) {
@@ -383,7 +418,7 @@ void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at
         m_plan = std::make_unique<Plan>();
     Plan& plan = *m_plan;
     if (plan.width != picture.width || plan.height != picture.height || !(plan.at == at))
-        MakePlan(picture.width, picture.height, at, plan);
+        MakePlan(picture.width, picture.height, at, m_workers.Helpers() + 1, plan);
     if (plan.w <= 0 || plan.h <= 0)
         return;
     const int w = plan.w;
@@ -492,7 +527,10 @@ void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at
                 }
             }
             const Plan::Divisors& d = plan.DivisorsFor(count);
-            Divide(sums, d.half.data(), d.reciprocal.data(), outRow(y), outBytes);
+            if (!d.multiplier.empty())
+                Divide16(sums, d.half.data(), d.multiplier.data(), outRow(y), outBytes);
+            else
+                Divide(sums, d.half.data(), d.reciprocal.data(), outRow(y), outBytes);
         }
     };
     if (plan.bands == 1)

@@ -42,7 +42,10 @@ struct ScaledPart {
 
 class PictureScaler {
 public:
-    PictureScaler();
+    // The most bands one picture is split into (on as many threads, the
+    // caller's among them).
+    static constexpr int kMostBands = 4;
+    explicit PictureScaler(int bands = kMostBands);
     ~PictureScaler();
     PictureScaler(const PictureScaler&) = delete;
     PictureScaler& operator=(const PictureScaler&) = delete;

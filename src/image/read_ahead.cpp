@@ -34,6 +34,8 @@ ReadAhead::~ReadAhead() {
         m_decoding.join();
     if (m_converting.joinable())
         m_converting.join();
+    if (m_scaling.joinable())
+        m_scaling.join();
     for (AheadPicture& p : m_queue)
         av_frame_free(&p.frame);
 }
@@ -69,7 +71,8 @@ ReadAhead::AheadPicture* ReadAhead::PictureToConvert() {
 }
 
 bool ReadAhead::Idle() {
-    if (m_busy || DecoderHasWork() || PictureToConvert() != nullptr)
+    if (m_busy || DecoderHasWork() || PictureToConvert() != nullptr ||
+        PictureToScale() != nullptr || ScalingUnderWay())
         return false;
     return std::none_of(m_queue.begin(), m_queue.end(),
                         [](const AheadPicture& p) { return p.state == AheadState::Converting; });
@@ -87,6 +90,7 @@ void ReadAhead::Hand(AheadPicture& p) {
     if (p.slot >= 0) {
         m_keeper.KeepConverted(p.number, m_slots[p.slot].rows);
         m_slots[p.slot].state = SlotState::Free;
+        m_slots[p.slot].scaledValid = false;
         p.slot = -1;
     }
     m_keeper.KeepDecoded(p.number, p.frame);
@@ -137,6 +141,7 @@ void ReadAhead::ConverterLoop() {
             return;
         const int slot = FreeSlot();
         m_slots[slot].state = SlotState::Converting;
+        m_slots[slot].scaledValid = false;
         picture->slot = slot;
         picture->state = AheadState::Converting;
         const int number = picture->number;
@@ -165,6 +170,7 @@ void ReadAhead::ConverterLoop() {
             }
         }
         m_done.notify_all();
+        m_wake.notify_all();  // the scaling helper has a picture
     }
 }
 
@@ -176,12 +182,14 @@ bool ReadAhead::Running() {
 }
 
 bool ReadAhead::Start(int next, int depth) {
-    if (!m_decoding.joinable() || !m_converting.joinable()) {
+    if (!m_decoding.joinable() || !m_converting.joinable() || !m_scaling.joinable()) {
         try {
             if (!m_decoding.joinable())
                 m_decoding = std::thread([this] { DecoderLoop(); });
             if (!m_converting.joinable())
                 m_converting = std::thread([this] { ConverterLoop(); });
+            if (!m_scaling.joinable())
+                m_scaling = std::thread([this] { ScalerLoop(); });
         } catch (const std::system_error&) {
             // No thread to be had: every step decodes by itself (a helper
             // that did start only ever sees the read-ahead disabled).
@@ -203,12 +211,14 @@ bool ReadAhead::Start(int next, int depth) {
 void ReadAhead::Stop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_enabled = false;
-    // The decoding helper done with the decoder, the converting one with its
-    // picture (it takes up no further one once the read-ahead stops).
+    // The decoding helper done with the decoder, the converting and scaling
+    // ones with their pictures (they take up no further one once the
+    // read-ahead stops).
     m_done.wait(lock, [this] {
-        return !m_busy && std::none_of(m_queue.begin(), m_queue.end(), [](const AheadPicture& p) {
-            return p.state == AheadState::Converting;
-        });
+        return !m_busy && !ScalingUnderWay() &&
+               std::none_of(m_queue.begin(), m_queue.end(), [](const AheadPicture& p) {
+                   return p.state == AheadState::Converting;
+               });
     });
     m_decoder.HandTo(std::this_thread::get_id());
     // Decoded is decoded: what was read ahead is kept for the way back.
@@ -238,7 +248,7 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
         // becomes ready).
         bool wait = false;
         while (!m_queue.empty() && m_queue.front().number < number) {
-            if (m_queue.front().state == AheadState::Converting) {
+            if (m_queue.front().state == AheadState::Converting || m_queue.front().scaling) {
                 wait = true;
                 break;
             }
@@ -250,9 +260,10 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
             AheadPicture& front = m_queue.front();
             if (front.number != number)
                 return refuse();
-            // Wait while it is converted, or about to be.
-            wait = front.state == AheadState::Converting ||
-                   (front.state == AheadState::Decoded && PictureToConvert() == &front);
+            // Wait while it is converted or scaled, or about to be.
+            wait = front.state == AheadState::Converting || front.scaling ||
+                   (front.state == AheadState::Decoded && PictureToConvert() == &front) ||
+                   (front.state == AheadState::Ready && PictureToScale() == &front);
             if (!wait) {
                 const AheadPicture p = front;
                 m_queue.pop_front();
@@ -264,6 +275,7 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
                         if (shown >= 0)
                             m_keeper.KeepConverted(shown, m_slots[m_shownSlot].rows);
                         m_slots[m_shownSlot].state = SlotState::Free;
+                        m_slots[m_shownSlot].scaledValid = false;
                     }
                     m_slots[p.slot].state = SlotState::Shown;
                     m_shownSlot = p.slot;
@@ -298,6 +310,7 @@ PictureBlock* ReadAhead::ShownRows() {
         if (m_shownSlot < 0)
             return nullptr;
         m_slots[m_shownSlot].state = SlotState::Shown;
+        m_slots[m_shownSlot].scaledValid = false;
     }
     // The shown slot is the caller's alone: its rows are used outside the lock.
     return &m_slots[m_shownSlot].rows;
@@ -325,4 +338,77 @@ void ReadAhead::SlotMemory(int& buffers, std::int64_t& bytes) {
             bytes += static_cast<std::int64_t>(s.rows.Stride()) * s.rows.Height();
         }
     }
+}
+
+// ---- the scaled pictures ----
+
+ReadAhead::AheadPicture* ReadAhead::PictureToScale() {
+    if (!m_enabled || !(m_placement.scale > 0))
+        return nullptr;
+    for (AheadPicture& p : m_queue) {
+        if (p.state != AheadState::Ready || p.slot < 0 || p.scaling)
+            continue;
+        const Slot& slot = m_slots[static_cast<std::size_t>(p.slot)];
+        if (!slot.scaledValid || !(slot.scaledAt == m_placement))
+            return &p;
+    }
+    return nullptr;
+}
+
+bool ReadAhead::ScalingUnderWay() const {
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [](const AheadPicture& p) { return p.scaling; });
+}
+
+void ReadAhead::ScalerLoop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        AheadPicture* picture = nullptr;
+        m_wake.wait(lock, [&] {
+            picture = m_quit ? nullptr : PictureToScale();
+            return m_quit || picture != nullptr;
+        });
+        if (m_quit)
+            return;
+        // The picture stays in the queue and its slot as it is while it is
+        // being scaled: Take and Stop wait for it.
+        picture->scaling = true;
+        const int number = picture->number;
+        Slot& slot = m_slots[static_cast<std::size_t>(picture->slot)];
+        slot.scaledValid = false;
+        const PicturePlacement at = m_placement;
+        lock.unlock();
+
+        const PictureRows rows{slot.rows.Bits(), slot.rows.Width(), slot.rows.Height(),
+                               slot.rows.Stride(), 0};
+        m_scaler.Scale(rows, at, slot.scaled);
+        ++m_scalings;
+
+        lock.lock();
+        for (AheadPicture& p : m_queue) {
+            if (p.number == number && p.scaling)
+                p.scaling = false;
+        }
+        slot.scaledAt = at;
+        slot.scaledValid = true;
+        m_done.notify_all();
+    }
+}
+
+void ReadAhead::ScaleFor(const PicturePlacement& at) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (at == m_placement)
+            return;
+        m_placement = at;
+    }
+    m_wake.notify_all();
+}
+
+const ScaledPart* ReadAhead::ShownScaled(const PicturePlacement& at) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_shownSlot < 0)
+        return nullptr;
+    const Slot& slot = m_slots[static_cast<std::size_t>(m_shownSlot)];
+    return slot.scaledValid && slot.scaledAt == at ? &slot.scaled : nullptr;
 }

@@ -1,7 +1,8 @@
 // The read-ahead of the film reader: while the user looks at picture N, one
-// helper thread decodes the next pictures (FFmpeg's own threads under it)
-// and another converts them into drawing-layout buffers (slots), so that a
-// step forward takes a picture that is already there. The decoder is the
+// helper thread decodes the next pictures (FFmpeg's own threads under it),
+// another converts them into drawing-layout buffers (slots) and a third
+// scales the converted ones as the view shows them, so that a step forward
+// takes a picture that is already there, ready to draw. The decoder is the
 // decoding helper's between Start and Stop and the caller's otherwise.
 #pragma once
 
@@ -14,6 +15,7 @@
 
 #include "image/band_converter.h"
 #include "image/display_rotation.h"
+#include "image/picture_scaler.h"
 
 class FilmDecoder;
 struct AVFrame;
@@ -64,6 +66,15 @@ public:
     int Queued();
     // Pictures converted by the converting helper.
     int Conversions() const { return m_conversions.load(); }
+
+    // Pictures converted from now on are also scaled to `at` by the scaling
+    // helper (none when `at` has no scale: the view draws the rows as they are).
+    void ScaleFor(const PicturePlacement& at);
+    // The shown slot's rows scaled to `at`; null when they were not (the
+    // slot's rows are the ones Take last put there).
+    const ScaledPart* ShownScaled(const PicturePlacement& at);
+    // Pictures scaled by the scaling helper.
+    int Scalings() const { return m_scalings.load(); }
     // The slots' buffers allocated, and their bytes (once the helpers rest).
     void SlotMemory(int& buffers, std::int64_t& bytes);
 
@@ -72,6 +83,11 @@ private:
     struct Slot {
         PictureBlock rows;
         SlotState state = SlotState::Free;
+        // `rows` scaled to `scaledAt`, when `scaledValid`; written by the
+        // scaling helper while its picture is `scaling`, else like `rows`.
+        ScaledPart scaled;
+        PicturePlacement scaledAt{};
+        bool scaledValid = false;
     };
     enum class AheadState { Decoded, Converting, Ready };
     struct AheadPicture {
@@ -79,6 +95,7 @@ private:
         AVFrame* frame = nullptr;
         int slot = -1;  // -1: not converted
         AheadState state = AheadState::Decoded;
+        bool scaling = false;  // Ready, its slot being scaled
     };
 
     // Under m_mutex.
@@ -91,6 +108,10 @@ private:
 
     void DecoderLoop();    // the decoding helper
     void ConverterLoop();  // the converting helper
+    void ScalerLoop();     // the scaling helper
+    // The next picture the scaling helper takes, or null; under m_mutex.
+    AheadPicture* PictureToScale();
+    bool ScalingUnderWay() const;
 
     FilmDecoder& m_decoder;
     PictureKeeper& m_keeper;
@@ -117,10 +138,20 @@ private:
     int m_shownSlot = -1;
     std::thread m_decoding;  // both started with the first Start
     std::thread m_converting;
+    std::thread m_scaling;
 
     // ---- the converting helper's ----
     BandConverter m_converter;
     PictureBlock m_scratch;  // its picture as stored, before the turn
 
+    // ---- under m_mutex: where pictures are scaled to (scale 0: nowhere) ----
+    PicturePlacement m_placement{0.0, 0.0, 0.0, Rect{}};
+
+    // ---- the scaling helper's ----
+    // Two bands: the pictures ahead need the scaling to keep up with the
+    // decoder, not to be quick.
+    PictureScaler m_scaler{2};
+
     std::atomic<int> m_conversions{0};
+    std::atomic<int> m_scalings{0};
 };

@@ -76,11 +76,16 @@ void CVorView::OnDraw(Canvas& canvas) {
 
     // 3. Film frame, at every paint.
     if (m_sourceKind == SourceKind::Film) {
+        // The read-ahead scales the pictures ahead as they are drawn here.
+        const Rect client = m_platform.ClientRect();
+        m_film.ScaleFor(ScaledPicture::Scales(m_viewTransform)
+                            ? ScaledPicture::Placement(m_viewTransform, client)
+                            : PicturePlacement{0.0, 0.0, 0.0, Rect{}});
         if (const DrawnFilmPicture* frame = AviFrame(m_film, m_videoFrame)) {
             const PictureRows rows{
                 frame->bits, frame->width, frame->height, frame->stride,
                 (m_pictureVersion << 32) ^ static_cast<std::uint32_t>(frame->frame)};
-            m_scaledPicture.Draw(canvas, rows, m_viewTransform, m_platform.ClientRect());
+            m_scaledPicture.Draw(canvas, rows, m_viewTransform, client, frame->scaled);
         }
         // A film that stopped (a picture beyond its memory) or a picture
         // refused for its work says why, once.

@@ -8,14 +8,24 @@ void ScaledPicture::Build(const PictureRows& picture, const ViewTransform& t, co
     scaler.Scale(picture, Placement(t, client), part);
 }
 
+bool ScaledPicture::Scales(const ViewTransform& t) {
+    return !(t.scale == 1.0 && t.x == std::floor(t.x) && t.y == std::floor(t.y));
+}
+
 void ScaledPicture::Draw(Canvas& canvas, const PictureRows& picture, const ViewTransform& t,
-                         const Rect& client) {
+                         const Rect& client, const ScaledPart* ready) {
     if (picture.bits == nullptr || picture.width <= 0 || picture.height <= 0)
         return;
-    if (t.scale == 1.0 && t.x == std::floor(t.x) && t.y == std::floor(t.y)) {
+    if (!Scales(t)) {
         // 1:1 on whole pixels: the picture's own rows.
         canvas.DrawPicture(TruncateToInt32(t.x), TruncateToInt32(t.y), picture.width,
                            picture.height, picture.bits, picture.stride);
+        return;
+    }
+    if (ready != nullptr) {
+        if (ready->at.Width() > 0 && ready->at.Height() > 0)
+            canvas.DrawPicture(ready->at.left, ready->at.top, ready->at.Width(), ready->at.Height(),
+                               ready->rows.data(), ready->stride);
         return;
     }
     const Key key{picture.bits, picture.width, picture.height, picture.stride, picture.version, t,

@@ -20,9 +20,14 @@
 
 class ScaledPicture {
 public:
-    // Draws `picture` through `t` into `client` on `canvas`.
+    // Draws `picture` through `t` into `client` on `canvas`. `ready`, when
+    // given, is `picture` already scaled to Placement(t, client) by the
+    // same scaler code elsewhere (a film's read-ahead): drawn as it is.
     void Draw(Canvas& canvas, const PictureRows& picture, const ViewTransform& t,
-              const Rect& client);
+              const Rect& client, const ScaledPart* ready = nullptr);
+    // Whether a picture drawn through `t` is scaled at all (otherwise its
+    // own rows are drawn).
+    static bool Scales(const ViewTransform& t);
     // Forgets the scaled pixels (the next Draw makes them again).
     void Release();
     // Times the scaled pixels were made (tests and benchmarks).

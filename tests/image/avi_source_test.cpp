@@ -152,6 +152,54 @@ TEST_F(FilmModuleTest, FilmIsCentredAtItsNaturalSize) {
     EXPECT_TRUE(sink.shown.empty());
 }
 
+TEST_F(FilmModuleTest, PicturesScaledAheadAreThePicturesScaledAsTheyAreDrawn) {
+    // Forward steps at one placement, then at another (a zoom), then back
+    // steps: every picture the read-ahead gives scaled is, byte for byte,
+    // what scaling the picture itself to that placement gives.
+    for (const char* name : {"h264.avi", "mpeg4.avi"}) {
+        AviOpen(Film(), FilmPath(name), sink);
+        int scaled = 0;
+        auto step = [&](int frame, const PicturePlacement& at) {
+            Film().ScaleFor(at);
+            const DrawnFilmPicture* drawn = AviFrame(Film(), frame);
+            ASSERT_NE(drawn, nullptr) << name << " frame " << frame;
+            if (drawn->scaled == nullptr)
+                return;
+            ++scaled;
+            ScaledPart want;
+            PictureScaler scaler;
+            scaler.Scale(PictureRows{drawn->bits, drawn->width, drawn->height, drawn->stride, 0},
+                         at, want);
+            EXPECT_EQ(drawn->scaled->at, want.at) << name << " frame " << frame;
+            EXPECT_EQ(drawn->scaled->stride, want.stride);
+            EXPECT_TRUE(drawn->scaled->rows == want.rows) << name << " frame " << frame;
+        };
+        const PicturePlacement fit{0.625, 0.5, 12.25, Rect{0, 0, 200, 180}};
+        const PicturePlacement zoomed{1.5, -40.25, -7, Rect{0, 0, 200, 180}};
+        for (int f = 0; f < 30; ++f)
+            step(f, fit);
+        for (int f = 30; f < 50; ++f)
+            step(f, zoomed);
+        for (int f = 49; f > 35; --f)
+            step(f, zoomed);
+        EXPECT_GT(scaled, 0) << name;
+        EXPECT_GT(Film().ScaledAhead(), 0) << name;
+        // Drawn as they are: nothing more is scaled ahead.
+        Film().ScaleFor(PicturePlacement{0.0, 0.0, 0.0, Rect{}});
+        Film().WaitForReadAhead();
+        const int before = Film().ScaledAhead();
+        for (int f = 36; f < 60; ++f) {
+            const DrawnFilmPicture* drawn = AviFrame(Film(), f);
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->scaled, nullptr);
+        }
+        Film().WaitForReadAhead();
+        EXPECT_EQ(Film().ScaledAhead(), before) << name;
+        AviClose(Film());
+    }
+    EXPECT_TRUE(sink.shown.empty());
+}
+
 TEST_F(FilmModuleTest, FilmWithSoundOpensSilentlyAndDrawsNothing) {
     AviOpen(Film(), FilmPath("sound.avi"), sink);
     EXPECT_TRUE(sink.shown.empty());
