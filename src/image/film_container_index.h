@@ -27,14 +27,16 @@ struct AVFormatContext;
 inline constexpr std::size_t kCheckedPackets = 48;
 
 // The table of stream `stream` of the open film `format` read from `path`
-// (at most `maxPackets` entries), checked against the demuxer's packets at
-// both ends of the film, which a second demuxer of its own reads; false
-// when the container's index cannot give one that holds. `first` receives
-// the film's first kCheckedPackets packets as the demuxer gives them
-// whatever the outcome (none when the file cannot be read again).
-bool ReadIndexTable(AVFormatContext* format, int stream, const std::string& path,
-                    std::size_t maxPackets, std::vector<PacketStamp>& table,
-                    std::vector<PacketStamp>& first);
+// (at most `maxPackets` entries), checked against the packets the demuxer
+// gives at both ends of the film: `format` is read (watched by `bound`) and
+// left at the film's first packet again. False when the container's index
+// cannot give one that holds. `first` receives the film's first
+// kCheckedPackets packets as the demuxer gives them whatever the outcome
+// (none when they cannot be read).
+class FilmReadBound;
+bool ReadIndexTable(AVFormatContext* format, FilmReadBound& bound, int stream,
+                    const std::string& path, std::size_t maxPackets,
+                    std::vector<PacketStamp>& table, std::vector<PacketStamp>& first);
 
 // The same for the film at `path`, opened here; the table is the packets a
 // scan of stream `stream` would read, stamp for stamp.
