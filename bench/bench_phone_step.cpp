@@ -4,9 +4,11 @@
 // bare decode of the same film (bare_decoder.h): a forward step against
 // decoding one picture, a step back within the last 30 pictures against an
 // uncached step back (a seek and the decode of up to a group of pictures).
+// The forward step also at 4K (H.264 in MP4, HEVC in MOV).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "bare_decoder.h"
@@ -20,38 +22,43 @@ namespace {
 
 constexpr int kFrames = 150;
 
+// The films stepped through: phone films at 1080p (kinds 0 and 1) and the
+// same codecs at 4K (kinds 2 and 3), made once each.
+struct FilmKind {
+    const char* name;
+    const char* file;
+    const char* size;
+    const char* codec;
+};
+constexpr FilmKind kKinds[] = {
+    {"mp4_h264_bf3", "phone_h264.mp4", "1920x1080",
+     "-c:v libx264 -preset veryfast -g 30 -bf 3 -x264-params b-adapt=0"},
+    {"mov_hevc", "phone_hevc.mov", "1920x1080",
+     "-c:v libx265 -preset ultrafast -x265-params "
+     "log-level=error:keyint=30:min-keyint=30:bframes=3:b-adapt=0 -tag:v hvc1"},
+    {"4k_mp4_h264", "uhd_h264.mp4", "3840x2160", "-c:v libx264 -preset veryfast -g 30"},
+    {"4k_mov_hevc", "uhd_hevc.mov", "3840x2160",
+     "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=30 -tag:v hvc1"},
+};
+
 const std::string& Film(int kind) {
-    static const std::string h264 = [] {
-        const std::string p = BenchFolder() + "/phone_h264.mp4";
+    static std::string paths[std::size(kKinds)];
+    std::string& p = paths[kind];
+    if (p.empty()) {
+        const FilmKind& k = kKinds[kind];
+        p = BenchFolder() + "/" + k.file;
         const std::string command =
-            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 "
-            "-frames:v " +
-            std::to_string(kFrames) +
-            " -c:v libx264 -preset veryfast -g 30 -bf 3 -x264-params b-adapt=0 -pix_fmt yuv420p " +
-            p;
+            std::string("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=") +
+            k.size + ":rate=30 -frames:v " + std::to_string(kFrames) + " " + k.codec +
+            " -pix_fmt yuv420p " + p;
         if (std::system(command.c_str()) != 0)
             std::abort();
-        return p;
-    }();
-    static const std::string hevc = [] {
-        const std::string p = BenchFolder() + "/phone_hevc.mov";
-        const std::string command =
-            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 "
-            "-frames:v " +
-            std::to_string(kFrames) +
-            " -c:v libx265 -preset ultrafast -x265-params "
-            "log-level=error:keyint=30:min-keyint=30:bframes=3:b-adapt=0 -tag:v hvc1 "
-            "-pix_fmt yuv420p " +
-            p;
-        if (std::system(command.c_str()) != 0)
-            std::abort();
-        return p;
-    }();
-    return kind == 0 ? h264 : hevc;
+    }
+    return p;
 }
 
 const char* FilmName(int kind) {
-    return kind == 0 ? "mp4_h264_bf3" : "mov_hevc";
+    return kKinds[kind].name;
 }
 
 class CountingCanvas : public NullCanvas {
@@ -81,7 +88,7 @@ void BM_BareDecodeOnePicture(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_BareDecodeOnePicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDecodeOnePicture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_ForwardStep(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
@@ -108,7 +115,7 @@ void BM_ForwardStep(benchmark::State& state) {
     if (canvas.drawn == 0)
         state.SkipWithError("nothing drawn");
 }
-BENCHMARK(BM_ForwardStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardStep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_StepBackWithinThirty(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
