@@ -16,8 +16,8 @@
 inline const Rect kClient{0, 0, 1920, 1080};
 
 // The film `name` in the bench folder: `frames` pictures of FFmpeg's test
-// pattern at `rate` per second, encoded with `encoding` (the ffmpeg tool's
-// options). Stops the program when it cannot be made.
+// pattern of `size` at `rate` per second, encoded with `encoding` (the ffmpeg
+// tool's options). Stops the program when it cannot be made.
 inline std::string MakeFilm(const std::string& name, int rate, int frames,
                             const std::string& encoding, const std::string& size = "1920x1080") {
     const std::string path = BenchFolder() + "/" + name;
