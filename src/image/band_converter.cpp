@@ -20,18 +20,6 @@ namespace {
 constexpr int kMaxBands = 4;
 constexpr int kBandAlign = 16;  // band tops stay on every chroma row boundary
 
-// True when the pixel bytes of every row agree (the row slack is not compared:
-// swscale may leave different scraps there).
-bool SamePixels(const PictureBlock& a, const PictureBlock& b, int width, int height) {
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    for (int y = 0; y < height; ++y) {
-        const std::size_t offset = static_cast<std::size_t>(y) * a.Stride();
-        if (std::memcmp(a.Bits() + offset, b.Bits() + offset, rowBytes) != 0)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 BandChecks g_bandChecks;
@@ -171,46 +159,52 @@ bool BandConverter::ConvertWhole(const AVFrame* frame, std::uint8_t* bits, int s
     return true;
 }
 
+bool BandConverter::ConvertBand(const AVFrame* frame, int band, std::uint8_t* top, int stride) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    const int first = m_bandTop[band];
+    const int rows = m_bandTop[band + 1] - first;
+    m_bands[band] = sws_getCachedContext(m_bands[band], frame->width, rows,
+                                         static_cast<AVPixelFormat>(frame->format), frame->width,
+                                         rows, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
+                                         nullptr);
+    if (m_bands[band] == nullptr || desc == nullptr)
+        return false;
+    const std::uint8_t* src[4] = {nullptr, nullptr, nullptr, nullptr};
+    int srcStride[4] = {0, 0, 0, 0};
+    for (int p = 0; p < 4 && frame->data[p] != nullptr; ++p) {
+        // Planes 1 and 2 of planar YUV formats are subsampled vertically.
+        const bool chroma = (p == 1 || p == 2) && (desc->flags & AV_PIX_FMT_FLAG_PLANAR) &&
+                            desc->nb_components >= 3;
+        const int planeTop = chroma ? (first >> desc->log2_chroma_h) : first;
+        src[p] = frame->data[p] + static_cast<std::ptrdiff_t>(planeTop) * frame->linesize[p];
+        srcStride[p] = frame->linesize[p];
+    }
+    std::uint8_t* dst[4] = {top, nullptr, nullptr, nullptr};
+    int dstStride[4] = {-stride, 0, 0, 0};
+    sws_scale(m_bands[band], src, srcStride, 0, rows, dst, dstStride);
+    return true;
+}
+
 bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int stride) {
     const int bandCount = static_cast<int>(m_bandTop.size()) - 1;
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-    bool ok = true;
+    std::vector<char> ok(static_cast<std::size_t>(bandCount), 1);
     std::function<void(int)> band = [&](int i) {
         if (i >= bandCount)
             return;
-        const int top = m_bandTop[i];
-        const int rows = m_bandTop[i + 1] - top;
-        m_bands[i] = sws_getCachedContext(
-            m_bands[i], frame->width, rows, static_cast<AVPixelFormat>(frame->format), frame->width,
-            rows, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (m_bands[i] == nullptr) {
-            ok = false;
-            return;
-        }
-        const std::uint8_t* src[4] = {nullptr, nullptr, nullptr, nullptr};
-        int srcStride[4] = {0, 0, 0, 0};
-        for (int p = 0; p < 4 && frame->data[p] != nullptr; ++p) {
-            // Planes 1 and 2 of planar YUV formats are subsampled vertically.
-            const bool chroma = (p == 1 || p == 2) && (desc->flags & AV_PIX_FMT_FLAG_PLANAR) &&
-                                desc->nb_components >= 3;
-            const int planeTop = chroma ? (top >> desc->log2_chroma_h) : top;
-            src[p] = frame->data[p] + static_cast<std::ptrdiff_t>(planeTop) * frame->linesize[p];
-            srcStride[p] = frame->linesize[p];
-        }
         // The band's top row goes to its place counted from the bottom.
-        std::uint8_t* dst[4] = {bits + static_cast<std::size_t>(stride) * (frame->height - 1 - top),
-                                nullptr, nullptr, nullptr};
-        int dstStride[4] = {-stride, 0, 0, 0};
-        sws_scale(m_bands[i], src, srcStride, 0, rows, dst, dstStride);
+        std::uint8_t* top = bits + static_cast<std::size_t>(stride) * (frame->height - 1 - m_bandTop[i]);
+        ok[static_cast<std::size_t>(i)] = ConvertBand(frame, i, top, stride) ? 1 : 0;
     };
     RunOnWorkers(band, bandCount);
-    return ok;
+    return std::all_of(ok.begin(), ok.end(), [](char b) { return b != 0; });
 }
 
-bool BandConverter::BandsMatchWhole(const AVFrame* like) {
+bool BandConverter::BandsMatchWhole(const AVFrame* like, PictureBlock& rows) {
     // A real first picture proves nothing (a black one converts the same
     // whatever is filtered across rows): the check uses pseudo-random bytes
     // in every plane, which any filtering across a band edge would show.
+    // Converted whole into `rows` (the caller converts its picture there
+    // next), and band by band into one band's rows, compared as they come.
     AVFrame* probe = av_frame_alloc();
     if (probe == nullptr)
         return false;
@@ -230,13 +224,28 @@ bool BandConverter::BandsMatchWhole(const AVFrame* like) {
                 std::memcpy(buffer->data + i, &state, std::min(sizeof state, buffer->size - i));
             }
         }
-        PictureBlock whole;
-        PictureBlock banded;
-        exact = whole.Allocate(like->width, like->height) &&
-                banded.Allocate(like->width, like->height) &&
-                ConvertWhole(probe, whole.Bits(), whole.Stride()) &&
-                ConvertBands(probe, banded.Bits(), banded.Stride()) &&
-                SamePixels(whole, banded, like->width, like->height);
+        const int bandCount = static_cast<int>(m_bandTop.size()) - 1;
+        int tallest = 0;
+        for (int i = 0; i < bandCount; ++i)
+            tallest = std::max(tallest, m_bandTop[i + 1] - m_bandTop[i]);
+        PictureBlock band;
+        exact = band.Allocate(like->width, tallest) &&
+                ConvertWhole(probe, rows.Bits(), rows.Stride());
+        const std::size_t rowBytes = static_cast<std::size_t>(like->width) * 3;
+        for (int i = 0; exact && i < bandCount; ++i) {
+            const int first = m_bandTop[i];
+            const int count = m_bandTop[i + 1] - first;
+            std::uint8_t* bandTop = band.Bits() + static_cast<std::size_t>(band.Stride()) * (count - 1);
+            exact = ConvertBand(probe, i, bandTop, band.Stride());
+            // Row y of the picture, bottom-up in both; the row slack is not
+            // compared (swscale may leave different scraps there).
+            for (int y = first; exact && y < first + count; ++y) {
+                const std::uint8_t* whole =
+                    rows.Bits() + static_cast<std::size_t>(rows.Stride()) * (like->height - 1 - y);
+                const std::uint8_t* banded = bandTop - static_cast<std::size_t>(band.Stride()) * (y - first);
+                exact = std::memcmp(whole, banded, rowBytes) == 0;
+            }
+        }
     }
     av_frame_free(&probe);
     return exact;
@@ -273,7 +282,7 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
         m_bandsVerified = true;
         const BandChecks::Key key{frame->width, frame->height, frame->format,
                                   static_cast<int>(m_bandTop.size()) - 1};
-        m_bandsExact = g_bandChecks.Matches(key, [&] { return BandsMatchWhole(frame); });
+        m_bandsExact = g_bandChecks.Matches(key, [&] { return BandsMatchWhole(frame, rows); });
     }
     return m_bandsExact ? ConvertBands(frame, bits, stride) : ConvertWhole(frame, bits, stride);
 }

@@ -97,8 +97,12 @@ private:
     };
     bool ConvertWhole(const AVFrame* frame, std::uint8_t* bits, int stride);
     bool ConvertBands(const AVFrame* frame, std::uint8_t* bits, int stride);
-    // Converts a pseudo-random picture shaped like `like` both ways.
-    bool BandsMatchWhole(const AVFrame* like);
+    // Band `band` of `frame`, its top row written at `top` and the rows
+    // below it `stride` bytes lower each.
+    bool ConvertBand(const AVFrame* frame, int band, std::uint8_t* top, int stride);
+    // Converts a pseudo-random picture shaped like `like` both ways: whole
+    // into `rows` (of its size), in bands into one band's rows of its own.
+    bool BandsMatchWhole(const AVFrame* like, PictureBlock& rows);
     void RunOnWorkers(const std::function<void(int)>& band, int bands);
     void WorkerLoop(int index);
 

@@ -9,6 +9,7 @@ extern "C" {
 
 #include "image/film_declared_index.h"
 #include "image/film_packet_scan.h"
+#include "image/film_read_bound.h"
 
 namespace {
 
@@ -108,9 +109,9 @@ bool TableMatchesPackets(std::vector<PacketStamp>& table, const std::vector<Pack
 
 }  // namespace
 
-bool ReadIndexTable(AVFormatContext* format, int stream, const std::string& path,
-                    std::size_t maxPackets, std::vector<PacketStamp>& table,
-                    std::vector<PacketStamp>& first) {
+bool ReadIndexTable(AVFormatContext* format, FilmReadBound& bound, int stream,
+                    const std::string& path, std::size_t maxPackets,
+                    std::vector<PacketStamp>& table, std::vector<PacketStamp>& first) {
     std::int64_t tailFrom = 0;
     std::vector<PacketStamp> tail;
     if (!ContainerIndexTable(format, stream, path, maxPackets, table, tailFrom)) {
@@ -118,8 +119,8 @@ bool ReadIndexTable(AVFormatContext* format, int stream, const std::string& path
             first.clear();
         return false;
     }
-    if (!EdgePacketStamps(path, stream, kCheckedPackets, tailFrom, 2 * kCheckedPackets, first,
-                          tail)) {
+    if (!EdgePacketStampsOf(format, bound, stream, kCheckedPackets, tailFrom,
+                            2 * kCheckedPackets, table.front().dts, first, tail)) {
         if (!FirstPacketStamps(path, stream, kCheckedPackets, first))
             first.clear();
         table.clear();
@@ -135,11 +136,20 @@ bool ReadIndexTable(AVFormatContext* format, int stream, const std::string& path
 bool IndexPacketStamps(const std::string& path, int stream, std::size_t maxPackets,
                        std::vector<PacketStamp>& table) {
     table.clear();
+    FilmReadBound bound;
     AVFormatContext* format = nullptr;
-    if (!OpenAnyFilmInput(&format, path))
+    if (!OpenAnyFilmInput(&format, path, &bound))
         return false;
-    std::vector<PacketStamp> first;
-    const bool read = ReadIndexTable(format, stream, path, maxPackets, table, first);
+    bound.Rearm();
+    bool read = stream >= 0 && static_cast<unsigned>(stream) < format->nb_streams;
+    if (read) {
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            if (static_cast<int>(i) != stream)
+                format->streams[i]->discard = AVDISCARD_ALL;
+        }
+        std::vector<PacketStamp> first;
+        read = ReadIndexTable(format, bound, stream, path, maxPackets, table, first);
+    }
     avformat_close_input(&format);
     return read;
 }

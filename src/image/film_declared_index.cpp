@@ -102,7 +102,7 @@ private:
 
     void Box(const std::uint8_t* type, std::int64_t body, std::int64_t end, int depth) {
         const std::int64_t payload = end - body;
-        std::uint8_t f[16] = {};
+        std::uint8_t f[24] = {};
         if (Is(type, "trak")) {
             EndTrack();
             m_inTrack = true;
@@ -145,10 +145,15 @@ private:
         } else if (Is(type, "sbgp") && payload >= 12 && ReadAt(body, f, 16)) {
             const int skip = f[0] == 1 ? 4 : 0;  // a grouping parameter first
             CheckTable(Be32(f + 8 + skip), 8, payload - 12 - skip);
-        } else if (Is(type, "saiz") && payload >= 9 && ReadAt(body, f, 16)) {
-            const int skip = (Be32(f) & 1) ? 8 : 0;  // an aux info type first
-            if (f[4 + skip] == 0)                    // no default size: one a sample
-                CheckTable(Be32(f + 5 + skip), 1, payload - 9 - skip);
+        } else if (Is(type, "saiz") && payload >= 9 && ReadAt(body, f, 4)) {
+            // Version and flags, an aux info type and parameter when flagged,
+            // the default size, the sample count.
+            const int skip = (Be32(f) & 1) ? 8 : 0;
+            const int head = 9 + skip;
+            if (payload >= head && ReadAt(body, f, static_cast<std::size_t>(head)) &&
+                f[4 + skip] == 0) {  // no default size: one a sample
+                CheckTable(Be32(f + 5 + skip), 1, payload - head);
+            }
         } else if (Is(type, "tfra") && payload >= 16 && ReadAt(body, f, 16)) {
             // Time and offset, then the three numbers of 1 to 4 bytes each.
             const int wide = f[0] == 1 ? 16 : 8;

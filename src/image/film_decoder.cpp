@@ -368,7 +368,8 @@ bool FilmDecoder::BuildTimeline(const AVCodecContext* decoder) {
     // packets the demuxer gives at both ends of the film.
     std::vector<PacketStamp> table;
     std::vector<PacketStamp> first;
-    const bool indexed = ReadIndexTable(m_format, m_stream, m_path, kMaxFilmPackets, table, first);
+    const bool indexed =
+        ReadIndexTable(m_format, m_bound, m_stream, m_path, kMaxFilmPackets, table, first);
     // A decoder that may reorder and stamps in decoding order: whether it
     // does reorder is seen in the first pictures it puts out (a film may
     // declare B-frames and have none).
@@ -407,7 +408,9 @@ bool FilmDecoder::BuildTimeline(const AVCodecContext* decoder) {
         m_fromIndex = true;
         return true;
     }
-    return m_scan.Start(m_path, m_stream);
+    // Matroska: the blocks' heads are walked beside the scan.
+    const bool matroska = std::strncmp(m_format->iformat->name, "matroska", 8) == 0;
+    return m_scan.Start(m_path, m_stream, kMaxFilmPackets, matroska);
 }
 
 std::int64_t FilmDecoder::StartOf(const std::vector<PacketStamp>& first) {

@@ -1,11 +1,13 @@
 #include "image/film_packet_scan.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
 #include "base/regular_file.h"
 #include "image/film_declared_index.h"
 #include "image/film_log.h"
+#include "image/film_matroska_walk.h"
 #include "image/film_read_bound.h"
 
 extern "C" {
@@ -57,21 +59,29 @@ namespace {
 class PacketReader {
 public:
     PacketReader() = default;
+    // Reads an open demuxer of the caller's, watched by its bound.
+    PacketReader(AVFormatContext* format, FilmReadBound* bound, int stream)
+        : m_format(format), m_bound(bound), m_borrowed(true), m_stream(stream) {
+        m_packet = av_packet_alloc();
+    }
     ~PacketReader() {
         av_packet_free(&m_packet);
-        avformat_close_input(&m_format);
+        if (!m_borrowed)
+            avformat_close_input(&m_format);
     }
     PacketReader(const PacketReader&) = delete;
     PacketReader& operator=(const PacketReader&) = delete;
+
+    bool Ready() const { return m_packet != nullptr; }
 
     // False when the file cannot be read again. `stop`, when given, ends a
     // read under way too.
     bool Open(const std::string& path, int stream, std::atomic<bool>* stop) {
         m_stop = stop;
-        m_bound.StopWhen(stop);
-        if (!OpenAnyFilmInput(&m_format, path, &m_bound))
+        m_bound->StopWhen(stop);
+        if (!OpenAnyFilmInput(&m_format, path, m_bound))
             return false;
-        m_bound.Rearm();
+        m_bound->Rearm();
         if (stream < 0 || static_cast<unsigned>(stream) >= m_format->nb_streams)
             return false;
         m_stream = stream;
@@ -92,7 +102,7 @@ public:
         while (m_stop == nullptr || !m_stop->load()) {
             if (av_read_frame(m_format, m_packet) < 0)
                 return false;
-            m_bound.Packet(m_packet);
+            m_bound->Packet(m_packet);
             const bool ours = m_packet->stream_index == m_stream;
             if (ours) {
                 p.hasPts = m_packet->pts != AV_NOPTS_VALUE;
@@ -109,12 +119,13 @@ public:
         return false;
     }
 
-    // To the packet at or before decoding timestamp `dts`, key frame or not.
-    bool SeekBack(std::int64_t dts) {
-        m_bound.Suspend();
-        const int rc =
-            av_seek_frame(m_format, m_stream, dts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-        m_bound.RearmAfterSeek(m_stream, dts);
+    // To the packet at or before timestamp `ts`: any packet, or the key
+    // frame at or before it.
+    bool SeekBack(std::int64_t ts, bool anyPacket) {
+        m_bound->Suspend();
+        const int rc = av_seek_frame(m_format, m_stream, ts,
+                                     AVSEEK_FLAG_BACKWARD | (anyPacket ? AVSEEK_FLAG_ANY : 0));
+        m_bound->RearmAfterSeek(m_stream, ts);
         return rc >= 0;
     }
 
@@ -123,8 +134,10 @@ public:
     }
 
 private:
-    FilmReadBound m_bound;  // declared first: outlives the demuxer's reads
+    FilmReadBound m_ownBound;  // declared first: outlives the demuxer's reads
     AVFormatContext* m_format = nullptr;
+    FilmReadBound* m_bound = &m_ownBound;
+    bool m_borrowed = false;
     AVPacket* m_packet = nullptr;
     int m_stream = -1;
     std::atomic<bool>* m_stop = nullptr;
@@ -172,25 +185,50 @@ bool FirstPacketStamps(const std::string& path, int stream, std::size_t count,
            });
 }
 
-bool EdgePacketStamps(const std::string& path, int stream, std::size_t count,
-                      std::int64_t tailFrom, std::size_t maxTail, std::vector<PacketStamp>& first,
-                      std::vector<PacketStamp>& tail) {
-    first.clear();
-    tail.clear();
-    PacketReader reader;
-    if (count == 0 || !reader.Open(path, stream, nullptr))
-        return false;
+namespace {
+
+// The first `count` packets, then those from a seek to `tailFrom` to the end.
+bool ReadEdges(PacketReader& reader, std::size_t count, std::int64_t tailFrom,
+               std::size_t maxTail, std::vector<PacketStamp>& first,
+               std::vector<PacketStamp>& tail, bool anyPacket, std::atomic<bool>* stop) {
     PacketStamp p;
     while (first.size() < count && reader.Next(p))
         first.push_back(p);
-    if (!reader.SeekBack(tailFrom))
+    if (!reader.SeekBack(tailFrom, anyPacket))
         return false;
     while (reader.Next(p)) {
         if (tail.size() >= maxTail)
             return false;
         tail.push_back(p);
     }
-    return true;
+    return stop == nullptr || !stop->load();
+}
+
+}  // namespace
+
+bool EdgePacketStamps(const std::string& path, int stream, std::size_t count,
+                      std::int64_t tailFrom, std::size_t maxTail, std::vector<PacketStamp>& first,
+                      std::vector<PacketStamp>& tail, bool anyPacket, std::atomic<bool>* stop) {
+    first.clear();
+    tail.clear();
+    PacketReader reader;
+    if (count == 0 || !reader.Open(path, stream, stop))
+        return false;
+    return ReadEdges(reader, count, tailFrom, maxTail, first, tail, anyPacket, stop);
+}
+
+bool EdgePacketStampsOf(AVFormatContext* format, FilmReadBound& bound, int stream,
+                        std::size_t count, std::int64_t tailFrom, std::size_t maxTail,
+                        std::int64_t backTo, std::vector<PacketStamp>& first,
+                        std::vector<PacketStamp>& tail) {
+    first.clear();
+    tail.clear();
+    PacketReader reader(format, &bound, stream);
+    if (count == 0 || !reader.Ready())
+        return false;
+    const bool read = ReadEdges(reader, count, tailFrom, maxTail, first, tail, true, nullptr);
+    // Back to the film's first packet, whatever was read.
+    return reader.SeekBack(backTo, true) && read;
 }
 
 FilmScan::~FilmScan() {
@@ -205,18 +243,118 @@ bool FilmScan::Adopt(const std::vector<PacketStamp>& packets) {
     return true;
 }
 
-bool FilmScan::Start(const std::string& path, int stream, std::size_t maxPackets) {
+bool FilmScan::Start(const std::string& path, int stream, std::size_t maxPackets,
+                     bool matroska) {
+    m_walking = matroska && !m_countOnly;
     try {
         m_thread =
             std::thread([this, path, stream, maxPackets] { ScanLoop(path, stream, maxPackets); });
     } catch (const std::system_error&) {
         return false;
     }
+    if (m_walking) {
+        try {
+            m_walker =
+                std::thread([this, path, stream, maxPackets] { WalkLoop(path, stream, maxPackets); });
+        } catch (const std::system_error&) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_walking = false;  // the scan alone, then
+            m_scanned.clear();
+        }
+    }
     return true;
 }
 
+namespace {
+
+bool SameShown(const PacketStamp& a, const PacketStamp& b) {
+    return a.hasPts == b.hasPts && a.pts == b.pts && a.key == b.key && a.discard == b.discard;
+}
+
+// True when the walk's table holds the demuxer's `first` packets and, from
+// the first of `tail` on, the rest of its packets to the end; the walk's
+// first packets then take the demuxer's decoding stamps.
+bool WalkMatchesPackets(std::vector<PacketStamp>& walk, const std::vector<PacketStamp>& first,
+                        const std::vector<PacketStamp>& tail) {
+    if (walk.empty() || first.empty() || tail.empty() || first.size() > walk.size() ||
+        tail.size() > walk.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (!SameShown(first[i], walk[i]))
+            return false;
+    }
+    const std::size_t from = walk.size() - tail.size();
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        if (!SameShown(tail[i], walk[from + i]))
+            return false;
+    }
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        walk[i].dts = first[i].dts;
+        walk[i].hasDts = first[i].hasDts;
+    }
+    return true;
+}
+
+}  // namespace
+
+void FilmScan::WalkLoop(std::string path, int stream, std::size_t maxPackets) {
+    std::vector<PacketStamp> walk;
+    std::vector<PacketStamp> first;
+    std::vector<PacketStamp> tail;
+    // The demuxer seeks to the key frame (a cue) at or before the packet
+    // kCheckedPackets from the end, and reads on to the end from there.
+    constexpr std::size_t kChecked = 48;
+    constexpr std::size_t kMostTail = 4096;
+    PresentationIndex whole;
+    bool ok = WalkMatroskaBlocks(path, maxPackets, &m_walkStop, walk) && !walk.empty();
+    if (ok) {
+        const std::size_t last = walk.size() > kChecked ? walk.size() - kChecked : 0;
+        std::int64_t tailFrom = walk[last].pts;
+        for (std::size_t i = last; i < walk.size(); ++i)
+            tailFrom = std::min(tailFrom, walk[i].pts);
+        ok = EdgePacketStamps(path, stream, kChecked, tailFrom, kMostTail, first, tail, false,
+                              &m_walkStop) &&
+             WalkMatchesPackets(walk, first, tail) && whole.Build(walk);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (ok && m_walking && !m_complete) {
+        // Every packet the scan gave the table must be the walk's, so that
+        // no number given so far changes.
+        ok = m_scanned.size() <= walk.size();
+        for (std::size_t i = 0; ok && i < m_scanned.size(); ++i)
+            ok = SameShown(m_scanned[i], walk[i]);
+        // Nor may a packet still to come for the scan be shown among the
+        // pictures it has numbered (it would have stopped the table there).
+        if (m_started)
+            whole.StartAt(m_firstPts);
+        const int numbered = m_table.Count();
+        ok = ok && whole.Count() >= numbered;
+        for (int n = 0; ok && n < numbered; ++n)
+            ok = whole.Timestamp(n) == m_table.Timestamp(n);
+        if (ok) {
+            m_table = std::move(whole);
+            m_walked = true;
+            m_scanStop = true;
+            m_complete = true;
+            m_cut = false;
+            m_grown.notify_all();
+        }
+    }
+    m_walking = false;
+    std::vector<PacketStamp>().swap(m_scanned);
+}
+
+bool FilmScan::Walked() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_walked;
+}
+
 void FilmScan::Stop() {
-    m_stop = true;
+    m_scanStop = true;
+    m_walkStop = true;
+    if (m_walker.joinable())
+        m_walker.join();
     if (m_thread.joinable())
         m_thread.join();
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -226,6 +364,7 @@ void FilmScan::Stop() {
 
 void FilmScan::EndTable(bool cut) {
     m_complete = true;
+    m_walkStop = true;  // a walk still under way is of no more use
     m_cut = cut;
     // What was read is numbered; a cut table numbers no more than is sure.
     if (!cut && !m_countOnly)
@@ -243,6 +382,12 @@ void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
     bool cut = false;
     auto flush = [&] {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_walked) {
+            batch.clear();
+            return;  // the walk's table was taken
+        }
+        if (m_walking)
+            m_scanned.insert(m_scanned.end(), batch.begin(), batch.end());
         for (const PacketStamp& p : batch) {
             if (m_countOnly) {
                 m_pictures += p.discard ? 0 : 1;
@@ -269,15 +414,17 @@ void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
                 flush();
             return !cut;
         },
-        &m_stop, &bytesRead);
+        &m_scanStop, &bytesRead);
     m_bytesRead = bytesRead;
     if (!cut && !batch.empty())
         flush();
     cut = cut || !read;
-    const bool stopped = m_stop.load();
+    const bool stopped = m_scanStop.load();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_walked)
+        return;  // the walk's table is the film's
     if (cut && !stopped)
         FilmLogNote(path + ": the film's packets could not all be read; its pictures end here");
-    std::lock_guard<std::mutex> lock(m_mutex);
     EndTable(cut || stopped);
 }
 
@@ -352,6 +499,8 @@ bool FilmScan::Cut() const {
 
 void FilmScan::StartAt(std::int64_t firstPts) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_started = true;
+    m_firstPts = firstPts;
     m_table.StartAt(firstPts);
 }
 

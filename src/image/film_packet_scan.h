@@ -1,7 +1,9 @@
 // The packet table of a film's stream for the numbering by presentation
-// timestamp (film_timeline.h): from the container's own index, or read
-// without decoding by a demuxer of its own on a helper thread while the film
-// is already shown (FilmScan), so the one it is decoded with stays put.
+// timestamp (film_timeline.h): from the container's own index
+// (film_container_index.h), or read without decoding by a demuxer of its own
+// on a helper thread while the film is already shown (FilmScan), so the one
+// it is decoded with stays put; for Matroska a walk of the block heads
+// beside it (film_matroska_walk.h) gives the whole table far sooner.
 #pragma once
 
 #include <atomic>
@@ -46,13 +48,25 @@ bool ScanPacketStamps(const std::string& path, int stream, std::vector<PacketSta
 // fewer); false when the file cannot be read again.
 bool FirstPacketStamps(const std::string& path, int stream, std::size_t count,
                        std::vector<PacketStamp>& packets);
-// The first `count` packets (`first`), then those from a seek back to the
-// packet at or before decoding timestamp `tailFrom` to the film's end
-// (`tail`, at most `maxTail` of them); false when the file cannot be read
-// again, the seek fails or the end is further than that.
+// The first `count` packets (`first`), then those from a seek back to
+// timestamp `tailFrom` to the film's end (`tail`, at most `maxTail` of
+// them): to the packet at or before it (`anyPacket`: MP4 and MOV seek to
+// any sample), else to the key frame at or before it. False when the file
+// cannot be read again, the seek fails, the end is further than that or
+// `stop` (when given) is set under way.
 bool EdgePacketStamps(const std::string& path, int stream, std::size_t count,
                       std::int64_t tailFrom, std::size_t maxTail, std::vector<PacketStamp>& first,
-                      std::vector<PacketStamp>& tail);
+                      std::vector<PacketStamp>& tail, bool anyPacket,
+                      std::atomic<bool>* stop = nullptr);
+// The same read from the open demuxer `format` of the caller's (an MP4 or
+// MOV film, its other streams discarded), watched by `bound`: packets at or
+// before `tailFrom`, any of them; then back to the packet at or before
+// `backTo` (the film's first), also when the read failed.
+class FilmReadBound;
+bool EdgePacketStampsOf(AVFormatContext* format, FilmReadBound& bound, int stream,
+                        std::size_t count, std::int64_t tailFrom, std::size_t maxTail,
+                        std::int64_t backTo, std::vector<PacketStamp>& first,
+                        std::vector<PacketStamp>& tail);
 
 // The numbering of one film, shared by the threads that use it: the table is
 // complete from the start (Adopt) or grows on a scanning thread (Start), and
@@ -67,8 +81,13 @@ public:
     // A complete table, from the container's index; false as Build.
     bool Adopt(const std::vector<PacketStamp>& packets);
     // Scans packets of stream `stream` of the film at `path` on a thread of
-    // its own; false when no thread can be had.
-    bool Start(const std::string& path, int stream, std::size_t maxPackets = kMaxFilmPackets);
+    // its own; false when no thread can be had. For a Matroska film the
+    // blocks' heads are walked at once on a second thread (film_matroska_walk.h):
+    // when the walk agrees with the demuxer's packets at both ends of the
+    // film and with every packet the scan has read, its table is taken
+    // whole and the scan stops.
+    bool Start(const std::string& path, int stream, std::size_t maxPackets = kMaxFilmPackets,
+               bool matroska = false);
     // Pictures are counted rather than numbered by timestamp (a film whose
     // stamps cannot be trusted): Count is the packets that give a picture,
     // whatever their stamps; the table is not kept. Before Start.
@@ -106,6 +125,8 @@ public:
     std::int64_t SeekTimestamp(int key) const;
     std::int64_t StartSeekTimestamp() const;
     bool DecodeForward(int target, int next, bool atEnd) const;
+    // The table was taken whole from the walk of a Matroska film's blocks.
+    bool Walked() const;
     // Bytes the scan read from the file, once it has ended (0 before).
     std::int64_t BytesRead() const { return m_bytesRead.load(); }
     // From the timestamps numbered so far (final once Complete).
@@ -113,6 +134,7 @@ public:
 
 private:
     void ScanLoop(std::string path, int stream, std::size_t maxPackets);
+    void WalkLoop(std::string path, int stream, std::size_t maxPackets);
     // Waits until `ready` (called under m_mutex), telling the notice when
     // that takes long.
     void Wait(const std::function<bool()>& ready) const;
@@ -131,7 +153,16 @@ private:
     mutable bool m_rateFinal = false;
     mutable FrameRateInfo m_rate;
     std::function<void(bool)> m_notice;
-    std::atomic<bool> m_stop{false};
+    // Closing stops both; each stops alone once the other's table is whole.
+    std::atomic<bool> m_scanStop{false};
+    std::atomic<bool> m_walkStop{false};
     std::atomic<std::int64_t> m_bytesRead{0};
+    // While a walk may still be taken: every packet the scan gave the table.
+    bool m_walking = false;
+    bool m_walked = false;
+    std::vector<PacketStamp> m_scanned;
+    bool m_started = false;  // StartAt was told
+    std::int64_t m_firstPts = 0;
     std::thread m_thread;
+    std::thread m_walker;
 };

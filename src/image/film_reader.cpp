@@ -17,14 +17,26 @@ namespace {
 
 // Drawing-layout buffers for the shown picture and those read ahead.
 constexpr std::int64_t kBufferBudgetBytes = std::int64_t{96} << 20;
-// Conversions in parallel bands check themselves once on two scratch buffers
-// of the picture's size: not for huge pictures.
+// Conversions in parallel bands check themselves once on a scratch picture
+// as decoded and a band of rows: not for huge pictures.
 constexpr std::int64_t kParallelConversionBytes = std::int64_t{64} << 20;
 // The largest decoded picture whose buffers the decoder's pool makes ahead
 // (a 4K picture is some 12 MiB).
 constexpr std::int64_t kPrefilledFrameBytes = std::int64_t{32} << 20;
 // Pictures before the target of a decode that are kept for stepping back.
 constexpr int kCacheWindow = 32;
+// Until the first step back served from the caches, they keep no more than a
+// run of steps back is likely to go over (and never less than a small film's
+// worth): each picture they keep is one the decoder's pool cannot hand out
+// again, and a forward step whose buffer is recycled costs no more than the
+// bare decode's. The first step back they serve opens their whole budget.
+constexpr int kKeptBeforeBackStep = kCacheWindow;
+constexpr std::int64_t kLeastKeptBeforeBackStep = std::int64_t{32} << 20;
+
+std::int64_t BudgetBeforeBackStep(std::int64_t budget, std::int64_t pictureBytes) {
+    return std::min(budget,
+                    std::max(kLeastKeptBeforeBackStep, kKeptBeforeBackStep * pictureBytes));
+}
 
 }  // namespace
 
@@ -55,11 +67,14 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
     // Pictures ahead only when the buffers for them fit their share; then
     // the decoder's threads, as many as FFmpeg would take when they fit
     // with one picture left for the cache (fewer pictures ahead before fewer
-    // threads); the cache gets the rest.
+    // threads); the cache gets the rest, less the pictures the decoder holds
+    // for reference whatever its threads: where they do not fit (4K and
+    // above), the cache keeps one picture.
     const int mostAhead = static_cast<int>(
         std::clamp<std::int64_t>(kBufferBudgetBytes / plan.pictureBytes - 1, 0, kMaxAhead));
     const int wanted = std::clamp(autoThreads, 1, kMostAutoThreads);
     const std::int64_t perThread = kPicturesPerDecoderThread * plan.frameBytes;
+    const std::int64_t references = intraOnly ? 0 : kDecoderReferencePictures * plan.frameBytes;
     std::int64_t threads = 1;
     for (int ahead = mostAhead; ahead >= 0; --ahead) {
         plan.ahead = ahead;
@@ -83,8 +98,13 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
     // not even one picture left for the cache, it is refused.
     if (turned && rest < plan.frameBytes)
         return false;
+    // One picture as decoded is a little larger than its estimate (rows and
+    // planes padded): the least cache holds one such.
+    const std::int64_t onePicture = plan.frameBytes + plan.frameBytes / 8;
+    const std::int64_t forCache =
+        rest - references >= onePicture ? rest - references : std::min(rest, onePicture);
     plan.cacheBudget =
-        std::clamp<std::int64_t>(rest, plan.frameBytes, FrameCache::kDefaultBudgetBytes);
+        std::clamp<std::int64_t>(forCache, plan.frameBytes, FrameCache::kDefaultBudgetBytes);
     // Pictures that are all key frames are kept converted, in the cache's
     // share, when a window's worth of them fits: the decoded ones then keep
     // only what is in hand (the shown picture and those read ahead).
@@ -156,8 +176,8 @@ bool FilmReader::PrepareFirstStream() {
     m_decoder.SetPictureCheck([this](int width, int height, std::int64_t bytes) {
         return FitsPlan(width, height, bytes);
     });
-    m_cache.SetBudget(m_plan.cacheBudget);
-    m_keptPictures.SetBudget(m_plan.pictureCacheBudget);
+    m_cache.SetBudget(BudgetBeforeBackStep(m_plan.cacheBudget, m_plan.frameBytes));
+    m_keptPictures.SetBudget(BudgetBeforeBackStep(m_plan.pictureCacheBudget, m_plan.pictureBytes));
     if (!m_readAhead.MakeSlots(m_plan.buffers, declared ? w : 0, declared ? h : 0,
                                m_plan.parallelConversion)) {
         return false;
@@ -363,9 +383,17 @@ const FilmPicture* FilmReader::Serve(int requested) {
     m_forwardRun = 0;
 
     // Stepping back: from the caches, while the read-ahead goes on.
+    const bool back = m_shown.bits != nullptr && number < m_shown.number;
     const bool kept = ShowKept(number);
     const AVFrame* cached = kept ? nullptr : m_cache.Find(number);
     if (kept || cached != nullptr) {
+        if (back && !m_steppedBack) {
+            // Stepping back is what this film is used for: the caches get
+            // their whole budget from here on.
+            m_steppedBack = true;
+            m_cache.SetBudget(m_plan.cacheBudget);
+            m_keptPictures.SetBudget(m_plan.pictureCacheBudget);
+        }
         const FilmPicture* picture = kept ? &m_shown : ShowConverted(cached, number);
         if (!m_readAhead.Running() && number == m_decoder.NextNumber() - 1)
             StartReadAhead();  // stepping on from here: keep ahead

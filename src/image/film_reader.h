@@ -78,6 +78,9 @@ public:
     // pictures of its own (measured: some 25 MB a thread at 4K).
     static constexpr int kMostAutoThreads = 16;
     static constexpr int kPicturesPerDecoderThread = 2;
+    // And the pictures it holds for reference beside them, whatever its
+    // threads (measured at 4K with 16 threads: some 5 for H.264, 8 for HEVC).
+    static constexpr int kDecoderReferencePictures = 6;
 
     FilmReader();
     ~FilmReader();
@@ -205,6 +208,7 @@ private:
     FilmPicture m_shown;            // the one picture handed out, in the read-ahead's shown slot
     bool m_shownFromAhead = false;  // m_shown was taken converted from the read-ahead
     int m_forwardRun = 0;           // forward steps in a row served by the read-ahead
+    bool m_steppedBack = false;     // the caches have served a step back: their whole budget
     MemoryPlan m_plan;
     // The last picture size found to fit the plan (FitsPlan's own).
     FilmDecoder::Stop m_toldStop = FilmDecoder::Stop::None;  // the first a request met

@@ -33,10 +33,26 @@ bool StampsUntrusted(const std::vector<PacketStamp>& first, bool reorders) {
 bool PresentationIndex::Build(const std::vector<PacketStamp>& packets) {
     *this = PresentationIndex{};
     m_whole = true;  // nothing is numbered before the table is complete
+    // As Add would make it packet by packet, sorted once.
+    m_all.reserve(packets.size());
+    std::vector<std::int64_t> keys;
     for (const PacketStamp& p : packets) {
-        if (!Add(p))
+        if (!p.hasPts)
             return false;
+        const std::int64_t earliest = p.hasDts ? std::min(p.pts, p.dts) : p.pts;
+        m_startSeek = m_any ? std::min(m_startSeek, earliest) : earliest;
+        m_any = true;
+        if (p.key)
+            keys.push_back(p.pts);
+        if (!p.discard)
+            m_all.push_back(p.pts);
     }
+    std::sort(m_all.begin(), m_all.end());
+    m_all.erase(std::unique(m_all.begin(), m_all.end()), m_all.end());
+    std::sort(keys.begin(), keys.end());
+    m_keys.reserve(keys.size());
+    for (std::int64_t pts : keys)
+        m_keys.push_back(Key{pts});
     Finish();
     if (m_all.empty())
         return false;

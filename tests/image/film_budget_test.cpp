@@ -51,7 +51,7 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
         bool autoThreads;
     };
     // Planned for FFmpeg's most threads: 4K keeps them all, with a picture
-    // less read ahead and a smaller cache; 8K gets what fits.
+    // less read ahead and a cache of one; 8K gets what fits.
     for (Case c : {Case{160, 120, FilmReader::kMaxAhead, true},
                    Case{1920, 1080, FilmReader::kMaxAhead, true}, Case{3840, 2160, 2, true},
                    Case{7680, 4320, 0, false}, Case{8192, 8192, 0, false}}) {
@@ -66,6 +66,11 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
         EXPECT_LE(plan.cacheBudget, 256 * kMiB);
         EXPECT_GE(plan.cacheBudget, frameBytes);
         EXPECT_LE(PlannedBytes(plan), FilmReader::kFilmBudgetBytes);
+        // Up to 1080p the decoder's reference pictures fit beside all that.
+        if (c.width <= 1920) {
+            EXPECT_LE(PlannedBytes(plan) + FilmReader::kDecoderReferencePictures * frameBytes,
+                      FilmReader::kFilmBudgetBytes);
+        }
     }
     // 1080p keeps the whole cache budget: some 80 pictures.
     FilmReader::MemoryPlan hd;
@@ -198,6 +203,34 @@ TEST(FilmBudgetTest, TheCacheOfASmallFilmKeepsEveryPictureWithinItsBudget) {
     EXPECT_EQ(use.cachedPictures, 80);  // 160 x 120: all of them fit
     EXPECT_LE(use.cacheBytes, film.Plan().cacheBudget);
     EXPECT_LE(use.buffers, 1 + FilmReader::kMaxAhead);
+}
+
+// Stepping forward keeps a window of pictures for the way back, whose
+// buffers the decoder then gets again; the first step back the cache serves
+// opens its whole budget, and the next run forward is kept whole.
+TEST(FilmBudgetTest, TheCacheKeepsAWindowUntilTheFirstStepBack) {
+    FilmReader film;
+    ASSERT_TRUE(film.Open(FilmPath("hd_mpeg4.avi")));
+    ASSERT_TRUE(film.PrepareFirstStream());
+    const FilmReader::MemoryPlan& plan = film.Plan();
+    ASSERT_GE(plan.cacheBudget, 60 * plan.frameBytes);  // the whole film fits its budget
+    for (int n = 0; n < 60; ++n)
+        ASSERT_NE(film.Frame(n), nullptr) << n;
+    const FilmReader::MemoryUse forward = film.Memory();
+    EXPECT_GE(forward.cachedPictures, 30);
+    EXPECT_LE(forward.cachedPictures, 33);
+    // Thirty steps back, every one from the cache.
+    const int decodes = film.DecodeCount();
+    for (int n = 58; n >= 29; --n)
+        ASSERT_NE(film.Frame(n), nullptr) << n;
+    EXPECT_EQ(film.DecodeCount(), decodes);
+    // Back at the start and forward again: every picture is kept.
+    ASSERT_NE(film.Frame(0), nullptr);
+    for (int n = 1; n < 60; ++n)
+        ASSERT_NE(film.Frame(n), nullptr) << n;
+    const FilmReader::MemoryUse whole = film.Memory();
+    EXPECT_GE(whole.cachedPictures, 59);
+    EXPECT_LE(whole.cacheBytes, plan.cacheBudget);
 }
 
 class FilmRefusalTest : public ::testing::Test {

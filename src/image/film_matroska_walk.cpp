@@ -1,0 +1,351 @@
+#include "image/film_matroska_walk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t kEbml = 0x1A45DFA3;
+constexpr std::uint32_t kSegment = 0x18538067;
+constexpr std::uint32_t kCluster = 0x1F43B675;
+constexpr std::uint32_t kClusterTime = 0xE7;
+constexpr std::uint32_t kSimpleBlock = 0xA3;
+constexpr std::uint32_t kBlockGroup = 0xA0;
+constexpr std::uint32_t kBlock = 0xA1;
+constexpr std::uint32_t kReferenceBlock = 0xFB;
+constexpr std::uint32_t kEncryptedBlock = 0xAF;
+constexpr std::uint32_t kTracks = 0x1654AE6B;
+constexpr std::uint32_t kTrackEntry = 0xAE;
+constexpr std::uint32_t kTrackNumber = 0xD7;
+constexpr std::uint32_t kTrackType = 0x83;
+constexpr std::uint64_t kVideoTrack = 1;
+
+// Elements of the segment itself: one of them ends a cluster of unknown size.
+bool IsSegmentChild(std::uint32_t id) {
+    for (std::uint32_t top : {kCluster, 0x1C53BB6Bu /* cues */, 0x1254C367u /* tags */,
+                              0x1043A770u /* chapters */, 0x1941A469u /* attachments */,
+                              0x114D9B74u /* seek head */, 0x1549A966u /* info */,
+                              0x1654AE6Bu /* tracks */}) {
+        if (id == top)
+            return true;
+    }
+    return false;
+}
+
+constexpr std::int64_t kUnknownSize = -1;
+
+struct Element {
+    std::uint32_t id = 0;
+    std::int64_t size = 0;  // kUnknownSize when the size is not given
+    int headerBytes = 0;
+};
+
+// An element's identifier (its length marker kept) and size at `p`, `n`
+// bytes there; false when they are not well formed or not all there.
+bool ParseElement(const std::uint8_t* p, std::size_t n, Element& e) {
+    if (n < 1 || p[0] == 0)
+        return false;
+    int idBytes = 1;
+    while (idBytes <= 4 && (p[0] & (0x80 >> (idBytes - 1))) == 0)
+        ++idBytes;
+    if (idBytes > 4 || n < static_cast<std::size_t>(idBytes) + 1)
+        return false;
+    e.id = 0;
+    for (int i = 0; i < idBytes; ++i)
+        e.id = (e.id << 8) | p[i];
+    const std::uint8_t first = p[idBytes];
+    if (first == 0)
+        return false;
+    int sizeBytes = 1;
+    while ((first & (0x80 >> (sizeBytes - 1))) == 0)
+        ++sizeBytes;
+    if (n < static_cast<std::size_t>(idBytes + sizeBytes))
+        return false;
+    std::uint64_t value = first & (0xFFu >> sizeBytes);
+    bool allOnes = value == (0xFFu >> sizeBytes);
+    for (int i = 1; i < sizeBytes; ++i) {
+        value = (value << 8) | p[idBytes + i];
+        allOnes = allOnes && p[idBytes + i] == 0xFF;
+    }
+    // A size of all ones is unknown; sizes beyond 2^56 are no sizes.
+    if (allOnes)
+        e.size = kUnknownSize;
+    else if (value >= (std::uint64_t{1} << 56))
+        return false;
+    else
+        e.size = static_cast<std::int64_t>(value);
+    e.headerBytes = idBytes + sizeBytes;
+    return true;
+}
+
+// A block's head: the track number (a variable-length number), the time
+// relative to the cluster (two bytes, signed) and the flags.
+struct BlockHead {
+    std::uint64_t track = 0;
+    int time = 0;
+    std::uint8_t flags = 0;
+    int bytes = 0;
+};
+
+bool ParseBlockHead(const std::uint8_t* p, std::size_t n, BlockHead& b) {
+    if (n < 1 || p[0] == 0)
+        return false;
+    int bytes = 1;
+    while ((p[0] & (0x80 >> (bytes - 1))) == 0)
+        ++bytes;
+    if (n < static_cast<std::size_t>(bytes) + 3)
+        return false;
+    b.track = p[0] & (0xFFu >> bytes);
+    for (int i = 1; i < bytes; ++i)
+        b.track = (b.track << 8) | p[i];
+    b.time = static_cast<std::int16_t>((p[bytes] << 8) | p[bytes + 1]);
+    b.flags = p[bytes + 2];
+    b.bytes = bytes + 3;
+    return true;
+}
+
+class Walker {
+public:
+    Walker(int fd, std::int64_t fileSize, std::size_t maxPackets, const std::atomic<bool>* stop,
+           std::vector<PacketStamp>& packets)
+        : m_fd(fd),
+          m_fileSize(fileSize),
+          m_maxPackets(maxPackets),
+          m_maxElements(4 * static_cast<std::int64_t>(maxPackets) + 65536),
+          m_stop(stop),
+          m_packets(packets) {}
+
+    bool Walk() {
+        Element e;
+        std::int64_t at = 0;
+        if (!Head(at, m_fileSize, e) || e.id != kEbml || e.size == kUnknownSize)
+            return false;
+        at += e.headerBytes + e.size;
+        if (!Head(at, m_fileSize, e) || e.id != kSegment)
+            return false;
+        at += e.headerBytes;
+        const std::int64_t end = e.size == kUnknownSize ? m_fileSize : at + e.size;
+        if (end > m_fileSize)
+            return false;  // cut short: the demuxer reads what is there
+        while (at < end) {
+            if (m_stop != nullptr && m_stop->load())
+                return false;
+            if (!Head(at, end, e))
+                return false;
+            if (e.id == kCluster) {
+                // The tracks come before the first cluster.
+                if (!m_haveTrack || !Cluster(at + e.headerBytes, e.size, end, at))
+                    return false;
+                continue;
+            }
+            if (e.size == kUnknownSize || at + e.headerBytes + e.size > end)
+                return false;
+            if (e.id == kTracks && (m_haveTrack || !Tracks(at + e.headerBytes, at + e.headerBytes + e.size)))
+                return false;
+            at += e.headerBytes + e.size;
+        }
+        return true;
+    }
+
+private:
+    // An unsigned number of `size` bytes at `at`.
+    bool Number(std::int64_t at, std::int64_t size, std::uint64_t& value) {
+        std::uint8_t bytes[8];
+        if (size < 1 || size > 8 || pread(m_fd, bytes, static_cast<std::size_t>(size), at) != size)
+            return false;
+        value = 0;
+        for (std::int64_t i = 0; i < size; ++i)
+            value = (value << 8) | bytes[i];
+        return true;
+    }
+
+    // The tracks: the film's one video track (its number) is walked.
+    bool Tracks(std::int64_t at, std::int64_t end) {
+        int videoTracks = 0;
+        Element e;
+        while (at < end) {
+            if (!Head(at, end, e) || e.size == kUnknownSize || at + e.headerBytes + e.size > end)
+                return false;
+            if (e.id == kTrackEntry) {
+                std::uint64_t number = 0;
+                std::uint64_t type = 0;
+                std::int64_t in = at + e.headerBytes;
+                const std::int64_t entryEnd = in + e.size;
+                Element f;
+                while (in < entryEnd) {
+                    if (!Head(in, entryEnd, f) || f.size == kUnknownSize ||
+                        in + f.headerBytes + f.size > entryEnd) {
+                        return false;
+                    }
+                    if ((f.id == kTrackNumber && !Number(in + f.headerBytes, f.size, number)) ||
+                        (f.id == kTrackType && !Number(in + f.headerBytes, f.size, type))) {
+                        return false;
+                    }
+                    in += f.headerBytes + f.size;
+                }
+                if (type == kVideoTrack) {
+                    ++videoTracks;
+                    m_track = number;
+                }
+            }
+            at += e.headerBytes + e.size;
+        }
+        m_haveTrack = videoTracks == 1 && m_track != 0;
+        return m_haveTrack;
+    }
+
+    // Bytes read at each element: its head and a block's head.
+    static constexpr std::size_t kHeadBytes = 32;
+
+    // The element at `at`, which must lie before `end`, its first bytes in
+    // m_head (m_headBytes of them).
+    bool Head(std::int64_t at, std::int64_t end, Element& e) {
+        // A film's elements are its blocks and a few more for each: a file
+        // of far more small elements is not walked (nor is one being closed).
+        if (at < 0 || at >= end || ++m_elements > m_maxElements)
+            return false;
+        if ((m_elements & 4095) == 0 && m_stop != nullptr && m_stop->load())
+            return false;
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(kHeadBytes, end - at));
+        const ssize_t got = pread(m_fd, m_head, want, static_cast<off_t>(at));
+        if (got <= 0)
+            return false;
+        m_headBytes = static_cast<std::size_t>(got);
+        return ParseElement(m_head, m_headBytes, e);
+    }
+
+    // The cluster whose body starts at `body`, of `size` bytes (or unknown,
+    // up to the next element of the segment), within `end`; `next`
+    // receives where the element after it starts.
+    bool Cluster(std::int64_t body, std::int64_t size, std::int64_t end, std::int64_t& next) {
+        const bool known = size != kUnknownSize;
+        const std::int64_t clusterEnd = known ? body + size : end;
+        if (clusterEnd > end)
+            return false;
+        bool haveTime = false;
+        std::int64_t clusterTime = 0;
+        std::int64_t at = body;
+        Element e;
+        while (at < clusterEnd) {
+            if (!Head(at, clusterEnd, e))
+                return false;
+            if (!known && IsSegmentChild(e.id))
+                break;  // the next element of the segment: the cluster ends here
+            if (e.size == kUnknownSize || at + e.headerBytes + e.size > clusterEnd)
+                return false;
+            const std::int64_t elementBody = at + e.headerBytes;
+            if (e.id == kClusterTime) {
+                std::uint64_t value = 0;
+                if (haveTime || !Number(elementBody, e.size, value) ||
+                    value > (std::uint64_t{1} << 62)) {
+                    return false;
+                }
+                clusterTime = static_cast<std::int64_t>(value);
+                haveTime = true;
+            } else if (e.id == kSimpleBlock) {
+                if (!Block(e, haveTime, clusterTime))
+                    return false;
+            } else if (e.id == kBlockGroup) {
+                if (!Group(elementBody, elementBody + e.size, haveTime, clusterTime))
+                    return false;
+            } else if (e.id == kEncryptedBlock) {
+                return false;
+            }
+            at = elementBody + e.size;
+        }
+        next = at;
+        return true;
+    }
+
+    // A group: its block, a key frame unless it refers to another.
+    bool Group(std::int64_t at, std::int64_t end, bool haveTime, std::int64_t clusterTime) {
+        Element e;
+        bool haveBlock = false;
+        bool refers = false;
+        BlockHead head;
+        std::int64_t blockSize = 0;
+        while (at < end) {
+            if (!Head(at, end, e) || e.size == kUnknownSize || at + e.headerBytes + e.size > end)
+                return false;
+            if (e.id == kBlock) {
+                if (haveBlock || !ParseBlockHead(m_head + e.headerBytes,
+                                                 m_headBytes - static_cast<std::size_t>(e.headerBytes),
+                                                 head)) {
+                    return false;
+                }
+                haveBlock = true;
+                blockSize = e.size;
+            } else if (e.id == kReferenceBlock) {
+                refers = true;
+            }
+            at += e.headerBytes + e.size;
+        }
+        if (!haveBlock)
+            return false;
+        return Take(head, blockSize, haveTime, clusterTime, !refers);
+    }
+
+    // A simple block, the head of which is in m_head.
+    bool Block(const Element& e, bool haveTime, std::int64_t clusterTime) {
+        BlockHead head;
+        if (!ParseBlockHead(m_head + e.headerBytes,
+                            m_headBytes - static_cast<std::size_t>(e.headerBytes), head)) {
+            return false;
+        }
+        return Take(head, e.size, haveTime, clusterTime, (head.flags & 0x80) != 0);
+    }
+
+    bool Take(const BlockHead& head, std::int64_t size, bool haveTime, std::int64_t clusterTime,
+              bool key) {
+        if (head.track != m_track)
+            return true;  // another track's
+        // Laced frames share a block and its time; a block before its
+        // cluster's time, or before the film's start, has no time of its own.
+        if (size <= head.bytes || (head.flags & 0x06) != 0 || !haveTime ||
+            clusterTime + head.time < 0 || m_packets.size() >= m_maxPackets) {
+            return false;
+        }
+        PacketStamp p;
+        p.pts = clusterTime + head.time;
+        p.hasPts = true;
+        p.key = key;
+        m_packets.push_back(p);
+        return true;
+    }
+
+    int m_fd;
+    std::int64_t m_fileSize;
+    std::uint64_t m_track = 0;
+    bool m_haveTrack = false;
+    std::size_t m_maxPackets;
+    std::int64_t m_maxElements;
+    std::int64_t m_elements = 0;
+    const std::atomic<bool>* m_stop;
+    std::vector<PacketStamp>& m_packets;
+    std::uint8_t m_head[kHeadBytes] = {};
+    std::size_t m_headBytes = 0;
+};
+
+}  // namespace
+
+bool WalkMatroskaBlocks(const std::string& path, std::size_t maxPackets,
+                        const std::atomic<bool>* stop, std::vector<PacketStamp>& packets) {
+    packets.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool walked = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        Walker walker(fd, static_cast<std::int64_t>(st.st_size), maxPackets, stop, packets);
+        walked = walker.Walk();
+    }
+    close(fd);
+    if (!walked)
+        packets.clear();
+    return walked;
+}
