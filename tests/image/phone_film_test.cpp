@@ -159,7 +159,11 @@ TEST(PhoneFilmReaderTest, NumberingComesFromTheIndexOnlyWhereItCanBeTrusted) {
         if (fromIndex) {
             EXPECT_GT(reader.PictureCount(), 0);  // known at once
         }
-        ASSERT_NE(reader.Frame(reader.KnownPictureCount() - 1), nullptr);
+        // The last picture, once a scanned film's table is read whole (right
+        // after opening, its scan may not have numbered any yet).
+        const int count = fromIndex ? reader.PictureCount() : reader.WaitForPictureCount();
+        ASSERT_GT(count, 0);
+        ASSERT_NE(reader.Frame(count - 1), nullptr);
     }
 }
 
