@@ -4,6 +4,7 @@
 // bare decode of the same film (bare_decoder.h): a forward step against
 // decoding one picture, a step back within the last 30 pictures against an
 // uncached step back (a seek and the decode of up to a group of pictures).
+// The forward step also at 4K (H.264 in MP4, HEVC in MOV).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -27,11 +28,22 @@ const std::string& Film(int kind) {
                  "-c:v libx265 -preset ultrafast -x265-params "
                  "log-level=error:keyint=30:min-keyint=30:bframes=3:b-adapt=0 -tag:v hvc1 "
                  "-pix_fmt yuv420p");
-    return kind == 0 ? h264 : hevc;
+    if (kind < 2)
+        return kind == 0 ? h264 : hevc;
+    static const std::string uhdH264 = MakeFilm(
+        "uhd_h264.mp4", 30, kFrames, "-c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p",
+        "3840x2160");
+    static const std::string uhdHevc =
+        MakeFilm("uhd_hevc.mov", 30, kFrames,
+                 "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=30 "
+                 "-tag:v hvc1 -pix_fmt yuv420p",
+                 "3840x2160");
+    return kind == 2 ? uhdH264 : uhdHevc;
 }
 
 const char* FilmName(int kind) {
-    return kind == 0 ? "mp4_h264_bf3" : "mov_hevc";
+    static const char* const names[] = {"mp4_h264_bf3", "mov_hevc", "4k_mp4_h264", "4k_mov_hevc"};
+    return names[kind];
 }
 
 // Opens the film of the benchmark's argument as "Abrir Video" opens it.
@@ -62,14 +74,14 @@ void BM_BareDecodeOnePicture(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_BareDecodeOnePicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDecodeOnePicture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_ForwardStep(benchmark::State& state) {
     FilmSource film;
     if (OpenFilm(state, film))
         StepForward(state, film, kFrames);
 }
-BENCHMARK(BM_ForwardStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardStep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_StepBackWithinThirty(benchmark::State& state) {
     FilmSource film;

@@ -1,4 +1,4 @@
-// What the film benchmarks share: their 1920 x 1080 films, made once a run
+// What the film benchmarks share: their films (1920 x 1080 unless asked), made once a run
 // by the ffmpeg tool, a canvas that only counts, and the ways of stepping
 // through a film with the film module as the view does.
 #pragma once
@@ -16,13 +16,13 @@
 inline const Rect kClient{0, 0, 1920, 1080};
 
 // The film `name` in the bench folder: `frames` pictures of FFmpeg's test
-// pattern at `rate` per second, encoded with `encoding` (the ffmpeg tool's
-// options). Stops the program when it cannot be made.
+// pattern of `size` at `rate` per second, encoded with `encoding` (the ffmpeg
+// tool's options). Stops the program when it cannot be made.
 inline std::string MakeFilm(const std::string& name, int rate, int frames,
-                            const std::string& encoding) {
+                            const std::string& encoding, const std::string& size = "1920x1080") {
     const std::string path = BenchFolder() + "/" + name;
     const std::string command =
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=" +
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + size + ":rate=" +
         std::to_string(rate) + " -frames:v " + std::to_string(frames) + " " + encoding + " " +
         path;
     if (std::system(command.c_str()) != 0)

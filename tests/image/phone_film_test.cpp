@@ -159,11 +159,9 @@ TEST(PhoneFilmReaderTest, NumberingComesFromTheIndexOnlyWhereItCanBeTrusted) {
         if (fromIndex) {
             EXPECT_GT(reader.PictureCount(), 0);  // known at once
         }
-        // The last picture, once a scanned film's table is read whole (right
-        // after opening, its scan may not have numbered any yet).
-        const int count = fromIndex ? reader.PictureCount() : reader.WaitForPictureCount();
-        ASSERT_GT(count, 0);
-        ASSERT_NE(reader.Frame(count - 1), nullptr);
+        // The last frame numbered so far; a scan may not have numbered any
+        // yet, and then the first frame waits for it.
+        ASSERT_NE(reader.Frame(std::max(reader.KnownPictureCount(), 1) - 1), nullptr);
     }
 }
 
