@@ -60,7 +60,9 @@ TEST_F(AppTest, ADamagedFilmsDecoderErrorsAreShownInTheFilmLog) {
         EXPECT_EQ(frame.FilmLogWindow(), nullptr);  // nothing opens by itself
         // No taller than the panes: the view keeps its height.
         EXPECT_LE(frame.FilmLogNotice()->height(), frame.Pane(1)->height());
-        EXPECT_LE(frame.FilmLogNotice()->sizeHint().boundedTo(frame.FilmLogNotice()->maximumSize())
+        EXPECT_LE(frame.FilmLogNotice()
+                      ->sizeHint()
+                      .boundedTo(frame.FilmLogNotice()->maximumSize())
                       .height(),
                   frame.Pane(1)->sizeHint().height());
 
