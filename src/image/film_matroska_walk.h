@@ -20,11 +20,16 @@
 
 #include "image/film_timeline.h"
 
+// Parts of the segment walked at once, each on a thread of its own.
+inline constexpr std::size_t kMostWalkParts = 4;
+
 // The blocks of the one video track of the file at `path`, in file order:
 // presentation timestamp (in the segment's time scale, as the demuxer gives
 // it) and key flag; no decoding timestamps. False when the file has not
 // exactly one video track, is not walked plainly to the end of its segment,
 // has more than `maxPackets` blocks of the track (or far more elements than
 // that many blocks take), or `stop` is set under way.
+// Where the cues name clusters, the segment is walked in parts split at
+// them, at once, each of which must end exactly where the next begins.
 bool WalkMatroskaBlocks(const std::string& path, std::size_t maxPackets,
                         const std::atomic<bool>* stop, std::vector<PacketStamp>& packets);
