@@ -7,13 +7,12 @@
 // MJPEG AVI (every picture a key frame) against the decode of one picture.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 
 #include "bare_decoder.h"
-#include "bench_files.h"
+#include "film_steps.h"
 #include "image/avi_source.h"
-#include "support/canvases.h"
 #include "support/message_recorder.h"
 
 namespace {
@@ -22,45 +21,16 @@ constexpr int kFrames = 300;
 constexpr int kKeyInterval = 12;
 
 const std::string& FilmFile() {
-    static const std::string path = [] {
-        const std::string p = BenchFolder() + "/film.avi";
-        const std::string command =
-            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 "
-            "-frames:v " +
-            std::to_string(kFrames) + " -c:v mpeg4 -g " + std::to_string(kKeyInterval) +
-            " -bf 0 -q:v 3 " + p;
-        if (std::system(command.c_str()) != 0)
-            std::abort();
-        return p;
-    }();
+    static const std::string path =
+        MakeFilm("film.avi", 25, kFrames,
+                 "-c:v mpeg4 -g " + std::to_string(kKeyInterval) + " -bf 0 -q:v 3");
     return path;
 }
 
 const std::string& MjpegFile() {
-    static const std::string path = [] {
-        const std::string p = BenchFolder() + "/film_mjpeg.avi";
-        const std::string command =
-            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 "
-            "-frames:v " +
-            std::to_string(kFrames) + " -c:v mjpeg -q:v 3 " + p;
-        if (std::system(command.c_str()) != 0)
-            std::abort();
-        return p;
-    }();
+    static const std::string path = MakeFilm("film_mjpeg.avi", 25, kFrames, "-c:v mjpeg -q:v 3");
     return path;
 }
-
-// Counts the frames drawn and keeps their bits alive for the optimizer.
-class CountingCanvas : public NullCanvas {
-public:
-    void DrawPicture(int, int, int, int, const std::uint8_t* bits, int) override {
-        benchmark::DoNotOptimize(bits);
-        ++drawn;
-    }
-    int drawn = 0;
-};
-
-const Rect kClient{0, 0, 1920, 1080};
 
 void BareDecodeOnePicture(benchmark::State& state, const std::string& path) {
     BareDecoder bare(path);
@@ -81,23 +51,8 @@ BENCHMARK(BM_BareDecodeOnePicture)->Unit(benchmark::kMillisecond);
 void BM_ForwardStep(benchmark::State& state) {
     RecordingSink sink;
     FilmSource film;
-    CountingCanvas canvas;
     AviOpen(film, FilmFile(), sink);
-    // Steady stepping: the decoder's picture pool and the cache filled first.
-    int frame = 0;
-    for (; frame < 40; ++frame)
-        AviPaint(film, canvas, kClient, frame);
-    for (auto _ : state) {
-        if (frame + 1 >= kFrames) {
-            state.PauseTiming();
-            frame = 0;
-            AviPaint(film, canvas, kClient, frame);
-            state.ResumeTiming();
-        }
-        AviPaint(film, canvas, kClient, ++frame);
-    }
-    if (canvas.drawn == 0)
-        state.SkipWithError("nothing drawn");
+    StepForward(state, film, kFrames);
     AviClose(film);
 }
 BENCHMARK(BM_ForwardStep)->Unit(benchmark::kMillisecond);
@@ -124,22 +79,15 @@ void BM_FirstStepAfterOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstStepAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void StepBackWithinThirty(benchmark::State& state, const std::string& path) {
+void StepBackThroughFilm(benchmark::State& state, const std::string& path) {
     RecordingSink sink;
     FilmSource film;
-    CountingCanvas canvas;
     AviOpen(film, path, sink);
-    for (int n = 0; n <= 60; ++n)
-        AviPaint(film, canvas, kClient, n);
-    int back = 0;
-    for (auto _ : state) {
-        AviPaint(film, canvas, kClient, 60 - back);  // 60, 59, ..., 31, 60, ...
-        back = (back + 1) % 30;
-    }
+    StepBackWithinThirty(state, film, 60);
     AviClose(film);
 }
 void BM_StepBackWithinThirty(benchmark::State& state) {
-    StepBackWithinThirty(state, FilmFile());
+    StepBackThroughFilm(state, FilmFile());
 }
 BENCHMARK(BM_StepBackWithinThirty)->Unit(benchmark::kMicrosecond);
 
@@ -149,7 +97,7 @@ void BM_BareDecodeOneMjpegPicture(benchmark::State& state) {
 BENCHMARK(BM_BareDecodeOneMjpegPicture)->Unit(benchmark::kMillisecond);
 
 void BM_MjpegStepBackWithinThirty(benchmark::State& state) {
-    StepBackWithinThirty(state, MjpegFile());
+    StepBackThroughFilm(state, MjpegFile());
 }
 BENCHMARK(BM_MjpegStepBackWithinThirty)->Unit(benchmark::kMicrosecond);
 

@@ -4,16 +4,15 @@
 // bare decode of the same film (bare_decoder.h): a forward step against
 // decoding one picture, a step back within the last 30 pictures against an
 // uncached step back (a seek and the decode of up to a group of pictures).
+// The forward step also at 4K (H.264 in MP4, HEVC in MOV).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "bare_decoder.h"
-#include "bench_files.h"
+#include "film_steps.h"
 #include "image/avi_source.h"
 #include "image/display_rotation.h"
-#include "support/canvases.h"
 #include "support/message_recorder.h"
 
 namespace {
@@ -21,49 +20,43 @@ namespace {
 constexpr int kFrames = 150;
 
 const std::string& Film(int kind) {
-    static const std::string h264 = [] {
-        const std::string p = BenchFolder() + "/phone_h264.mp4";
-        const std::string command =
-            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 "
-            "-frames:v " +
-            std::to_string(kFrames) +
-            " -c:v libx264 -preset veryfast -g 30 -bf 3 -x264-params b-adapt=0 -pix_fmt yuv420p " +
-            p;
-        if (std::system(command.c_str()) != 0)
-            std::abort();
-        return p;
-    }();
-    static const std::string hevc = [] {
-        const std::string p = BenchFolder() + "/phone_hevc.mov";
-        const std::string command =
-            "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1920x1080:rate=30 "
-            "-frames:v " +
-            std::to_string(kFrames) +
-            " -c:v libx265 -preset ultrafast -x265-params "
-            "log-level=error:keyint=30:min-keyint=30:bframes=3:b-adapt=0 -tag:v hvc1 "
-            "-pix_fmt yuv420p " +
-            p;
-        if (std::system(command.c_str()) != 0)
-            std::abort();
-        return p;
-    }();
-    return kind == 0 ? h264 : hevc;
+    static const std::string h264 =
+        MakeFilm("phone_h264.mp4", 30, kFrames,
+                 "-c:v libx264 -preset veryfast -g 30 -bf 3 -x264-params b-adapt=0 -pix_fmt yuv420p");
+    static const std::string hevc =
+        MakeFilm("phone_hevc.mov", 30, kFrames,
+                 "-c:v libx265 -preset ultrafast -x265-params "
+                 "log-level=error:keyint=30:min-keyint=30:bframes=3:b-adapt=0 -tag:v hvc1 "
+                 "-pix_fmt yuv420p");
+    if (kind < 2)
+        return kind == 0 ? h264 : hevc;
+    static const std::string uhdH264 = MakeFilm(
+        "uhd_h264.mp4", 30, kFrames, "-c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p",
+        "3840x2160");
+    static const std::string uhdHevc =
+        MakeFilm("uhd_hevc.mov", 30, kFrames,
+                 "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=30 "
+                 "-tag:v hvc1 -pix_fmt yuv420p",
+                 "3840x2160");
+    return kind == 2 ? uhdH264 : uhdHevc;
 }
 
 const char* FilmName(int kind) {
-    return kind == 0 ? "mp4_h264_bf3" : "mov_hevc";
+    static const char* const names[] = {"mp4_h264_bf3", "mov_hevc", "4k_mp4_h264", "4k_mov_hevc"};
+    return names[kind];
 }
 
-class CountingCanvas : public NullCanvas {
-public:
-    void DrawPicture(int, int, int, int, const std::uint8_t* bits, int) override {
-        benchmark::DoNotOptimize(bits);
-        ++drawn;
+// Opens the film of the benchmark's argument as "Abrir Video" opens it.
+bool OpenFilm(benchmark::State& state, FilmSource& film) {
+    const int kind = static_cast<int>(state.range(0));
+    state.SetLabel(FilmName(kind));
+    RecordingSink sink;
+    if (!AviOpenVideo(film, Film(kind), sink)) {
+        state.SkipWithError("cannot open");
+        return false;
     }
-    int drawn = 0;
-};
-
-const Rect kClient{0, 0, 1920, 1080};
+    return true;
+}
 
 void BM_BareDecodeOnePicture(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
@@ -81,52 +74,19 @@ void BM_BareDecodeOnePicture(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_BareDecodeOnePicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDecodeOnePicture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_ForwardStep(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
-    state.SetLabel(FilmName(kind));
-    RecordingSink sink;
     FilmSource film;
-    CountingCanvas canvas;
-    if (!AviOpenVideo(film, Film(kind), sink)) {
-        state.SkipWithError("cannot open");
-        return;
-    }
-    int frame = 0;
-    for (; frame < 40; ++frame)
-        AviPaint(film, canvas, kClient, frame);
-    for (auto _ : state) {
-        if (frame + 1 >= kFrames) {
-            state.PauseTiming();
-            frame = 0;
-            AviPaint(film, canvas, kClient, frame);
-            state.ResumeTiming();
-        }
-        AviPaint(film, canvas, kClient, ++frame);
-    }
-    if (canvas.drawn == 0)
-        state.SkipWithError("nothing drawn");
+    if (OpenFilm(state, film))
+        StepForward(state, film, kFrames);
 }
-BENCHMARK(BM_ForwardStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardStep)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_StepBackWithinThirty(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
-    state.SetLabel(FilmName(kind));
-    RecordingSink sink;
     FilmSource film;
-    CountingCanvas canvas;
-    if (!AviOpenVideo(film, Film(kind), sink)) {
-        state.SkipWithError("cannot open");
-        return;
-    }
-    for (int n = 0; n <= 80; ++n)
-        AviPaint(film, canvas, kClient, n);
-    int back = 0;
-    for (auto _ : state) {
-        AviPaint(film, canvas, kClient, 80 - back);  // 80, 79, ..., 51, 80, ...
-        back = (back + 1) % 30;
-    }
+    if (OpenFilm(state, film))
+        StepBackWithinThirty(state, film, 80);
 }
 BENCHMARK(BM_StepBackWithinThirty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -134,15 +94,10 @@ BENCHMARK(BM_StepBackWithinThirty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 // on to the last picture of the group before it (a seek to the key frame
 // before and the decode of a whole group).
 void BM_UncachedStepBack(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
-    state.SetLabel(FilmName(kind));
-    RecordingSink sink;
     FilmSource film;
-    CountingCanvas canvas;
-    if (!AviOpenVideo(film, Film(kind), sink)) {
-        state.SkipWithError("cannot open");
+    if (!OpenFilm(state, film))
         return;
-    }
+    CountingCanvas canvas;
     int i = 0;
     for (auto _ : state) {
         const int target = 29 + 30 * (i++ % 4);  // 29, 59, 89, 119

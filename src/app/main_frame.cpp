@@ -218,6 +218,11 @@ void CMainFrame::BuildStatusBar() {
             m_wndStatusBar->addPermanentWidget(pane);
         m_panes[i] = pane;
     }
+    // The notice is no taller than the panes: the bar keeps its height
+    // whether it shows or not.
+    const int paneHeight = m_panes[0]->sizeHint().height();
+    m_filmLogNotice->setIconSize(QSize(paneHeight - 6, paneHeight - 6));
+    m_filmLogNotice->setMaximumHeight(paneHeight);
     setStatusBar(m_wndStatusBar);
 }
 

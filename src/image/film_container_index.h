@@ -1,18 +1,9 @@
-// The packet table of a film's stream from its container's own index,
-// without reading the film (film_timeline.h numbers it): an MP4 or MOV
-// sample table gives every picture its decoding timestamp, key flag and
-// edit-list cut (FFmpeg's index entries) and its composition offset (the
-// track's own table), so the order pictures are shown in is known at once,
-// with B-frames as without.
-//
-// The table is trusted only when the index and the track's tables agree
-// sample for sample (the same samples, their decoding times one shift
-// apart) and the packets the demuxer gives at the film's start and at its
-// end are the table's, stamp for stamp. Any other film is scanned.
-//
-// Other containers' indexes are not enough: Matroska's cues name key frames
-// only (and FFmpeg marks every cue a key frame), so they cannot number the
-// pictures between; AVI's idx1 numbers its films by position (film_index.h).
+// The packet table of a film's stream from its container's own index, read
+// without decoding, so that an MP4 or MOV film is numbered at once, B-frames
+// or not. It is trusted only when the index and the track's tables agree
+// sample for sample and the demuxer's packets at both ends of the film are
+// the table's, stamp for stamp; any other film is scanned (Matroska's cues
+// name key frames only; AVI films are numbered by position, film_index.h).
 #pragma once
 
 #include <cstdint>

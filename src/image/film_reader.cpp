@@ -66,11 +66,10 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
     }
     // Pictures ahead only when the buffers for them fit their share; then
     // the decoder's threads, as many as FFmpeg would take when they fit
-    // with one picture left for the cache; the cache gets the rest, less
-    // the pictures the decoder holds for reference whatever its threads.
-    // Where that leaves no room for the references, fewer pictures are read
-    // ahead, down to one (which keeps decoding and converting off the step);
-    // fewer threads are taken only when even that one does not fit.
+    // with one picture left for the cache (fewer pictures ahead before fewer
+    // threads); the cache gets the rest, less the pictures the decoder holds
+    // for reference whatever its threads: where they do not fit (4K and
+    // above), the cache keeps one picture.
     const int mostAhead = static_cast<int>(
         std::clamp<std::int64_t>(kBufferBudgetBytes / plan.pictureBytes - 1, 0, kMaxAhead));
     const int wanted = std::clamp(autoThreads, 1, kMostAutoThreads);
@@ -87,8 +86,7 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
         const std::int64_t fixed = plan.buffers * plan.pictureBytes + plan.scratchBytes +
                                    plan.ahead * plan.frameBytes + plan.frameBytes;
         threads = std::clamp<std::int64_t>((kFilmBudgetBytes - fixed) / perThread, 1, wanted);
-        const std::int64_t left = kFilmBudgetBytes - fixed - threads * perThread;
-        if ((threads >= wanted && left >= references) || ahead <= std::min(mostAhead, 1))
+        if (threads >= wanted || ahead <= std::min(mostAhead, 1))
             break;
     }
     plan.decoderThreads =
@@ -100,12 +98,11 @@ bool FilmReader::PlanMemory(int width, int height, std::int64_t frameBytes, Memo
     // not even one picture left for the cache, it is refused.
     if (turned && rest < plan.frameBytes)
         return false;
-    // Where the references do not fit beside even one picture (8K), the
-    // cache keeps what is left up to two pictures: a picture as decoded is a
-    // little larger than its estimate, and the cache always keeps one.
-    const std::int64_t forCache = rest - references >= plan.frameBytes
-                                      ? rest - references
-                                      : std::min(rest, 2 * plan.frameBytes);
+    // One picture as decoded is a little larger than its estimate (rows and
+    // planes padded): the least cache holds one such.
+    const std::int64_t onePicture = plan.frameBytes + plan.frameBytes / 8;
+    const std::int64_t forCache =
+        rest - references >= onePicture ? rest - references : std::min(rest, onePicture);
     plan.cacheBudget =
         std::clamp<std::int64_t>(forCache, plan.frameBytes, FrameCache::kDefaultBudgetBytes);
     // Pictures that are all key frames are kept converted, in the cache's

@@ -1,5 +1,7 @@
 #include "view/display_text.h"
 
+#include "base/c_locale.h"
+
 std::string LabelForDisplay(const char* label) {
     std::string out;
     for (const char* p = label; *p != '\0'; ++p) {
@@ -23,4 +25,12 @@ std::string LastChars(const std::string& text, int count) {
         ++chars;
     }
     return text.substr(i);
+}
+
+std::string FollowReportText(int doubtful) {
+    if (doubtful <= 0)
+        return "Sin puntos dudosos";
+    if (doubtful == 1)
+        return "Revisar: 1 punto";
+    return FormatCLocale("Revisar: %d puntos", doubtful);
 }

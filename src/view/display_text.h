@@ -7,3 +7,6 @@
 std::string LabelForDisplay(const char* label);
 // The last `count` characters of a UTF-8 text (the whole text when shorter).
 std::string LastChars(const std::string& text, int count);
+// Pane 2 after "Seguir": how many proposed points to check ("Revisar: 2
+// puntos", "Revisar: 1 punto", "Sin puntos dudosos").
+std::string FollowReportText(int doubtful);

@@ -17,7 +17,7 @@ public:
     struct Film {
         std::string name;  // the file's name, "" for lines before any film
         std::vector<Entry> entries;
-        int dropped = 0;   // lines past kMaxEntries, not kept
+        int dropped = 0;    // lines past kMaxEntries, not kept
         int Lines() const;  // every line received, repeats and dropped included
         // The different texts received (a decoder that reads a damaged spot
         // again says the same again): the entries and the dropped lines.

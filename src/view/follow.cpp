@@ -12,6 +12,7 @@
 #include "base/c_locale.h"
 #include "tracking/figure_tracker.h"
 #include "tracking/point_tracker.h"
+#include "view/display_text.h"
 #include "view/view.h"
 
 namespace {
@@ -375,6 +376,6 @@ void CVorView::PaintDoubtfulMarks(Canvas& canvas) {
 void CVorView::PaintFollowReport() {
     if (m_followReport < 0)
         return;
-    m_platform.SetPaneText(2, FormatCLocale("Revisar: %d puntos", m_followReport));
+    m_platform.SetPaneText(2, FollowReportText(m_followReport));
     m_followReport = -1;
 }

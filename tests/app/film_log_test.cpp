@@ -7,6 +7,7 @@
 
 #include "app/app_fixture.h"
 #include "app/film_log_window.h"
+#include "app/status_pane.h"
 #include "view/commands.h"
 
 namespace {
@@ -57,6 +58,13 @@ TEST_F(AppTest, ADamagedFilmsDecoderErrorsAreShownInTheFilmLog) {
         // the window has taken its lines.
         ASSERT_TRUE(QTest::qWaitFor([&] { return NoticeShows(frame); }, 10000));
         EXPECT_EQ(frame.FilmLogWindow(), nullptr);  // nothing opens by itself
+        // No taller than the panes: the view keeps its height.
+        EXPECT_LE(frame.FilmLogNotice()->height(), frame.Pane(1)->height());
+        EXPECT_LE(frame.FilmLogNotice()
+                      ->sizeHint()
+                      .boundedTo(frame.FilmLogNotice()->maximumSize())
+                      .height(),
+                  frame.Pane(1)->sizeHint().height());
 
         // The notice opens the log: the film by its name, the decoder's
         // error once, without the context's address.

@@ -29,6 +29,11 @@ TEST_F(AppTest, TakeoffPanelShowsOnF1AndHoldsTheTakeoffOfAFit) {
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->windowTitle(), "Datos sobre CG");
     EXPECT_EQ(FieldText(panel, "m_vxText"), "");
+    // At the top-left of the window's client area: below the menu bar, whose
+    // menus stay within reach while the panel is shown.
+    QWidget* menu = Frame().menuWidget();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_GE(panel->geometry().top(), menu->mapToGlobal(QPoint(0, menu->height())).y());
 
     // A flight with vx = 9.81 and vy = 19.62 m/s, a centre of gravity a
     // second, heights upwards on a 4.905 m per 1000 pixel scale.

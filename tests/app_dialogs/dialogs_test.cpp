@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -275,6 +276,20 @@ TEST(QtDialogs, DialogOpensAtItsTemplatePositionOverItsOwner) {
         about, profile,
         [&](QDialog& dlg) {
             EXPECT_EQ(dlg.pos(), main.mapToGlobal(QPoint(units.X(34), units.Y(22))));
+            dlg.reject();
+        },
+        &main);
+
+    // A main window's client area starts below its menu bar: the panel or
+    // dialog at the top-left corner leaves the menus free.
+    QMenuBar* bar = main.menuBar();
+    bar->addMenu("Opciones");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->height() > 0; }));
+    Drive(
+        about, profile,
+        [&](QDialog& dlg) {
+            EXPECT_EQ(dlg.pos(),
+                      main.mapToGlobal(QPoint(units.X(34), bar->height() + units.Y(22))));
             dlg.reject();
         },
         &main);

@@ -50,10 +50,10 @@ TEST(FilmMemoryPlanTest, EveryPictureSizeFitsTheFilmBudget) {
         int ahead;  // pictures read ahead
         bool autoThreads;
     };
-    // Planned for FFmpeg's most threads: 4K keeps them all, with one picture
-    // read ahead and a cache of two; 8K gets what fits.
+    // Planned for FFmpeg's most threads: 4K keeps them all, with a picture
+    // less read ahead and a cache of one; 8K gets what fits.
     for (Case c : {Case{160, 120, FilmReader::kMaxAhead, true},
-                   Case{1920, 1080, FilmReader::kMaxAhead, true}, Case{3840, 2160, 1, true},
+                   Case{1920, 1080, FilmReader::kMaxAhead, true}, Case{3840, 2160, 2, true},
                    Case{7680, 4320, 0, false}, Case{8192, 8192, 0, false}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         FilmReader::MemoryPlan plan;

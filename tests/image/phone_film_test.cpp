@@ -159,7 +159,9 @@ TEST(PhoneFilmReaderTest, NumberingComesFromTheIndexOnlyWhereItCanBeTrusted) {
         if (fromIndex) {
             EXPECT_GT(reader.PictureCount(), 0);  // known at once
         }
-        ASSERT_NE(reader.Frame(reader.KnownPictureCount() - 1), nullptr);
+        // The last frame numbered so far; a scan may not have numbered any
+        // yet, and then the first frame waits for it.
+        ASSERT_NE(reader.Frame(std::max(reader.KnownPictureCount(), 1) - 1), nullptr);
     }
 }
 

@@ -22,8 +22,8 @@ TEST(FilmMessagesTest, LinesAreShownWithoutAddressesControlsOrTrailingBlanks) {
          "[mov,mp4,m4a,3gp,3g2,mj2] moov atom not found"},
         // Only the context's own address goes; one in the text stays.
         {"[h264 @ 0xabc] bad ref @ 0x10", "[h264] bad ref @ 0x10"},
-        {"/f/salto.mp4: the streams could not be probed (Invalid data)",
-         "/f/salto.mp4: the streams could not be probed (Invalid data)"},
+        {"/f/salto.mp4: no se pudieron examinar sus pistas (Invalid data)",
+         "/f/salto.mp4: no se pudieron examinar sus pistas (Invalid data)"},
         {"  text\twith\rcontrols\x1b  \n", "text with controls"},
         {"   ", ""},
         {"", ""},

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "support/view_fixture.h"
+#include "view/display_text.h"
 #include "tracking/runner_film.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST_P(FollowFilms, NoSilentWrongPointWithTheCorrectingUser) {
                     hardMarked += doubtful ? 1 : 0;
                 }
             }
-            EXPECT_EQ(platform.panes[2], "Revisar: " + std::to_string(doubts) + " puntos");
+            EXPECT_EQ(platform.panes[2], FollowReportText(doubts));
             // Every doubtful point in turn, by Tab, clicked on its marker.
             bool any = false;
             for (;;) {

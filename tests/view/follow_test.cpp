@@ -10,6 +10,7 @@
 #include "replay/state_dump.h"
 #include "support/temp_folder.h"
 #include "support/view_fixture.h"
+#include "view/display_text.h"
 #include "tracking/flight_scene.h"
 #include "view/palette.h"
 
@@ -234,7 +235,7 @@ TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
     int doubtful = 0;
     for (int i = 0; i < 21; ++i)
         doubtful += Doubtful(1, i) ? 1 : 0;
-    EXPECT_EQ(platform.panes[2], "Revisar: " + std::to_string(doubtful) + " puntos");
+    EXPECT_EQ(platform.panes[2], FollowReportText(doubtful));
     // The mark is kept in the view only: the coordinates are ordinary points.
     EXPECT_EQ(view->m_figureVisible[1], 0);
 
@@ -270,7 +271,7 @@ TEST_F(FollowTest, AHiddenMarkerIsDoubtfulMarkedAndCorrected) {
     EXPECT_EQ(view->m_figureCg[1], CgOf(view->m_figures[1]));
     for (int i = 0; i < 21; ++i)
         EXPECT_FALSE(Doubtful(1, i)) << i;
-    EXPECT_EQ(platform.panes[2], "Revisar: 0 puntos");
+    EXPECT_EQ(platform.panes[2], "Sin puntos dudosos");
 }
 
 TEST_F(FollowTest, TheProposedFigureStaysDrawnWithItsDoubtsUntilTheUserStepsOrCapturesOn) {
@@ -344,7 +345,7 @@ TEST_F(FollowTest, APressFromLandmarkIProposesTheSamePointsAndDoubtsAgain) {
         }
         // Pane 2 counts the landmarks this press proposed; those before
         // `from` keep their points and doubts.
-        EXPECT_EQ(platform.panes[2], "Revisar: " + std::to_string(counted) + " puntos");
+        EXPECT_EQ(platform.panes[2], FollowReportText(counted));
     }
 }
 
@@ -624,3 +625,12 @@ TEST(FollowMemory, IndicesOutsideTheTablesAreRefusedNotFolded) {
 }
 
 }  // namespace
+
+// Pane 2 counts the points to check as a person would say it.
+TEST(FollowReportText, CountsThePointsToCheckInWords) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "Sin puntos dudosos"}, {1, "Revisar: 1 punto"}, {2, "Revisar: 2 puntos"},
+        {21, "Revisar: 21 puntos"}};
+    for (const auto& [n, text] : cases)
+        EXPECT_EQ(FollowReportText(n), text) << n;
+}

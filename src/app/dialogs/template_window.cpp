@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -379,7 +380,15 @@ void TemplateWindow::FocusFirstTabStop() {
 
 void TemplateWindow::PlaceOver(QWidget* owner) {
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    const QPoint origin = owner    ? owner->mapToGlobal(QPoint(0, 0))
+    // A main window's client area starts below its menu bar: a dialog at
+    // (0, 0) must not cover the menus (a modeless panel would keep them
+    // hidden for as long as it is shown).
+    QPoint clientTop(0, 0);
+    if (auto* main = qobject_cast<QMainWindow*>(owner)) {
+        if (QWidget* menu = main->menuWidget(); menu != nullptr && menu->isVisible())
+            clientTop.setY(menu->geometry().bottom() + 1);
+    }
+    const QPoint origin = owner    ? owner->mapToGlobal(clientTop)
                           : screen ? screen->availableGeometry().topLeft()
                                    : QPoint();
     move(origin + QPoint(m_units.X(m_template.x), m_units.Y(m_template.y)));
