@@ -13,6 +13,9 @@
 
 #include "image/film_timeline.h"
 
+// Parts of the segment walked at once, each on a thread of its own.
+inline constexpr std::size_t kMostWalkParts = 4;
+
 // The blocks of the one video track of the file at `path`, in file order:
 // presentation timestamp (in the segment's time scale, as the demuxer gives
 // it) and key flag; no decoding timestamps. False when the file has not
@@ -22,5 +25,7 @@
 // would have to mend or guess (a damaged or cut element, laced or encrypted
 // blocks, a block before its cluster's time or the film's start) is not
 // plain: such a film is scanned by the demuxer instead.
+// Where the cues name clusters, the segment is walked in parts split at
+// them, at once, each of which must end exactly where the next begins.
 bool WalkMatroskaBlocks(const std::string& path, std::size_t maxPackets,
                         const std::atomic<bool>* stop, std::vector<PacketStamp>& packets);
