@@ -44,7 +44,8 @@ public:
     std::string Text() const;
 
     // A line as shown: FFmpeg's "[h264 @ 0x55d0c2a0] " context without the
-    // address ("[h264] "), control characters and trailing blanks removed,
+    // address ("[h264] ") and a nameless context's "[NULL @ 0x...] " not at
+    // all, control characters and trailing blanks removed,
     // cut to kMaxText bytes.
     static std::string Tidy(const std::string& line);
 

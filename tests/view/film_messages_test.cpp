@@ -20,6 +20,8 @@ TEST(FilmMessagesTest, LinesAreShownWithoutAddressesControlsOrTrailingBlanks) {
          "[h264] error while decoding MB 95 51"},
         {"[mov,mp4,m4a,3gp,3g2,mj2 @ 0x5623a1b0c2c0] moov atom not found",
          "[mov,mp4,m4a,3gp,3g2,mj2] moov atom not found"},
+        {"[NULL @ 0x55b80c0589c0] Invalid NAL unit size (-2069246221 > 2788).",
+         "Invalid NAL unit size (-2069246221 > 2788)."},
         // Only the context's own address goes; one in the text stays.
         {"[h264 @ 0xabc] bad ref @ 0x10", "[h264] bad ref @ 0x10"},
         {"/f/salto.mp4: no se pudieron examinar sus pistas (Invalid data)",
