@@ -37,22 +37,23 @@ void BgrToRgb32(const std::uint8_t* __restrict src, quint32* __restrict dst, std
                  src[3 * i];
 }
 
-void ConvertBand(QImage& surface, const RowBand& band, QPoint at, int height,
-                 const std::uint8_t* bits, int stride) {
-    const qsizetype bpl = surface.bytesPerLine();
-    uchar* base = surface.bits();
-    const QRect& r = band.rect;
-    for (int ty = band.first; ty <= band.last; ++ty) {
-        const int row = height - 1 - (ty - at.y());
-        const std::uint8_t* src =
-            bits + static_cast<std::ptrdiff_t>(row) * stride + (r.left() - at.x()) * 3;
-        auto* dst =
-            reinterpret_cast<quint32*>(base + static_cast<std::ptrdiff_t>(ty) * bpl) + r.left();
-        BgrToRgb32(src, dst, static_cast<std::size_t>(r.width()));
-    }
+}  // namespace
+
+void ScreenCanvas::ConvertRow(uchar* surfaceBits, qsizetype bpl, QPoint at, int height,
+                              const std::uint8_t* bits, int stride, int y, int left, int width) {
+    const int row = height - 1 - (y - at.y());
+    const std::uint8_t* src =
+        bits + static_cast<std::ptrdiff_t>(row) * stride + (left - at.x()) * 3;
+    auto* dst = reinterpret_cast<quint32*>(surfaceBits + static_cast<std::ptrdiff_t>(y) * bpl) +
+                left;
+    BgrToRgb32(src, dst, static_cast<std::size_t>(width));
 }
 
-}  // namespace
+void HeldPicture::Realize(QImage& surface) {
+    if (!area.isEmpty())
+        ScreenCanvas::ConvertRows(surface, area, at, height, bits, stride);
+    *this = HeldPicture{};
+}
 
 void ScreenCanvas::ConvertRows(QImage& surface, const QRegion& area, QPoint at, int height,
                                const std::uint8_t* bits, int stride) {
@@ -67,8 +68,13 @@ void ScreenCanvas::ConvertRows(QImage& surface, const QRegion& area, QPoint at, 
         for (int top = r.top(); top <= r.bottom(); top += rowsPerBand)
             bands.push_back({r, top, std::min(r.bottom(), top + rowsPerBand - 1)});
     }
+    const qsizetype bpl = surface.bytesPerLine();
+    uchar* base = surface.bits();
     RunBands(static_cast<int>(bands.size()), [&](int i) {
-        ConvertBand(surface, bands[static_cast<std::size_t>(i)], at, height, bits, stride);
+        const RowBand& band = bands[static_cast<std::size_t>(i)];
+        for (int y = band.first; y <= band.last; ++y)
+            ConvertRow(base, bpl, at, height, bits, stride, y, band.rect.left(),
+                       band.rect.width());
     });
 }
 
@@ -105,6 +111,7 @@ void QtCanvas::SetBrush(ColorRef color) {
 
 void QtCanvas::TextOut(Point at, const std::string& text) {
     Flush();
+    BeforeDrawing();
     // `at` is the top of the character cell; QPainter draws at the baseline.
     const QPointF p = Map(at);
     const QFontMetricsF metrics(m_painter.font(), m_painter.device());
@@ -116,6 +123,7 @@ void QtCanvas::TextOut(Point at, const std::string& text) {
 
 void QtCanvas::DrawTextWordBreak(const Rect& r, const std::string& text) {
     Flush();
+    BeforeDrawing();
     const QRectF box =
         QRectF(Map(Point{r.left, r.top}), Map(Point{r.right, r.bottom})).normalized();
     m_painter.save();
@@ -167,6 +175,7 @@ void QtCanvas::StretchPicture(const Rect& to, int width, int height, const std::
     Flush();
     if (bits == nullptr || width <= 0 || height <= 0 || stride < width * 3)
         return;
+    BeforeDrawing();
     // Bottom-up rows, turned upright; scaled by the painter at the device's
     // resolution.
     const QImage rows = QImage(bits, width, height, stride, QImage::Format_BGR888).mirrored();
@@ -230,7 +239,7 @@ const QImage& MarkerStamps::Get(int w, int h, int pad, const Pen& pen, ColorRef 
 
 // ---- screen ----
 
-ScreenCanvas::ScreenCanvas(QPainter& painter, MarkerStamps* stamps)
+ScreenCanvas::ScreenCanvas(QPainter& painter, MarkerStamps* stamps, HeldPicture* hold)
     : QtCanvas(painter, 1.0), m_stamps(stamps != nullptr ? *stamps : m_ownStamps) {
     // On an RGB32 surface with no transform, markers go straight into the
     // pixels, within the painter's clip (which the screen never changes).
@@ -240,6 +249,7 @@ ScreenCanvas::ScreenCanvas(QPainter& painter, MarkerStamps* stamps)
         m_surface = image;
         m_clip =
             painter.hasClipping() ? painter.clipRegion() & image->rect() : QRegion(image->rect());
+        m_hold = hold;
     }
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     Begin();
@@ -256,7 +266,14 @@ void ScreenCanvas::ClipChanged() {
                                          : QRegion(m_surface->rect());
 }
 
+void ScreenCanvas::BeforeDrawing() {
+    if (m_hold != nullptr && !m_hold->Empty())
+        m_hold->Realize(*m_surface);
+}
+
 void ScreenCanvas::Flush() {
+    if (!m_pendingFill.isEmpty() || !m_pendingLines.empty())
+        BeforeDrawing();
     if (!m_pendingFill.isEmpty()) {
         m_painter.fillRect(m_pendingFill, m_pendingFillColor);
         m_pendingFill = QRect();
@@ -291,6 +308,7 @@ void ScreenCanvas::FillRect(const Rect& r, ColorRef color) {
 }
 
 void ScreenCanvas::LineTo(Point p) {
+    BeforeDrawing();
     const QLine line(MapPixel(m_current), MapPixel(p));
     if (!SurfaceLine(line))
         m_pendingLines.push_back(line);  // drawn together at the next Flush
@@ -338,6 +356,7 @@ void ScreenCanvas::Polyline(const Point* points, int count) {
     Flush();
     if (points == nullptr || count < 2)
         return;
+    BeforeDrawing();
     QVarLengthArray<QPoint, 300> mapped(count);
     const QRect bounds = m_surface != nullptr ? m_clip.boundingRect() : QRect();
     bool direct = m_surface != nullptr && m_pen.width <= 1;
@@ -355,6 +374,7 @@ void ScreenCanvas::Polyline(const Point* points, int count) {
 
 void ScreenCanvas::Ellipse(const Rect& box) {
     Flush();
+    BeforeDrawing();
     const QRectF r = ShapeBox(box);
     constexpr double kFar = 1 << 24;  // beyond it QPainter does the clipping
     if (r.width() >= 0 && r.height() >= 0 && r.width() <= kMaxStamp && r.height() <= kMaxStamp &&
@@ -403,6 +423,7 @@ void ScreenCanvas::StampOnSurface(const QImage& stamp, QPoint at) {
 
 void ScreenCanvas::Rectangle(const Rect& box) {
     Flush();
+    BeforeDrawing();
     m_painter.drawRect(ShapeBox(box));
 }
 
@@ -414,6 +435,7 @@ void ScreenCanvas::DrawPicture(int x, int y, int width, int height, const std::u
     }
     if (m_surface == nullptr) {
         Flush();
+        BeforeDrawing();
         DrawRowsThroughPainter(Map(Point{x, y}), width, height, bits, stride);
         return;
     }
@@ -421,6 +443,7 @@ void ScreenCanvas::DrawPicture(int x, int y, int width, int height, const std::u
     // within the clip: no intermediate image.
     const QPoint at = MapPixel(Point{x, y});
     const QRect target = QRect(at, QSize(width, height)) & m_surface->rect();
+    BeforeDrawing();  // a picture held before lies under this one
     if (!m_pendingFill.isEmpty()) {
         // Only what the picture leaves of the held-back fill.
         for (const QRect& r : QRegion(m_pendingFill) - QRegion(target))
@@ -428,7 +451,12 @@ void ScreenCanvas::DrawPicture(int x, int y, int width, int height, const std::u
         m_pendingFill = QRect();
     }
     Flush();
-    ConvertRows(*m_surface, m_clip & target, at, height, bits, stride);
+    const QRegion area = m_clip & target;
+    if (m_hold != nullptr) {
+        *m_hold = HeldPicture{bits, stride, height, at, area};
+        return;
+    }
+    ConvertRows(*m_surface, area, at, height, bits, stride);
 }
 
 // ---- page ----

@@ -55,6 +55,8 @@ protected:
     // The clip ClipTo or ClipOff left on the painter, for a canvas that
     // writes pixels itself.
     virtual void ClipChanged() {}
+    // Before anything is drawn over what was drawn so far.
+    virtual void BeforeDrawing() {}
 
     QPainter& m_painter;
     double m_scale;
@@ -85,11 +87,29 @@ private:
     std::map<Key, QImage> m_stamps;
 };
 
+// A picture drawn on the surface whose rows are not converted into it yet:
+// the owner converts them on the way to the screen, writing the surface and
+// the screen in one pass over the rows, or into the surface alone
+// (Realize). The rows must stay as they are until then.
+struct HeldPicture {
+    const std::uint8_t* bits = nullptr;
+    int stride = 0;
+    int height = 0;
+    QPoint at;     // the picture's top-left corner on the surface
+    QRegion area;  // the surface pixels still to be converted
+    bool Empty() const { return area.isEmpty(); }
+    // Converts what is left into `surface`.
+    void Realize(QImage& surface);
+};
+
 class ScreenCanvas : public QtCanvas {
 public:
     // Client pixels on `painter` (the view's surface or a widget). Markers
-    // come from `stamps`, or from stamps of this canvas's own when null.
-    explicit ScreenCanvas(QPainter& painter, MarkerStamps* stamps = nullptr);
+    // come from `stamps`, or from stamps of this canvas's own when null. With
+    // `hold`, the last picture drawn on an RGB32 surface with nothing drawn
+    // over it is left in `hold` instead of being converted.
+    explicit ScreenCanvas(QPainter& painter, MarkerStamps* stamps = nullptr,
+                          HeldPicture* hold = nullptr);
     ~ScreenCanvas() override;
     ScreenCanvas(const ScreenCanvas&) = delete;
     ScreenCanvas& operator=(const ScreenCanvas&) = delete;
@@ -108,6 +128,10 @@ public:
     // `at`, into the area of an RGB32 surface, turned upright on the way.
     static void ConvertRows(QImage& surface, const QRegion& area, QPoint at, int height,
                             const std::uint8_t* bits, int stride);
+    // One surface row of such a picture, columns left .. left + width - 1,
+    // into the surface's pixels at `surfaceBits` (bytesPerLine `bpl`).
+    static void ConvertRow(uchar* surfaceBits, qsizetype bpl, QPoint at, int height,
+                           const std::uint8_t* bits, int stride, int y, int left, int width);
 
 private:
     QPointF Map(Point p) const override { return MapPixel(p); }
@@ -116,6 +140,7 @@ private:
     QRectF ShapeBox(const Rect& box) const;
     void ApplyPen() override;
     void ClipChanged() override;
+    void BeforeDrawing() override;
     static constexpr int kMaxStamp = 32;
     void StampOnSurface(const QImage& stamp, QPoint at);
     // Draws a one-pixel line into the surface; false when it must go
@@ -126,6 +151,7 @@ private:
     MarkerStamps& m_stamps;
     std::vector<QLine> m_pendingLines;
     QImage* m_surface = nullptr;  // the screen's pixels when they can be written directly
+    HeldPicture* m_hold = nullptr;
     QRegion m_clip;
     QRect m_pendingFill;  // a fill not drawn yet
     QColor m_pendingFillColor;

@@ -106,10 +106,17 @@ void CViewWidget::PaintPending() {
         if (!region.isEmpty()) {
             QPainter painter(&m_surface);
             painter.setClipRegion(region);
-            ScreenCanvas canvas(painter, &m_stamps);
+            ScreenCanvas canvas(painter, &m_stamps, &m_held);
             m_view->OnDraw(canvas);
         }
-        update(region);
+        if (m_held.Empty()) {
+            update(region);
+        } else {
+            // The picture's rows are the view's: they are converted while
+            // they are sure to be as drawn, now.
+            repaint(region);
+            m_held.Realize(m_surface);
+        }
         if (m_resizePending) {
             // The window changed size while a message box of the paint was open.
             m_resizePending = false;
@@ -131,6 +138,7 @@ Rect CViewWidget::ClientRect() const {
 void CViewWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!CopyToBackingStore(painter, event->region())) {
+        m_held.Realize(m_surface);
         for (const QRect& r : event->region())
             painter.drawImage(r.topLeft(), m_surface, r);
     }
@@ -156,25 +164,42 @@ bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
         t.dy() != std::floor(t.dy()))
         return false;
     const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    // Where a held picture shows, each row is converted into the surface and
+    // copied on while it is in the cache; elsewhere the surface is copied.
     struct Band {
         int x, y, width, rows;
+        bool convert;
     };
     constexpr int kRowsPerBand = 64;
     std::vector<Band> bands;
-    for (const QRect& r : region) {
-        const QRect src = r & m_surface.rect() & target->rect().translated(-offset);
-        for (int y = src.top(); y <= src.bottom(); y += kRowsPerBand)
-            bands.push_back(
-                {src.left(), y, src.width(), std::min(kRowsPerBand, src.bottom() - y + 1)});
-    }
-    const QImage& surface = m_surface;
+    const QRegion shown = region & m_surface.rect() & target->rect().translated(-offset);
+    const QRegion converted = shown & m_held.area;
+    auto addBands = [&](const QRegion& part, bool convert) {
+        for (const QRect& src : part) {
+            for (int y = src.top(); y <= src.bottom(); y += kRowsPerBand)
+                bands.push_back({src.left(), y, src.width(),
+                                 std::min(kRowsPerBand, src.bottom() - y + 1), convert});
+        }
+    };
+    addBands(converted, true);
+    addBands(shown - converted, false);
+    const qsizetype bpl = m_surface.bytesPerLine();
+    uchar* surface = converted.isEmpty() ? nullptr : m_surface.bits();
+    const uchar* surfaceRows = m_surface.constBits();
+    const HeldPicture& held = m_held;
     RunBands(static_cast<int>(bands.size()), [&](int i) {
         const Band& b = bands[static_cast<std::size_t>(i)];
         for (int y = b.y; y < b.y + b.rows; ++y) {
+            if (b.convert) {
+                ScreenCanvas::ConvertRow(surface, bpl, held.at, held.height, held.bits,
+                                         held.stride, y, b.x, b.width);
+            }
             std::memcpy(target->scanLine(y + offset.y()) + (b.x + offset.x()) * 4,
-                        surface.constScanLine(y) + b.x * 4, static_cast<std::size_t>(b.width) * 4);
+                        surfaceRows + static_cast<std::ptrdiff_t>(y) * bpl + b.x * 4,
+                        static_cast<std::size_t>(b.width) * 4);
         }
     });
+    m_held.area -= converted;
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The widget that hosts CVorView. It owns the retained surface: an image the
 // size of the view into which CVorView::OnDraw paints, clipped to what the
 // handlers invalidated, right after each handler returns. Qt's paintEvent
-// only copies the surface, so a point repaint changes only its square,
+// only copies the surface (a picture just drawn is converted into the
+// surface and the screen in one pass by a paint made at once), so a point repaint changes only its square,
 // capture cycles complete at the paint that follows a click, and a message
 // box shown by OnDraw never opens inside Qt's paint event.
 #pragma once
@@ -72,6 +73,9 @@ private:
     QImage m_surface;
     RepaintQueue m_repaint;
     MarkerStamps m_stamps;  // kept from paint to paint
+    // The picture the last OnDraw left unconverted: converted on its way to
+    // the screen by the paint that follows at once, within PaintPending.
+    HeldPicture m_held;
     bool m_painting = false;
     bool m_resizePending = false;
     bool m_surfaceRefused = false;
