@@ -183,3 +183,69 @@ TEST(QtCanvas, OnePixelLinesJoinTheirEndsAndStayInsideTheClip) {
         }
     }
 }
+
+TEST(QtCanvas, AHeldPictureEndsAsTheConvertedOneWhateverIsDrawnOverIt) {
+    // What is drawn after the picture: nothing, or a shape over it, which
+    // must land on the picture's pixels and not under them.
+    struct Case {
+        const char* name;
+        void (*after)(ScreenCanvas&, const std::uint8_t* other, int stride);
+        bool heldAtEnd;
+    };
+    const Case cases[] = {
+        {"nothing", [](ScreenCanvas&, const std::uint8_t*, int) {}, true},
+        {"pen only", [](ScreenCanvas& c, const std::uint8_t*, int) { c.SetPen(Pen{1, 0x0000FF}); },
+         true},
+        {"marker",
+         [](ScreenCanvas& c, const std::uint8_t*, int) { c.Ellipse(Rect{2, 1, 7, 6}); }, false},
+        {"line",
+         [](ScreenCanvas& c, const std::uint8_t*, int) {
+             c.MoveTo(Point{0, 3});
+             c.LineTo(Point{11, 4});
+         },
+         false},
+        {"fill",
+         [](ScreenCanvas& c, const std::uint8_t*, int) {
+             c.FillRect(Rect{4, 3, 6, 4}, 0x00FF00);
+         },
+         false},
+        {"rectangle",
+         [](ScreenCanvas& c, const std::uint8_t*, int) { c.Rectangle(Rect{1, 1, 6, 5}); }, false},
+        {"text", [](ScreenCanvas& c, const std::uint8_t*, int) { c.TextOut(Point{3, 1}, "W"); },
+         false},
+        {"another picture",
+         [](ScreenCanvas& c, const std::uint8_t* other, int stride) {
+             c.DrawPicture(5, 3, 5, 3, other, stride);
+         },
+         true},
+    };
+    const int stride = 16;
+    const std::vector<std::uint8_t> bits = Picture(stride);
+    std::vector<std::uint8_t> other = Picture(stride);
+    for (std::uint8_t& b : other)
+        b = static_cast<std::uint8_t>(255 - b);
+    for (const Case& c : cases) {
+        auto draw = [&](HeldPicture* hold) {
+            QImage surface(12, 8, QImage::Format_RGB32);
+            surface.fill(Qt::white);
+            {
+                QPainter p(&surface);
+                p.setClipRegion(QRegion(0, 0, 12, 8) - QRegion(4, 3, 1, 1));
+                ScreenCanvas canvas(p, nullptr, hold);
+                canvas.DrawPicture(3, 2, 5, 3, bits.data(), stride);
+                c.after(canvas, other.data(), stride);
+            }
+            return surface;
+        };
+        const QImage converted = draw(nullptr);
+        HeldPicture hold;
+        QImage held = draw(&hold);
+        EXPECT_EQ(!hold.Empty(), c.heldAtEnd) << c.name;
+        if (c.heldAtEnd) {
+            EXPECT_NE(held, converted) << c.name << ": the held rows are not in the surface yet";
+        }
+        hold.Realize(held);
+        EXPECT_TRUE(hold.Empty()) << c.name;
+        EXPECT_EQ(held, converted) << c.name;
+    }
+}

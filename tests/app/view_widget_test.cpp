@@ -159,6 +159,48 @@ TEST_F(AppTest, ResizeRedrawsThePictureOnANewSurface) {
     EXPECT_EQ(w.grab().toImage().pixel(centre), kPicture);
 }
 
+TEST_F(AppTest, APictureReachesTheScreenAsTheSurfaceHoldsIt) {
+    // A picture of many colours (each pixel its own), opened at 1:1 and
+    // then fitted to the view: the surface holds the picture turned
+    // upright and the screen shows the surface, pixel for pixel.
+    PictureFolder folder;
+    QImage image(160, 120, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x, y, (x * 7 + y * 3) % 256));
+    const QString path = folder.Path("salto001.bmp");
+    ASSERT_TRUE(image.save(path, "BMP"));
+    CMainFrame& frame = Start({"kinovex", path});
+    frame.showNormal();
+    CViewWidget& w = Widget();
+    const auto grab = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+    };
+    const QPoint origin((w.width() - 160) / 2, (w.height() - 120) / 2);
+    const QRect view(QPoint(0, 0), w.size() - QSize(1, 1));
+    auto matches = [&](bool atOneToOne) -> ::testing::AssertionResult {
+        const QImage& s = w.Surface();
+        const QImage shot = grab();
+        for (int y = 0; y < (atOneToOne ? 120 : 0); ++y)
+            for (int x = 0; x < 160; ++x)
+                if (s.pixel(origin + QPoint(x, y)) != image.pixel(x, y))
+                    return ::testing::AssertionFailure() << "surface at " << x << "," << y;
+        for (int y = 0; y < w.height(); y += 3)
+            for (int x = 0; x < w.width(); x += 3)
+                if (view.contains(x, y) && shot.pixel(w.mapTo(&frame, QPoint(x, y))) !=
+                                               s.pixel(x, y))
+                    return ::testing::AssertionFailure() << "screen at " << x << "," << y;
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(matches(true)); }))
+        << matches(true);
+    // Fitted to the view: the picture scaled, painted in full, on the screen
+    // by the time the command returns.
+    frame.OnCommand(cmd::kFitWindow);
+    EXPECT_NE(w.Surface().pixel(w.width() / 2, w.height() / 2), kBackground);
+    EXPECT_TRUE(matches(false));
+}
+
 TEST_F(AppTest, FilmFramesArePaintedIntoTheSurfaceAsTheFilmModuleDrewThem) {
     const QString film = QString(KVX_TEST_DATA_DIR) + "/pelicula.avi";
     CMainFrame& frame = Start({"kinovex", film});
