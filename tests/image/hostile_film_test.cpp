@@ -137,8 +137,8 @@ TEST(HostileFilmTest, RunOfZerosOrJunkAfterTheFilmEndsTheScanQuickly) {
 }
 
 // MP4 tables that declare far more than the file holds (a few kilobytes
-// declaring 80 million pictures, a run of samples declaring as many, a
-// chunk table longer than its box) are refused with the open-failure
+// declaring 80 million pictures, a run of samples declaring as many, in its
+// box or past a box that says it is empty, a chunk table longer than its box) are refused with the open-failure
 // message before a demuxer makes an index entry for each: memory stays
 // flat. Films whose tables are as they should be open, sound indexed by
 // chunks (1.44 million PCM samples), fragments and a composition-offset
@@ -165,6 +165,15 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
          false},
         {"fragment_run_80M", "hostile_frag.mp4",
          [](Bytes& b) { PutBe32(b, FindBox(b, "trun") + 12, kDeclared); }, false},
+        // A run whose box says it is empty: the demuxer reads its count
+        // from the bytes after it all the same.
+        {"fragment_run_80M_in_an_empty_box", "hostile_frag.mp4",
+         [](Bytes& b) {
+             const std::size_t trun = FindBox(b, "trun");
+             PutBe32(b, trun, 8);
+             PutBe32(b, trun + 12, kDeclared);
+         },
+         false},
         {"chunk_table_longer_than_its_box", "hostile_count.mp4",
          [](Bytes& b) { PutBe32(b, FindBox(b, "stco") + 12, kDeclared); }, false},
         // Composition offsets of a billion samples, in one entry that fits
