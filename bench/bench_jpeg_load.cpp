@@ -12,6 +12,7 @@
 #include "bench_files.h"
 #include "image/dib_image.h"
 #include "image/jpeg_reader.h"
+#include "image/picture_scaler.h"
 #include "support/jpeg_writer.h"
 #include "support/message_recorder.h"
 
@@ -102,6 +103,41 @@ void BM_LoadJpegPictureReusingItsBlock(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadJpegPictureReusingItsBlock)->Unit(benchmark::kMillisecond);
+
+// A step of a sequence shown fitted into the replay runner's 1024 x 768
+// view: the picture decoded, then scaled (0: after the decode, as the view
+// does for a picture it was not given scaled; 1: while it is decoded).
+void BM_LoadJpegPictureFitted(benchmark::State& state) {
+    const std::string& path = JpegFile();
+    RecordingSink sink;
+    RecycledPixels recycled;
+    PixelBlock block;
+    int w = 0, h = 0;
+    const PicturePlacement at{1024.0 / kWidth, 0, 96, Rect{0, 0, 1024, 768}};
+    PictureScaler after;
+    ScalingWhileMade during;
+    ScaledPart part;
+    const bool whileDecoded = state.range(0) != 0;
+    for (auto _ : state) {
+        recycled.Keep(std::move(block), static_cast<std::size_t>(w) * h * 3);
+        if (whileDecoded)
+            during.ScaleTo(at);
+        block =
+            ReadJpegAsDib(path, w, h, sink, &recycled, nullptr, whileDecoded ? &during : nullptr);
+        recycled.Release();
+        if (!block)
+            state.SkipWithError("decode failed");
+        if (whileDecoded) {
+            if (during.Scaled(at) == nullptr)
+                state.SkipWithError("not scaled");
+        } else {
+            after.Scale(PictureRows{block.get(), w, h, w * 3, 0}, at, part);
+        }
+        benchmark::DoNotOptimize(block.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LoadJpegPictureFitted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reader layout followed by the two buffer passes.
 void BM_ReadJpegSwapFlip(benchmark::State& state) {

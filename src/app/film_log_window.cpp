@@ -44,9 +44,9 @@ void CFilmLogWindow::Refresh() {
         return;
     m_shown = m_messages.Version();
     const std::string text = m_messages.Text();
-    m_text->setPlainText(text.empty() ? QString::fromUtf8("(sin mensajes)")
-                                      : QString::fromUtf8(text.data(),
-                                                          static_cast<qsizetype>(text.size())));
+    m_text->setPlainText(text.empty()
+                             ? QString::fromUtf8("(sin mensajes)")
+                             : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     // The newest messages are the last ones.
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
 }

@@ -78,6 +78,23 @@ public:
         m_value->setRange(v0 - padV, v1 + padV);
         m_time->applyNiceNumbers();
         m_value->applyNiceNumbers();
+        TicksFromZero(m_time);
+        TicksFromZero(m_value);
+    }
+
+    // Ticks counted from zero by a round step: labels are the step's
+    // multiples ("-0.10", "0.00", "0.10"), never "-0.00" from a step
+    // that is not exact in binary.
+    static void TicksFromZero(QValueAxis* axis) {
+        const int n = axis->tickCount();
+        const double raw = n > 1 ? (axis->max() - axis->min()) / (n - 1) : 0.0;
+        if (!(raw > 0.0) || !std::isfinite(raw))
+            return;
+        const double unit = std::pow(10.0, std::floor(std::log10(raw)) - 2);
+        const double step = std::round(raw / unit) * unit;
+        axis->setTickAnchor(0.0);
+        axis->setTickInterval(step);
+        axis->setTickType(QValueAxis::TicksDynamic);
     }
 
     // One quantity of the figures: filled points for those in the fit,

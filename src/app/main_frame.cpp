@@ -393,6 +393,7 @@ void CMainFrame::RefreshKinematics() {
 void CMainFrame::FilmOpening(const std::string& path) {
     PollFilmLog();  // what came before is about the film shown until now
     m_filmMessages.BeginFilm(path);
+    m_filmLogPicture = m_view ? m_view->m_pictureVersion : 0;
     UpdateFilmLogUi();
 }
 
@@ -400,24 +401,32 @@ void CMainFrame::PollFilmLog() {
     const std::vector<std::string> lines = TakeFilmLog();
     if (!lines.empty())
         m_filmMessages.Add(lines);
-    if (m_filmLogShown != m_filmMessages.Version())
-        UpdateFilmLogUi();
+    UpdateFilmLogUi();
 }
 
 void CMainFrame::UpdateFilmLogUi() {
-    m_filmLogShown = m_filmMessages.Version();
     if (m_filmLogNotice != nullptr) {
+        // The notice is about the film opened last: shown while that film is
+        // (or, when it could not be opened, while the picture from before
+        // is still the one shown), gone once a still picture replaces it.
         const FilmMessages::Film* film = m_filmMessages.Current();
-        const int lines = film ? film->Texts() : 0;
-        if (lines > 0) {
-            m_filmLogNotice->setText(lines == 1 ? QString::fromUtf8("1 aviso del video")
+        const bool about = m_view && (m_view->m_sourceKind == SourceKind::Film ||
+                                      m_view->m_pictureVersion == m_filmLogPicture);
+        const int texts = film != nullptr && about ? film->Texts() : 0;
+        if (texts > 0 && m_filmLogNoticeTexts != texts) {
+            m_filmLogNotice->setText(texts == 1 ? QString::fromUtf8("1 aviso del video")
                                                 : QString::fromUtf8("%1 avisos del video")
-                                                      .arg(lines));
+                                                      .arg(texts));
         }
-        m_filmLogNotice->setVisible(lines > 0);
+        m_filmLogNoticeTexts = texts;
+        if (m_filmLogNotice->isHidden() == (texts > 0))
+            m_filmLogNotice->setVisible(texts > 0);
     }
-    if (m_filmLog != nullptr && m_filmLog->isVisible())
-        m_filmLog->Refresh();
+    if (m_filmLogShown != m_filmMessages.Version()) {
+        m_filmLogShown = m_filmMessages.Version();
+        if (m_filmLog != nullptr && m_filmLog->isVisible())
+            m_filmLog->Refresh();
+    }
 }
 
 void CMainFrame::OnFilmLog() {

@@ -23,6 +23,20 @@ struct RowBand {
     int first, last;
 };
 
+// One row of blue, green, red bytes as RGB32 pixels: a plain loop the
+// compiler turns into byte shuffles, made for AVX2 and for the base set on
+// x86-64 and chosen at load (not under the thread sanitizer, whose runtime
+// is not up when the loader chooses).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default"))) __attribute__((noinline))
+#endif
+void BgrToRgb32(const std::uint8_t* __restrict src, quint32* __restrict dst, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = 0xFF000000u | (quint32{src[3 * i + 2]} << 16) | (quint32{src[3 * i + 1]} << 8) |
+                 src[3 * i];
+}
+
 void ConvertBand(QImage& surface, const RowBand& band, QPoint at, int height,
                  const std::uint8_t* bits, int stride) {
     const qsizetype bpl = surface.bytesPerLine();
@@ -34,20 +48,7 @@ void ConvertBand(QImage& surface, const RowBand& band, QPoint at, int height,
             bits + static_cast<std::ptrdiff_t>(row) * stride + (r.left() - at.x()) * 3;
         auto* dst =
             reinterpret_cast<quint32*>(base + static_cast<std::ptrdiff_t>(ty) * bpl) + r.left();
-        // Blue, green, red in memory is an RGB32 pixel without its last byte:
-        // four pixels from three little-endian words.
-        const int n = r.width();
-        int i = 0;
-        for (; QSysInfo::ByteOrder == QSysInfo::LittleEndian && i + 4 <= n; i += 4, src += 12) {
-            quint32 w[3];
-            std::memcpy(w, src, 12);
-            dst[i] = 0xFF000000u | (w[0] & 0xFFFFFFu);
-            dst[i + 1] = 0xFF000000u | (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8);
-            dst[i + 2] = 0xFF000000u | (w[1] >> 16) | ((w[2] & 0xFFu) << 16);
-            dst[i + 3] = 0xFF000000u | (w[2] >> 8);
-        }
-        for (; i < n; ++i, src += 3)
-            dst[i] = 0xFF000000u | (quint32{src[2]} << 16) | (quint32{src[1]} << 8) | src[0];
+        BgrToRgb32(src, dst, static_cast<std::size_t>(r.width()));
     }
 }
 

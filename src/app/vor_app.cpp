@@ -15,12 +15,34 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <array>
 
 #include "app/command_tables.h"
 #include "app/main_frame.h"
 #include "app/view_widget.h"
+#include "image/picture_paths.h"
 #include "view/session_state.h"
 #include "view/view.h"
+
+namespace {
+
+// How the window reads a path: a film by its extension, else a picture by
+// the names "avi", "jpg" and "bmp" it holds anywhere.
+std::array<bool, 4> PathReading(const std::string& path) {
+    return {CVorView::IsVideoPath(path), PathNamesFilm(path), PathNamesJpeg(path),
+            PathNamesBmp(path)};
+}
+
+}  // namespace
+
+QString CVorApp::CommandLinePath(const QString& given) {
+    const QFileInfo info(given);
+    if (given.isEmpty() || !info.isRelative())
+        return given;
+    const QString absolute = QDir::cleanPath(info.absoluteFilePath());
+    return PathReading(given.toStdString()) == PathReading(absolute.toStdString()) ? absolute
+                                                                                   : given;
+}
 
 CVorApp::CVorApp(const QString& profilePath) : m_profile(profilePath) {}
 
@@ -56,7 +78,7 @@ bool CVorApp::InitInstance(const QStringList& arguments) {
     m_frame->ActivateFrame();
     StartRecovery();
     if (arguments.size() > 1 && !arguments.at(1).isEmpty()) {
-        m_frame->OpenDroppedPath(arguments.at(1));
+        m_frame->OpenDroppedPath(CommandLinePath(arguments.at(1)));
     }
     return true;
 }

@@ -32,6 +32,12 @@ public:
 
     // `arguments` as the command line gives them (the program first).
     bool InitInstance(const QStringList& arguments);
+    // A file named on the command line, made absolute where the window reads
+    // the absolute path as it reads the given one: the recovery file and
+    // "Recientes" then find it again from any folder. A relative path whose
+    // folders would change what it is read as ("avi" in a folder's name)
+    // stays as given.
+    static QString CommandLinePath(const QString& given);
     // Closes and destroys the frame (the profile is written on closing).
     int ExitInstance();
 

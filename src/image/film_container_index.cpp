@@ -94,9 +94,9 @@ bool TableMatchesPackets(std::vector<PacketStamp>& table, const std::vector<Pack
             return false;
     }
     // The packets from the seek on are the table's last ones, to its end.
-    const auto from = std::lower_bound(
-        placed.begin(), placed.end(), tail[0].dts,
-        [](const PacketStamp& p, std::int64_t dts) { return p.dts < dts; });
+    const auto from =
+        std::lower_bound(placed.begin(), placed.end(), tail[0].dts,
+                         [](const PacketStamp& p, std::int64_t dts) { return p.dts < dts; });
     if (from == placed.end() || static_cast<std::size_t>(placed.end() - from) != tail.size())
         return false;
     for (std::size_t i = 0; i < tail.size(); ++i) {
@@ -119,8 +119,8 @@ bool ReadIndexTable(AVFormatContext* format, FilmReadBound& bound, int stream,
             first.clear();
         return false;
     }
-    if (!EdgePacketStampsOf(format, bound, stream, kCheckedPackets, tailFrom,
-                            2 * kCheckedPackets, table.front().dts, first, tail)) {
+    if (!EdgePacketStampsOf(format, bound, stream, kCheckedPackets, tailFrom, 2 * kCheckedPackets,
+                            table.front().dts, first, tail)) {
         if (!FirstPacketStamps(path, stream, kCheckedPackets, first))
             first.clear();
         table.clear();

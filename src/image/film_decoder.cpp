@@ -120,7 +120,7 @@ bool FilmDecoder::Open(const std::string& path, FilmContainers containers) {
         // if it does not, this says why.
         char reason[AV_ERROR_MAX_STRING_SIZE] = {};
         av_strerror(probed, reason, sizeof reason);
-        FilmLogNote(path + ": the streams could not be probed (" + reason + ")");
+        FilmLogNote(path + ": no se pudieron examinar sus pistas (" + reason + ")");
     }
     for (AVDictionary*& o : options)
         av_dict_free(&o);
@@ -398,9 +398,11 @@ bool FilmDecoder::BuildTimeline(const AVCodecContext* decoder) {
         std::sort(stamps.begin(), stamps.end());
         if (std::adjacent_find(stamps.begin(), stamps.end()) != stamps.end())
             m_learnKeys = false;
+        // The film log is read by the user: its notes are in the window's
+        // language.
         FilmLogNote(m_path +
-                    ": the film's timestamps cannot be trusted; its pictures are "
-                    "numbered in the order they are decoded");
+                    ": sus marcas de tiempo no son fiables; los fotogramas se numeran en el "
+                    "orden en que se decodifican");
         m_scan.CountOnly();
         return m_scan.Start(m_path, m_stream);
     }

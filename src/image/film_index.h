@@ -1,10 +1,8 @@
 // Numbering of AVI films, without FFmpeg (tested on made-up index tables):
-// frame N is the picture at stream position N. Without reordering a picture
-// is numbered by its chunk's position, and a dropped frame (an empty chunk)
-// shows the picture before it. With B-frames AVI timestamps cannot be
-// trusted: only the first picture after a seek is placed by its timestamp,
-// the rest are counted; a seek landing past its target goes one key frame
-// further back.
+// frame N is the picture at stream position N, a dropped frame (an empty
+// chunk) showing the picture before it. With B-frames AVI timestamps cannot
+// be trusted: only the first picture after a seek is placed by its
+// timestamp, the rest are counted.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -22,13 +24,23 @@ constexpr std::uint32_t kTrackEntry = 0xAE;
 constexpr std::uint32_t kTrackNumber = 0xD7;
 constexpr std::uint32_t kTrackType = 0x83;
 constexpr std::uint64_t kVideoTrack = 1;
+constexpr std::uint32_t kSeekHead = 0x114D9B74;
+constexpr std::uint32_t kSeek = 0x4DBB;
+constexpr std::uint32_t kSeekId = 0x53AB;
+constexpr std::uint32_t kSeekPosition = 0x53AC;
+constexpr std::uint32_t kCues = 0x1C53BB6B;
+constexpr std::uint32_t kCuePoint = 0xBB;
+constexpr std::uint32_t kCueTrackPositions = 0xB7;
+constexpr std::uint32_t kCueClusterPosition = 0xF1;
+// The most bytes of cues read to split the walk (an hour's are some 100 KB).
+constexpr std::int64_t kMostCueBytes = std::int64_t{4} << 20;
 
 // Elements of the segment itself: one of them ends a cluster of unknown size.
 bool IsSegmentChild(std::uint32_t id) {
-    for (std::uint32_t top : {kCluster, 0x1C53BB6Bu /* cues */, 0x1254C367u /* tags */,
-                              0x1043A770u /* chapters */, 0x1941A469u /* attachments */,
-                              0x114D9B74u /* seek head */, 0x1549A966u /* info */,
-                              0x1654AE6Bu /* tracks */}) {
+    for (std::uint32_t top :
+         {kCluster, 0x1C53BB6Bu /* cues */, 0x1254C367u /* tags */, 0x1043A770u /* chapters */,
+          0x1941A469u /* attachments */, 0x114D9B74u /* seek head */, 0x1549A966u /* info */,
+          0x1654AE6Bu /* tracks */}) {
         if (id == top)
             return true;
     }
@@ -118,7 +130,10 @@ public:
           m_stop(stop),
           m_packets(packets) {}
 
-    bool Walk() {
+    // The head of the file up to the segment's first cluster (its tracks
+    // read there): `first` receives where that cluster starts, `end` where
+    // the segment ends.
+    bool Start(std::int64_t& first, std::int64_t& end) {
         Element e;
         std::int64_t at = 0;
         if (!Head(at, m_fileSize, e) || e.id != kEbml || e.size == kUnknownSize)
@@ -127,30 +142,135 @@ public:
         if (!Head(at, m_fileSize, e) || e.id != kSegment)
             return false;
         at += e.headerBytes;
-        const std::int64_t end = e.size == kUnknownSize ? m_fileSize : at + e.size;
+        m_segmentData = at;
+        end = e.size == kUnknownSize ? m_fileSize : at + e.size;
         if (end > m_fileSize)
             return false;  // cut short: the demuxer reads what is there
         while (at < end) {
-            if (m_stop != nullptr && m_stop->load())
-                return false;
             if (!Head(at, end, e))
                 return false;
+            if (e.id == kCluster)
+                break;
+            if (e.size == kUnknownSize || at + e.headerBytes + e.size > end)
+                return false;
+            if (e.id == kTracks &&
+                (m_haveTrack || !Tracks(at + e.headerBytes, at + e.headerBytes + e.size))) {
+                return false;
+            }
+            if (e.id == kSeekHead)
+                SeekHead(at + e.headerBytes, at + e.headerBytes + e.size);
+            at += e.headerBytes + e.size;
+        }
+        first = at;
+        return m_haveTrack;  // the tracks come before the first cluster
+    }
+
+    // Where clusters start by the cues (when the seek head names them), in
+    // the order the cues give; none when they cannot be read plainly. Only
+    // a guide: each part of the walk checks its own bounds.
+    std::vector<std::int64_t> CueClusters(std::int64_t end) {
+        std::vector<std::int64_t> clusters;
+        Element e;
+        const std::int64_t at = m_cues < 0 ? -1 : m_segmentData + m_cues;
+        if (at < 0 || !Head(at, end, e) || e.id != kCues || e.size == kUnknownSize ||
+            e.size > kMostCueBytes || at + e.headerBytes + e.size > end) {
+            return clusters;
+        }
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(e.size));
+        if (pread(m_fd, bytes.data(), bytes.size(), at + e.headerBytes) != e.size)
+            return clusters;
+        // Cue points, their track positions, their cluster positions.
+        auto each = [&](std::size_t from, std::size_t to, auto&& take) {
+            Element c;
+            while (from < to) {
+                if (!ParseElement(bytes.data() + from, to - from, c) || c.size == kUnknownSize ||
+                    static_cast<std::int64_t>(to - from) - c.headerBytes < c.size) {
+                    return false;
+                }
+                const std::size_t body = from + static_cast<std::size_t>(c.headerBytes);
+                take(c, body, body + static_cast<std::size_t>(c.size));
+                from = body + static_cast<std::size_t>(c.size);
+            }
+            return true;
+        };
+        each(0, bytes.size(), [&](const Element& point, std::size_t b, std::size_t t) {
+            if (point.id != kCuePoint)
+                return;
+            each(b, t, [&](const Element& track, std::size_t b2, std::size_t t2) {
+                if (track.id != kCueTrackPositions)
+                    return;
+                each(b2, t2, [&](const Element& pos, std::size_t b3, std::size_t) {
+                    if (pos.id != kCueClusterPosition || pos.size < 1 || pos.size > 7)
+                        return;
+                    std::int64_t value = 0;
+                    for (std::int64_t i = 0; i < pos.size; ++i)
+                        value = (value << 8) | bytes[b3 + static_cast<std::size_t>(i)];
+                    clusters.push_back(m_segmentData + value);
+                });
+            });
+        });
+        return clusters;
+    }
+
+    // The video track found by another walker's Start.
+    void TakeTrack(const Walker& other) {
+        m_track = other.m_track;
+        m_haveTrack = other.m_haveTrack;
+    }
+
+    // The segment's elements from `from` up to `to` exactly (the next
+    // part's first cluster, or the segment's end): a part after the first
+    // starts with a cluster.
+    bool Range(std::int64_t from, std::int64_t to, bool startsWithCluster) {
+        Element e;
+        std::int64_t at = from;
+        if (startsWithCluster && (!Head(at, to, e) || e.id != kCluster))
+            return false;
+        while (at < to) {
+            if (m_stop != nullptr && m_stop->load())
+                return false;
+            if (!Head(at, to, e))
+                return false;
             if (e.id == kCluster) {
-                // The tracks come before the first cluster.
-                if (!m_haveTrack || !Cluster(at + e.headerBytes, e.size, end, at))
+                if (!Cluster(at + e.headerBytes, e.size, to, at))
                     return false;
                 continue;
             }
-            if (e.size == kUnknownSize || at + e.headerBytes + e.size > end)
-                return false;
-            if (e.id == kTracks && (m_haveTrack || !Tracks(at + e.headerBytes, at + e.headerBytes + e.size)))
+            if (e.size == kUnknownSize || at + e.headerBytes + e.size > to || e.id == kTracks)
                 return false;
             at += e.headerBytes + e.size;
         }
-        return true;
+        return at == to;
     }
 
 private:
+    // The seek head: where the cues are, from the segment's data.
+    void SeekHead(std::int64_t at, std::int64_t end) {
+        Element e;
+        while (at < end && Head(at, end, e) && e.size != kUnknownSize &&
+               at + e.headerBytes + e.size <= end) {
+            if (e.id == kSeek) {
+                std::int64_t in = at + e.headerBytes;
+                const std::int64_t seekEnd = in + e.size;
+                std::uint64_t id = 0;
+                std::uint64_t position = 0;
+                bool havePosition = false;
+                Element f;
+                while (in < seekEnd && Head(in, seekEnd, f) && f.size != kUnknownSize &&
+                       in + f.headerBytes + f.size <= seekEnd) {
+                    if (f.id == kSeekId)
+                        Number(in + f.headerBytes, f.size, id);
+                    else if (f.id == kSeekPosition)
+                        havePosition = Number(in + f.headerBytes, f.size, position);
+                    in += f.headerBytes + f.size;
+                }
+                if (id == kCues && havePosition && position < (std::uint64_t{1} << 56))
+                    m_cues = static_cast<std::int64_t>(position);
+            }
+            at += e.headerBytes + e.size;
+        }
+    }
+
     // An unsigned number of `size` bytes at `at`.
     bool Number(std::int64_t at, std::int64_t size, std::uint64_t& value) {
         std::uint8_t bytes[8];
@@ -272,9 +392,9 @@ private:
             if (!Head(at, end, e) || e.size == kUnknownSize || at + e.headerBytes + e.size > end)
                 return false;
             if (e.id == kBlock) {
-                if (haveBlock || !ParseBlockHead(m_head + e.headerBytes,
-                                                 m_headBytes - static_cast<std::size_t>(e.headerBytes),
-                                                 head)) {
+                if (haveBlock ||
+                    !ParseBlockHead(m_head + e.headerBytes,
+                                    m_headBytes - static_cast<std::size_t>(e.headerBytes), head)) {
                     return false;
                 }
                 haveBlock = true;
@@ -321,6 +441,8 @@ private:
     std::int64_t m_fileSize;
     std::uint64_t m_track = 0;
     bool m_haveTrack = false;
+    std::int64_t m_segmentData = 0;  // where the segment's elements start
+    std::int64_t m_cues = -1;        // the cues, from there (-1: not named)
     std::size_t m_maxPackets;
     std::int64_t m_maxElements;
     std::int64_t m_elements = 0;
@@ -341,8 +463,65 @@ bool WalkMatroskaBlocks(const std::string& path, std::size_t maxPackets,
     struct stat st {};
     bool walked = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        Walker walker(fd, static_cast<std::int64_t>(st.st_size), maxPackets, stop, packets);
-        walked = walker.Walk();
+        const auto fileSize = static_cast<std::int64_t>(st.st_size);
+        Walker head(fd, fileSize, maxPackets, stop, packets);
+        std::int64_t first = 0;
+        std::int64_t end = 0;
+        if (head.Start(first, end)) {
+            // The parts' bounds: the first cluster, clusters the cues name
+            // evenly spread over the film, the segment's end.
+            std::vector<std::int64_t> clusters = head.CueClusters(end);
+            std::sort(clusters.begin(), clusters.end());
+            std::vector<std::int64_t> bounds{first};
+            for (std::size_t k = 1; k < kMostWalkParts && !clusters.empty(); ++k) {
+                const std::int64_t at = clusters[clusters.size() * k / kMostWalkParts];
+                if (at > bounds.back() && at < end)
+                    bounds.push_back(at);
+            }
+            bounds.push_back(end);
+            const std::size_t count = bounds.size() - 1;
+            std::vector<std::vector<PacketStamp>> found(count);
+            std::vector<char> ok(count, 0);
+            auto walkPart = [&](std::size_t i) {
+                Walker part(fd, fileSize, maxPackets, stop, found[i]);
+                part.TakeTrack(head);
+                ok[i] = part.Range(bounds[i], bounds[i + 1], i > 0) ? 1 : 0;
+            };
+            std::vector<std::thread> threads;
+            std::size_t here = 0;  // parts left to this thread, from the first
+            for (std::size_t i = 1; i < count; ++i) {
+                try {
+                    threads.emplace_back(walkPart, i);
+                } catch (const std::system_error&) {
+                    here = i;  // no more threads: the rest here
+                    break;
+                }
+            }
+            walkPart(0);
+            if (here > 0) {
+                for (std::size_t i = here; i < count; ++i)
+                    walkPart(i);
+            }
+            for (std::thread& t : threads)
+                t.join();
+            const bool partsWalked =
+                std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
+            std::size_t total = 0;
+            for (const auto& f : found)
+                total += f.size();
+            walked = partsWalked && total <= maxPackets;
+            if (walked) {
+                packets.reserve(total);
+                for (const auto& f : found)
+                    packets.insert(packets.end(), f.begin(), f.end());
+            } else if (!partsWalked && count > 1 && (stop == nullptr || !stop->load())) {
+                // Cues that name no cluster's start: once more, in one part.
+                found.clear();
+                Walker whole(fd, fileSize, maxPackets, stop, packets);
+                whole.TakeTrack(head);
+                walked = whole.Range(first, end, false);
+            }
+        }
     }
     close(fd);
     if (!walked)

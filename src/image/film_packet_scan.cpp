@@ -424,7 +424,8 @@ void FilmScan::ScanLoop(std::string path, int stream, std::size_t maxPackets) {
     if (m_walked)
         return;  // the walk's table is the film's
     if (cut && !stopped)
-        FilmLogNote(path + ": the film's packets could not all be read; its pictures end here");
+        FilmLogNote(path +
+                    ": no se pudieron leer todos sus paquetes; sus fotogramas acaban aqu\xC3\xAD");
     EndTable(cut || stopped);
 }
 

@@ -109,6 +109,7 @@ struct JpegDecode {
     int* height = nullptr;
     bool dibLayout = false;
     RecycledPixels* recycled = nullptr;
+    RowsArriving* arriving = nullptr;
 };
 
 // Decodes d->file into d->block. False after a fatal library error (the
@@ -159,6 +160,10 @@ bool RunDecode(JpegDecode* d) {
     const int components = cinfo->out_color_components;
     if (components != 1 && components != 3)
         std::memset(d->block.get(), 0, w * h * 3);
+    if (d->arriving != nullptr) {
+        d->arriving->Begin(PictureRows{d->block.get(), static_cast<int>(w), static_cast<int>(h),
+                                       static_cast<int>(w * 3), 0});
+    }
 
     if (direct) {
         JSAMPROW rows[16];
@@ -171,6 +176,8 @@ bool RunDecode(JpegDecode* d) {
                 rows[i] = d->block.get() + (h - 1 - (first + i)) * w * 3;
             }
             jpeg_read_scanlines(cinfo, rows, count);
+            if (d->arriving != nullptr)
+                d->arriving->Arrived(static_cast<int>(cinfo->output_scanline));
         }
     } else {
         JSAMPARRAY line = (*cinfo->mem->alloc_sarray)(
@@ -184,6 +191,8 @@ bool RunDecode(JpegDecode* d) {
             } else if (components == 1) {
                 CopyGrayRowAsRgb(line[0], static_cast<int>(w), d->block.get(), r);
             }
+            if (d->arriving != nullptr)
+                d->arriving->Arrived(r + 1);
         }
     }
     jpeg_finish_decompress(cinfo);
@@ -192,7 +201,8 @@ bool RunDecode(JpegDecode* d) {
 }
 
 PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink& messages,
-                  bool dibLayout, RecycledPixels* recycled, std::string* libraryError) {
+                  bool dibLayout, RecycledPixels* recycled, std::string* libraryError,
+                  RowsArriving* arriving) {
     width = 0;
     height = 0;
     if (libraryError != nullptr)
@@ -223,7 +233,10 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     d->height = &height;
     d->dibLayout = dibLayout;
     d->recycled = recycled;
+    d->arriving = arriving;
     const bool ok = RunDecode(d.get());
+    if (arriving != nullptr)
+        arriving->End(ok);  // before the rows are freed
     std::fclose(file);
     if (!ok) {
         if (libraryError != nullptr)
@@ -259,10 +272,11 @@ void CopyGrayRowAsRgb(const std::uint8_t* row, int width, std::uint8_t* block, i
 }
 
 PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& messages) {
-    return Decode(path, width, height, messages, false, nullptr, nullptr);
+    return Decode(path, width, height, messages, false, nullptr, nullptr, nullptr);
 }
 
 PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages,
-                         RecycledPixels* recycled, std::string* libraryError) {
-    return Decode(path, width, height, messages, true, recycled, libraryError);
+                         RecycledPixels* recycled, std::string* libraryError,
+                         RowsArriving* arriving) {
+    return Decode(path, width, height, messages, true, recycled, libraryError, arriving);
 }

@@ -10,6 +10,7 @@
 
 #include "base/message_sink.h"
 #include "image/dib_image.h"
+#include "image/picture_scaler.h"
 
 struct jpeg_common_struct;
 
@@ -23,9 +24,11 @@ PixelBlock ReadJpeg(std::string path, int& width, int& height, MessageSink& mess
 // block of the picture's size is decoded into instead of a new one. When a
 // fatal library error stopped the decode (not a JPEG file, a corrupt one),
 // `libraryError` (when given) receives the library's text, for the caller to
-// say why; it is left empty on every other outcome.
+// say why; it is left empty on every other outcome. `arriving` (when given)
+// is told the rows as they are decoded.
 PixelBlock ReadJpegAsDib(std::string path, int& width, int& height, MessageSink& messages,
-                         RecycledPixels* recycled = nullptr, std::string* libraryError = nullptr);
+                         RecycledPixels* recycled = nullptr, std::string* libraryError = nullptr,
+                         RowsArriving* arriving = nullptr);
 
 // The error manager's fatal-error routine: never returns to the library.
 [[noreturn]] void JpegErrorExit(jpeg_common_struct* cinfo);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <system_error>
 
 namespace {
 
@@ -409,8 +410,8 @@ void MakePlan(int width, int height, const PicturePlacement& at, int mostBands, 
 
 }  // namespace
 
-void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at,
-                          ScaledPart& part) {
+void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at, ScaledPart& part,
+                          const std::function<bool(int)>& rowsFinal) {
     part.at = Rect{};
     if (picture.bits == nullptr || picture.width <= 0 || picture.height <= 0 || !(at.scale > 0))
         return;
@@ -434,9 +435,8 @@ void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at
 
     // Each band writes its own client rows only.
     const int per = (h + plan.bands - 1) / plan.bands;
-    const std::function<void(int)> band = [&](int index) {
-        const int first = index * per;
-        const int last = std::min(h, first + per);
+    // Client rows [first, last) with band `index`'s sums.
+    auto rowsOf = [&](int index, int first, int last) {
         if (first >= last)
             return;
         if (!plan.average) {
@@ -533,8 +533,132 @@ void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at
                 Divide(sums, d.half.data(), d.reciprocal.data(), outRow(y), outBytes);
         }
     };
+    if (rowsFinal) {
+        // As the picture's rows arrive: a few client rows at a time, each
+        // batch once the picture rows under it are final.
+        constexpr int kBatch = 16;
+        for (int first = 0; first < h; first += kBatch) {
+            const int last = std::min(h, first + kBatch);
+            int needed = 0;
+            for (int y = first; y < last; ++y)
+                needed = std::max(needed, plan.rows[static_cast<std::size_t>(y)].last);
+            if (!rowsFinal(needed)) {
+                part.at = Rect{};
+                return;
+            }
+            rowsOf(0, first, last);
+        }
+        return;
+    }
+    const std::function<void(int)> band = [&](int index) {
+        rowsOf(index, index * per, std::min(h, index * per + per));
+    };
     if (plan.bands == 1)
         band(0);
     else
         m_workers.Run(plan.bands, band);
+}
+
+// ---- scaling while the picture is made ----
+
+ScalingWhileMade::ScalingWhileMade() = default;
+
+ScalingWhileMade::~ScalingWhileMade() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ScalingWhileMade::ScaleTo(const PicturePlacement& at) {
+    End(false);
+    m_next = at;
+    m_valid = false;
+}
+
+const ScaledPart* ScalingWhileMade::Scaled(const PicturePlacement& at) const {
+    return m_valid && m_at == at ? &m_part : nullptr;
+}
+
+void ScalingWhileMade::Begin(const PictureRows& picture) {
+    End(false);  // a picture before it never ended
+    m_valid = false;
+    if (!(m_next.scale > 0))
+        return;
+    if (!m_thread.joinable()) {
+        try {
+            m_scaler = std::make_unique<PictureScaler>(1);
+            m_thread = std::thread([this] { Loop(); });
+        } catch (const std::system_error&) {
+            return;  // no helper: the view scales the picture itself
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_picture = picture;
+        m_at = m_next;
+        m_arrived = 0;
+        m_wanted = 0;
+        m_dropped = false;
+        m_job = true;
+        m_scaling = true;
+        m_begun = true;
+    }
+    m_wake.notify_all();
+}
+
+void ScalingWhileMade::Arrived(int rows) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_arrived = rows;
+        // The helper is woken only when what it waits for is there.
+        if (!m_scaling || m_wanted == 0 || rows < m_wanted)
+            return;
+        m_wanted = 0;
+    }
+    m_wake.notify_all();
+}
+
+void ScalingWhileMade::End(bool whole) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_begun)
+        return;
+    m_begun = false;
+    if (whole)
+        m_arrived = m_picture.height;
+    else
+        m_dropped = true;
+    m_wake.notify_all();
+    // The helper may have finished with the last row already.
+    m_wake.wait(lock, [this] { return !m_scaling; });
+    m_valid = whole && m_part.at.Width() > 0;
+    if (m_valid)
+        ++m_count;
+}
+
+void ScalingWhileMade::Loop() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || m_job; });
+        if (m_quit)
+            return;
+        m_job = false;
+        const PictureRows picture = m_picture;
+        const PicturePlacement at = m_at;
+        lock.unlock();
+        m_scaler->Scale(picture, at, m_part, [&](int rows) {
+            std::unique_lock<std::mutex> wait(m_mutex);
+            if (m_arrived < rows)
+                m_wanted = rows;
+            m_wake.wait(wait, [&] { return m_quit || m_dropped || m_arrived >= rows; });
+            m_wanted = 0;
+            return !m_quit && !m_dropped;
+        });
+        lock.lock();
+        m_scaling = false;
+        m_wake.notify_all();
+    }
 }

@@ -5,8 +5,12 @@
 // under its centre (nearest neighbour).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/geometry.h"
@@ -40,6 +44,69 @@ struct ScaledPart {
     std::vector<std::uint8_t> rows;
 };
 
+// Told a picture's rows as they are made, top row first (a decoder's output).
+class RowsArriving {
+public:
+    // Before the first row: where the picture's rows will be.
+    virtual void Begin(const PictureRows& picture) = 0;
+    // The top `rows` rows are final.
+    virtual void Arrived(int rows) = 0;
+    // After the last row (`whole`), or when the picture is given up; returns
+    // once nothing reads its rows any more.
+    virtual void End(bool whole) = 0;
+
+protected:
+    ~RowsArriving() = default;
+};
+
+class PictureScaler;
+
+// Scales a picture to a placement while it is being decoded, on a helper
+// thread of its own, so that the scaled picture is ready about when the
+// picture is. Begin, Arrived and End come from one thread.
+class ScalingWhileMade : public RowsArriving {
+public:
+    ScalingWhileMade();
+    ~ScalingWhileMade();
+    ScalingWhileMade(const ScalingWhileMade&) = delete;
+    ScalingWhileMade& operator=(const ScalingWhileMade&) = delete;
+
+    // Where the next picture is scaled to (scale 0: it is not); before Begin.
+    // The last picture scaled is forgotten.
+    void ScaleTo(const PicturePlacement& at);
+    // The last picture scaled whole to `at`, or null.
+    const ScaledPart* Scaled(const PicturePlacement& at) const;
+    // Pictures scaled whole (tests).
+    int Count() const { return m_count; }
+
+    void Begin(const PictureRows& picture) override;
+    void Arrived(int rows) override;
+    void End(bool whole) override;
+
+private:
+    void Loop();
+
+    PicturePlacement m_next{0.0, 0.0, 0.0, Rect{}};
+    std::unique_ptr<PictureScaler> m_scaler;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    // Under m_mutex.
+    bool m_job = false;      // a picture to scale
+    bool m_scaling = false;  // the helper reads its rows
+    bool m_begun = false;    // Begin had the picture scaled, End not called yet
+    bool m_dropped = false;  // the picture was given up
+    bool m_quit = false;
+    int m_arrived = 0;
+    int m_wanted = 0;  // the rows the helper waits for (0: it does not wait)
+    PictureRows m_picture{};
+    PicturePlacement m_at{0.0, 0.0, 0.0, Rect{}};
+    // The helper's while m_scaling, the caller's otherwise.
+    ScaledPart m_part;
+    bool m_valid = false;
+    int m_count = 0;
+};
+
 class PictureScaler {
 public:
     // The most bands one picture is split into (on as many threads, the
@@ -53,8 +120,12 @@ public:
     // Makes `part` from `picture` placed by `at`. The spans and divisors of
     // a placement are kept for the next picture of the same size; the mean
     // of a large picture is split over a few helper threads kept for it.
-    // One call at a time.
-    void Scale(const PictureRows& picture, const PicturePlacement& at, ScaledPart& part);
+    // One call at a time. With `rowsFinal`, the picture is still being made,
+    // top row first: rowsFinal(n) returns once its top n rows are final, or
+    // false when it is given up (`part` is then left empty); all is done on
+    // the calling thread.
+    void Scale(const PictureRows& picture, const PicturePlacement& at, ScaledPart& part,
+               const std::function<bool(int)>& rowsFinal = {});
 
 private:
     struct Plan;

@@ -105,6 +105,11 @@ std::string FilmMessages::Tidy(const std::string& line) {
     }
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
-    const std::size_t first = text.find_first_not_of(' ');
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    // A context without a name (a parser's) says "[NULL]": nothing to read.
+    if (text.compare(first, 7, "[NULL] ") == 0)
+        first = text.find_first_not_of(' ', first + 7);
     return first == std::string::npos ? std::string() : text.substr(first);
 }

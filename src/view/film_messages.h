@@ -17,7 +17,7 @@ public:
     struct Film {
         std::string name;  // the file's name, "" for lines before any film
         std::vector<Entry> entries;
-        int dropped = 0;   // lines past kMaxEntries, not kept
+        int dropped = 0;    // lines past kMaxEntries, not kept
         int Lines() const;  // every line received, repeats and dropped included
         // The different texts received (a decoder that reads a damaged spot
         // again says the same again): the entries and the dropped lines.
@@ -44,7 +44,8 @@ public:
     std::string Text() const;
 
     // A line as shown: FFmpeg's "[h264 @ 0x55d0c2a0] " context without the
-    // address ("[h264] "), control characters and trailing blanks removed,
+    // address ("[h264] ") and a nameless context's "[NULL @ 0x...] " not at
+    // all, control characters and trailing blanks removed,
     // cut to kMaxText bytes.
     static std::string Tidy(const std::string& line);
 

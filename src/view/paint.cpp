@@ -188,7 +188,12 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
     if (rows == nullptr)
         return;
     const PictureRows picture{rows, m_imageWidth, m_imageHeight, stride, m_pictureVersion};
-    m_scaledPicture.Draw(canvas, picture, m_viewTransform, m_platform.ClientRect());
+    const Rect client = m_platform.ClientRect();
+    const ScaledPart* ready =
+        m_stillScaledVersion == m_pictureVersion
+            ? m_stillScaling.Scaled(ScaledPicture::Placement(m_viewTransform, client))
+            : nullptr;
+    m_scaledPicture.Draw(canvas, picture, m_viewTransform, client, ready);
 }
 
 void CVorView::PaintStatusTexts() {

@@ -58,10 +58,16 @@ void CVorView::LoadBmpPicture(const std::string& path) {
 
 bool CVorView::LoadJpegPicture() {
     RecyclePicture();
-    // ReadJpeg, SwapRedBlue and FlipRows in one decode.
+    // ReadJpeg, SwapRedBlue and FlipRows in one decode, scaled as it is
+    // decoded to the transform it will most likely be shown at (a picture of
+    // another size is fitted anew, and then scaled when it is drawn).
     std::string libraryError;
+    m_stillScaling.ScaleTo(ScaledPicture::Scales(m_viewTransform)
+                               ? ScaledPicture::Placement(m_viewTransform, m_platform.ClientRect())
+                               : PicturePlacement{0.0, 0.0, 0.0, Rect{}});
+    m_stillScaledVersion = m_pictureVersion;
     m_pixels = ReadJpegAsDib(m_imageOpenPath, m_imageWidth, m_imageHeight, m_platform,
-                             &m_recycledPixels, &libraryError);
+                             &m_recycledPixels, &libraryError, &m_stillScaling);
     m_recycledPixels.Release();
     if (!m_pixels) {
         ForgetPictureSize();
@@ -101,8 +107,7 @@ bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         if (IsRegularFile(chosen)) {
             m_platform.FilmOpening(chosen);
             AviOpen(m_film, chosen, m_platform);
-        }
-        else
+        } else
             m_platform.MessageBox(kFilmCantOpenPrefix + chosen, MessageIcon::Exclamation);
         // A film of several streams (pictures and sound) is held but never
         // drawn: say so rather than show a blank view. Past the stream limit

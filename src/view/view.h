@@ -69,6 +69,10 @@ public:
     bool m_originChosen = false;
     // The picture as shown at the current transform (view_transform.h).
     ScaledPicture m_scaledPicture;
+    // A still picture scaled while it was decoded, and the picture version
+    // it belongs to.
+    ScalingWhileMade m_stillScaling;
+    std::uint64_t m_stillScaledVersion = 0;
 
     // ---- result panels (live as long as the view) ----
     CMeasureResultsDlg m_resultsPanel;

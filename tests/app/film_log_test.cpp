@@ -1,6 +1,7 @@
 // "Registro del video": what the decoder says about a damaged film reaches
 // the window, on opening it and while stepping through it, and only then.
 #include <QFile>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
 #include <QToolButton>
@@ -8,6 +9,7 @@
 #include "app/app_fixture.h"
 #include "app/film_log_window.h"
 #include "app/status_pane.h"
+#include "support/modal_dialog.h"
 #include "view/commands.h"
 
 namespace {
@@ -60,7 +62,9 @@ TEST_F(AppTest, ADamagedFilmsDecoderErrorsAreShownInTheFilmLog) {
         EXPECT_EQ(frame.FilmLogWindow(), nullptr);  // nothing opens by itself
         // No taller than the panes: the view keeps its height.
         EXPECT_LE(frame.FilmLogNotice()->height(), frame.Pane(1)->height());
-        EXPECT_LE(frame.FilmLogNotice()->sizeHint().boundedTo(frame.FilmLogNotice()->maximumSize())
+        EXPECT_LE(frame.FilmLogNotice()
+                      ->sizeHint()
+                      .boundedTo(frame.FilmLogNotice()->maximumSize())
                       .height(),
                   frame.Pane(1)->sizeHint().height());
 
@@ -82,6 +86,45 @@ TEST_F(AppTest, ADamagedFilmsDecoderErrorsAreShownInTheFilmLog) {
             << text.toStdString();
         Stop();
     }
+}
+
+// The notice is about the film opened last: a still picture opened after it
+// takes it away (the log keeps what it said); a film that cannot be opened
+// brings it back over the picture still shown, with why.
+TEST_F(AppTest, TheFilmLogsNoticeFollowsWhatIsShown) {
+    const QString damaged = DamagedFilm(TempPath("roto.mp4"), {0.25});
+    ASSERT_FALSE(damaged.isEmpty());
+    CMainFrame& frame = Start({"kinovex", damaged});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NoticeShows(frame); }, 10000));
+
+    frame.OpenDroppedPath(KVX_SAMPLE_DIR "/salto001.jpg");
+    ASSERT_EQ(View().m_sourceKind, SourceKind::Jpeg);
+    EXPECT_TRUE(frame.FilmLogNotice()->isHidden());
+    frame.OnCommand(cmd::kFilmLog);
+    ASSERT_NE(frame.FilmLogWindow(), nullptr);
+    EXPECT_TRUE(frame.FilmLogWindow()->Text().startsWith("roto.mp4\n"));
+
+    // An MP4 with its type box and nothing else: no movie box to read.
+    QFile empty(TempPath("sin_moov.mp4"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write(
+        QByteArray("\0\0\0\x14"
+                   "ftypisom\0\0\x02\0"
+                   "isommp41",
+                   20));
+    empty.close();
+    bool told = false;
+    WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        told = true;
+        box.accept();
+    });
+    frame.OpenDroppedPath(TempPath("sin_moov.mp4"));
+    EXPECT_TRUE(told);  // the open says it failed
+    ASSERT_EQ(View().m_sourceKind, SourceKind::Jpeg);
+    EXPECT_TRUE(NoticeShows(frame));
+    EXPECT_TRUE(frame.FilmLogWindow()->Text().contains("sin_moov.mp4\n  [mov,mp4,m4a,3gp,3g2,mj2]"))
+        << frame.FilmLogWindow()->Text().toStdString();
+    EXPECT_TRUE(frame.FilmLogWindow()->Text().contains("moov atom not found"));
 }
 
 // A sound film says nothing: no notice, and the log, opened from the menu,

@@ -342,6 +342,8 @@ TEST_F(AppTest, StatusPanesShowTheirLongestTextsWhole) {
     frame.OnCommand(cmd::kLastFrame);
     ASSERT_TRUE(frame.PaneText(5).endsWith(QString::fromUtf8(" (\xC3\xBAltimo)")))
         << frame.PaneText(5).toStdString();
+    // Two moves: a move to where the pointer already is sends nothing.
+    QTest::mouseMove(&Widget(), QPoint(Widget().width() - 3, Widget().height() - 3));
     QTest::mouseMove(&Widget(), QPoint(Widget().width() - 2, Widget().height() - 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame.PaneText(1).contains("R:"); }));
     frame.SetPaneText(2, " X=1234.50 Y=1080.00 R=1643.12");

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QScatterSeries>
+#include <QValueAxis>
+#include <cmath>
 #include <sstream>
 
 #include "app/app_fixture.h"
@@ -83,6 +85,22 @@ TEST_F(KinematicsWindowTest, PlotsShowTheDigitizedFiguresAsTheCsvHasThem) {
     QScatterSeries* speed = Series(window->Chart(CKinematicsWindow::kCgVelocity), "cg_speed|fuera");
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->count(), 3);
+
+    // Axis labels are multiples of a round step from zero: the time axis,
+    // which starts a little before the first figure's 0 s, reads "0.00" at
+    // zero, never "-0.00".
+    for (int plot = 0; plot < CKinematicsWindow::kPlotCount; ++plot) {
+        for (QAbstractAxis* a : window->Chart(static_cast<CKinematicsWindow::Plot>(plot))->axes()) {
+            auto* axis = qobject_cast<QValueAxis*>(a);
+            ASSERT_NE(axis, nullptr);
+            EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+            EXPECT_EQ(axis->tickAnchor(), 0.0);
+            const double step = axis->tickInterval();
+            ASSERT_GT(step, 0.0);
+            for (double t = -std::floor(-axis->min() / step) * step; t <= axis->max(); t += step)
+                EXPECT_NE(QString::number(t, 'f', 2), "-0.00") << plot << " " << t;
+        }
+    }
 
     const QString png = TempPath("cg.png");
     ASSERT_TRUE(window->SavePlot(CKinematicsWindow::kCgPosition, png));

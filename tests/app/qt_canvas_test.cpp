@@ -63,6 +63,36 @@ TEST(QtCanvas, PictureRowsAreDrawnUprightTheSameOnEveryPathAndWithinTheClip) {
     }
 }
 
+TEST(QtCanvas, WidePictureRowsConvertAsQPainterDrawsThem) {
+    // Rows long enough for the converting loop's vector code, of odd widths
+    // (a remainder after it), at an odd offset and through a clip.
+    for (int w : {203, 64, 97}) {
+        const int h = 9, stride = w * 3 + (w % 4);
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * h);
+        std::uint32_t seed = 3u + static_cast<std::uint32_t>(w);
+        for (std::uint8_t& b : bits) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(seed >> 24);
+        }
+        auto draw = [&](QImage::Format format) {
+            QImage surface(w + 20, h + 6, format);
+            surface.fill(Qt::white);
+            {
+                QPainter p(&surface);
+                p.setClipRegion(QRegion(0, 0, w + 20, h + 6) - QRegion(30, 4, 7, 2));
+                ScreenCanvas canvas(p);
+                canvas.DrawPicture(7, 3, w, h, bits.data(), stride);
+                canvas.Flush();
+            }
+            return surface.convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage direct = draw(QImage::Format_RGB32);
+        EXPECT_EQ(direct, draw(QImage::Format_ARGB32)) << w;
+        const std::uint8_t* last = bits.data() + static_cast<std::size_t>(w - 1) * 3;  // bottom row
+        EXPECT_EQ(direct.pixel(7 + w - 1, 3 + h - 1), qRgb(last[2], last[1], last[0])) << w;
+    }
+}
+
 TEST(QtCanvas, MarkersAndShapesMatchQPainterWithExclusiveRightAndBottomEdges) {
     struct Case {
         int penWidth;

@@ -194,3 +194,47 @@ TEST_F(AppTest, RecoveryFileFollowsTheWorkAndGoesAtANormalEnd) {
     EXPECT_EQ(View().m_idleDigitize21, 0);
     EXPECT_TRUE(View().IsModified());
 }
+
+// A file named on the command line relative to the folder the program was
+// started in is opened, remembered and recovered by its absolute path, unless
+// its folders' names would make the window read it as something else.
+TEST_F(AppTest, ACommandLinePathIsKeptAbsoluteWhereItReadsTheSame) {
+    const QDir root(m_dir.path());
+    for (const char* name : {"avi", "jpg", "bmp"}) {
+        if (root.path().toLower().contains(name))
+            GTEST_SKIP() << "the temporary folder's own name reads as a picture";
+    }
+    ASSERT_TRUE(root.mkpath("videos") && root.mkpath("avi_fotos"));
+    ASSERT_TRUE(
+        QFile::copy(QString(KVX_VIEW_FILM_DIR) + "/wide.mp4", root.filePath("videos/salto.mp4")));
+    ASSERT_TRUE(
+        QFile::copy(KVX_SAMPLE_DIR "/salto001.jpg", root.filePath("avi_fotos/salto001.jpg")));
+    const QString before = QDir::currentPath();
+    struct Case {
+        const char* folder;  // started in, below the temporary folder
+        const char* given;
+        const char* opened;  // "" for the given path kept
+    };
+    const Case cases[] = {
+        {"videos", "salto.mp4", "videos/salto.mp4"},
+        {".", "videos/../videos/salto.mp4", "videos/salto.mp4"},
+        // "avi" in the folder's name would make the picture a film.
+        {"avi_fotos", "salto001.jpg", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        ASSERT_TRUE(QDir::setCurrent(root.filePath(c.folder)));
+        const QString expected = *c.opened ? QDir::cleanPath(root.filePath(c.opened)) : c.given;
+        EXPECT_EQ(CVorApp::CommandLinePath(c.given), expected);
+    }
+    // Started in the films' folder on a film named alone: the view holds the
+    // whole path, so the recovery and "Recientes" find it from anywhere.
+    ASSERT_TRUE(QDir::setCurrent(root.filePath("videos")));
+    Start({"kinovex", "salto.mp4"});
+    QDir::setCurrent(before);
+    EXPECT_EQ(View().m_sourceKind, SourceKind::Film);
+    EXPECT_EQ(QString::fromStdString(View().m_imageOpenPath), root.filePath("videos/salto.mp4"));
+    ASSERT_FALSE(View().m_recentFiles.Entries().empty());
+    EXPECT_EQ(QString::fromStdString(View().m_recentFiles.Entries().front().path),
+              root.filePath("videos/salto.mp4"));
+}

@@ -27,23 +27,20 @@ TEST(FilmContainerIndexTest, TheIndexTableIsTheDemuxersPacketsOrThereIsNone) {
         int stream;  // the video stream
         bool fromIndex;
     };
-    for (const Case& c : {Case{"phone_h264_bf.mp4", 1, true},  // B-frames, sound before
-                          Case{"phone_hevc.mov", 0, true},     // open groups of pictures
-                          Case{"phone_edit.mp4", 0, true},     // an edit list between keys
-                          Case{"phone_negcts.mp4", 0, true},   // negative offsets
-                          Case{"phone_vfr.mp4", 0, true},      // a variable rate
-                          Case{"phone_240.mp4", 0, true},
-                          Case{"phone_rot90.mp4", 0, true},
-                          Case{"phone_mjpeg.mov", 0, true},  // no offsets at all
-                          Case{"phone_mpeg4.m4v", 0, true},  // MPEG-4 with B-frames
-                          Case{"phone_h264_nobf.mp4", 0, true},
-                          Case{"phone_edit_nobf.mp4", 0, true},
-                          Case{"far_bf.mp4", 0, true},
-                          Case{"phone_frag.mp4", 0, false},       // fragments
-                          Case{"phone_ctts_long.mp4", 0, false},  // tables that disagree
-                          Case{"phone_vp9.mkv", 0, false},        // cues: key frames only
-                          Case{"far_bf.mkv", 0, false},
-                          Case{"mpeg4_bf.avi", 0, false}}) {
+    for (const Case& c :
+         {Case{"phone_h264_bf.mp4", 1, true},  // B-frames, sound before
+          Case{"phone_hevc.mov", 0, true},     // open groups of pictures
+          Case{"phone_edit.mp4", 0, true},     // an edit list between keys
+          Case{"phone_negcts.mp4", 0, true},   // negative offsets
+          Case{"phone_vfr.mp4", 0, true},      // a variable rate
+          Case{"phone_240.mp4", 0, true}, Case{"phone_rot90.mp4", 0, true},
+          Case{"phone_mjpeg.mov", 0, true},  // no offsets at all
+          Case{"phone_mpeg4.m4v", 0, true},  // MPEG-4 with B-frames
+          Case{"phone_h264_nobf.mp4", 0, true}, Case{"phone_edit_nobf.mp4", 0, true},
+          Case{"far_bf.mp4", 0, true}, Case{"phone_frag.mp4", 0, false},  // fragments
+          Case{"phone_ctts_long.mp4", 0, false},                          // tables that disagree
+          Case{"phone_vp9.mkv", 0, false},                                // cues: key frames only
+          Case{"far_bf.mkv", 0, false}, Case{"mpeg4_bf.avi", 0, false}}) {
         SCOPED_TRACE(c.file);
         std::vector<PacketStamp> table;
         ASSERT_EQ(IndexPacketStamps(FilmPath(c.file), c.stream, kMaxFilmPackets, table),

@@ -56,8 +56,8 @@ void ExpectNumberingOfTheWholeTable(const std::string& path, bool walkFails) {
 }
 
 TEST(MatroskaWalkTest, TheWalkGivesTheDemuxersPacketsAndTheScanTakesIt) {
-    for (const char* file : {"phone_vp9.mkv", "phone_av1.mkv", "phone_cut.mkv", "far_bf.mkv",
-                             "hostile_h264.mkv"}) {
+    for (const char* file :
+         {"phone_vp9.mkv", "phone_av1.mkv", "phone_cut.mkv", "far_bf.mkv", "hostile_h264.mkv"}) {
         SCOPED_TRACE(file);
         std::vector<PacketStamp> walked;
         ASSERT_TRUE(WalkMatroskaBlocks(FilmPath(file), kMaxFilmPackets, nullptr, walked));
@@ -70,10 +70,45 @@ TEST(MatroskaWalkTest, TheWalkGivesTheDemuxersPacketsAndTheScanTakesIt) {
             ASSERT_FALSE(scanned[i].discard) << i;
         }
         // Within its budget, or not at all.
-        EXPECT_FALSE(
-            WalkMatroskaBlocks(FilmPath(file), walked.size() - 1, nullptr, walked));
+        EXPECT_FALSE(WalkMatroskaBlocks(FilmPath(file), walked.size() - 1, nullptr, walked));
         ExpectNumberingOfTheWholeTable(FilmPath(file), false);
     }
+}
+
+// The walk goes in parts split where the cues name clusters; cues that name
+// a place a byte off a cluster's start leave it to walk in one part.
+TEST(MatroskaWalkTest, CuesOffTheClustersStillGiveTheDemuxersPackets) {
+    Bytes film = ReadAll(FilmPath("far_bf.mkv"));
+    std::size_t cues = 0;
+    for (std::size_t i = film.size() - 4; i > 0 && cues == 0; --i) {
+        if (film[i] == '\x1C' && film[i + 1] == '\x53' && film[i + 2] == '\xBB' &&
+            film[i + 3] == '\x6B')
+            cues = i;
+    }
+    ASSERT_NE(cues, 0u);
+    // Every cue's cluster position one byte further.
+    int moved = 0;
+    for (std::size_t i = cues; i + 2 < film.size(); ++i) {
+        if (film[i] == '\xF1' && (film[i + 1] & '\x80') != 0) {
+            const std::size_t last = i + 1 + static_cast<std::size_t>(film[i + 1] & 0x7F);
+            if (last < film.size()) {
+                film[last] = static_cast<char>(film[last] + 1);
+                ++moved;
+            }
+        }
+    }
+    ASSERT_GE(moved, 8);
+    const std::string path = WriteTemp("cues_off.mkv", film);
+    std::vector<PacketStamp> walked;
+    ASSERT_TRUE(WalkMatroskaBlocks(path, kMaxFilmPackets, nullptr, walked));
+    std::vector<PacketStamp> scanned;
+    ASSERT_TRUE(ScanPacketStamps(path, 0, scanned));
+    ASSERT_EQ(walked.size(), scanned.size());
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+        ASSERT_EQ(walked[i].pts, scanned[i].pts) << i;
+        ASSERT_EQ(walked[i].key, scanned[i].key) << i;
+    }
+    std::remove(path.c_str());
 }
 
 TEST(MatroskaWalkTest, AFilmCutShortOrDamagedIsScannedAsBefore) {

@@ -1,9 +1,15 @@
 #include "image/picture_scaler.h"
 
+#include "image/jpeg_reader.h"
+#include "support/jpeg_writer.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -75,6 +81,53 @@ TEST(PictureScaler, AScalerKeptAcrossPicturesAndPlacementsScalesAsAFreshOne) {
         EXPECT_EQ(got.stride, want.stride);
         EXPECT_TRUE(got.rows == want.rows) << s.w << "x" << s.h << " at " << s.at.scale;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScalingWhileMade, AJpegScaledWhileDecodedIsTheDecodedPictureScaled) {
+    // Colour and grey (decoded row by row), then a file that is no JPEG:
+    // nothing scaled is left for it.
+    TempFolder folder;
+    RecordingSink sink;
+    ScalingWhileMade scaling;
+    const PicturePlacement at{0.4375, 3.5, -2.25, Rect{0, 0, 300, 200}};
+    int index = 0;
+    for (int components : {3, 1, 3}) {
+        const int w = 601, h = 333;
+        std::vector<std::uint8_t> samples =
+            Noise(static_cast<std::size_t>(w) * h * components, 40u + components);
+        JpegSettings settings;
+        settings.components = components;
+        const std::string path = folder / ("picture" + std::to_string(index++) + ".jpg");
+        ASSERT_TRUE(WriteJpeg(path, w, h, samples, settings));
+        scaling.ScaleTo(at);
+        int width = 0, height = 0;
+        const PixelBlock pixels =
+            ReadJpegAsDib(path, width, height, sink, nullptr, nullptr, &scaling);
+        ASSERT_TRUE(pixels);
+        ScaledPart want;
+        PictureScaler fresh;
+        fresh.Scale(PictureRows{pixels.get(), width, height, width * 3, 0}, at, want);
+        const ScaledPart* got = scaling.Scaled(at);
+        ASSERT_NE(got, nullptr) << components;
+        EXPECT_EQ(got->at, want.at);
+        EXPECT_TRUE(got->rows == want.rows) << components;
+        EXPECT_EQ(scaling.Scaled(PicturePlacement{0.5, 0, 0, at.client}), nullptr);
+    }
+    EXPECT_EQ(scaling.Count(), 3);
+    const std::string junk = folder / "junk.jpg";
+    {
+        std::ofstream out(junk, std::ios::binary);
+        out << "no picture at all";
+    }
+    scaling.ScaleTo(at);
+    int width = 0, height = 0;
+    EXPECT_FALSE(ReadJpegAsDib(junk, width, height, sink, nullptr, nullptr, &scaling));
+    EXPECT_EQ(scaling.Scaled(at), nullptr);
+    EXPECT_EQ(scaling.Count(), 3);
 }
 
 }  // namespace

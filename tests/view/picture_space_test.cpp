@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/canvases.h"
+#include "support/jpeg_writer.h"
 #include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "tracking/flight_scene.h"
@@ -234,6 +235,73 @@ TEST_F(PictureSpaceTest, WithoutAPictureZoomAndPanDoNothing) {
     ClickAndPaint(17, 29);
     EXPECT_EQ(view->m_figures[0][0], (Point{17, 29}));
     EXPECT_EQ(view->m_origin, (Point{0, 768}));
+}
+
+TEST_F(PictureSpaceTest, AFittedJpegSequenceShowsEachPictureScaledExactlyAsItWasDecoded) {
+    // Pictures larger than the view, stepped through with "Avance": every
+    // picture shown is, byte for byte, the picture as decoded scaled to the
+    // view's transform, whether it was scaled while it was decoded (all of
+    // the same size) or when it was drawn (one of another size, refitted, and
+    // one in grey, decoded row by row).
+    UseClient(640, 400);
+    view = std::make_unique<CVorView>(platform);
+    struct Member {
+        int w, h, components;
+    };
+    const Member members[] = {{800, 500, 3}, {800, 500, 3}, {800, 500, 1},
+                              {800, 500, 3}, {900, 700, 3}, {900, 700, 3}};
+    std::uint32_t seed = 99;
+    int index = 1;
+    for (const Member& m : members) {
+        char name[32];
+        std::snprintf(name, sizeof name, "paso%03d.jpg", index++);
+        const std::string path = folder / name;
+        std::vector<std::uint8_t> samples(static_cast<std::size_t>(m.w) * m.h * m.components);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            samples[i] = static_cast<std::uint8_t>((i / 7 % 251) ^ (seed >> 28));
+        }
+        JpegSettings settings;
+        settings.components = m.components;
+        ASSERT_TRUE(WriteJpeg(path, m.w, m.h, samples, settings));
+    }
+    platform.QueuePath("OpenGraphic", true, folder / "paso001.jpg");
+    view->OnCommand(cmd::kOpenGraphic);
+    Paint();
+    int shown = 0;
+    for (int step = 0; step < 6; ++step) {
+        ASSERT_GT(view->m_imageWidth, 0) << "step " << step;
+        ASSERT_LT(view->m_viewTransform.scale, 1.0);
+        view->FullRedraw();
+        PictureCanvas canvas;
+        platform.repaint.PaintPending([&](const RepaintArea&) { view->OnDraw(canvas); });
+        ASSERT_EQ(canvas.pictures.size(), 1u) << "step " << step;
+        const DrawnPicture& drawn = canvas.pictures[0];
+        ScaledPart want;
+        ScaledPicture::Build(PictureRows{view->m_pixels.get(), view->m_imageWidth,
+                                         view->m_imageHeight, view->m_imageWidth * 3, 0},
+                             view->m_viewTransform, platform.ClientRect(), want);
+        ASSERT_EQ((Rect{drawn.x, drawn.y, drawn.x + drawn.width, drawn.y + drawn.height}), want.at)
+            << "step " << step;
+        for (int row = 0; row < drawn.height; ++row) {
+            ASSERT_EQ(std::memcmp(drawn.bits.data() + static_cast<std::size_t>(row) * drawn.stride,
+                                  want.rows.data() + static_cast<std::size_t>(row) * want.stride,
+                                  static_cast<std::size_t>(drawn.width) * 3),
+                      0)
+                << "step " << step << " row " << row;
+        }
+        ++shown;
+        if (step < 5) {
+            view->OnCommand(cmd::kNextImage);
+            Paint();
+        }
+    }
+    EXPECT_EQ(shown, 6);
+    // All but the first (opened before it was fitted) were scaled as they
+    // were decoded; the view scaled only that one and the first of another
+    // size (scaled while decoded to the fit of the size before).
+    EXPECT_EQ(view->m_stillScaling.Count(), 5);
+    EXPECT_EQ(view->m_scaledPicture.Builds(), 2);
 }
 
 }  // namespace
