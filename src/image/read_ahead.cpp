@@ -398,9 +398,15 @@ void ReadAhead::ScalerLoop() {
 void ReadAhead::ScaleFor(const PicturePlacement& at) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (at == m_placement)
+        // A scaled picture is at most the client area: one for every slot
+        // must stay within kScaledBytes, or nothing is scaled ahead.
+        const std::int64_t slotBytes = static_cast<std::int64_t>(std::max(at.client.Width(), 0)) *
+                                       std::max(at.client.Height(), 0) * 3;
+        const bool fits = slotBytes * static_cast<std::int64_t>(m_slots.size()) <= kScaledBytes;
+        const PicturePlacement wanted = fits ? at : PicturePlacement{0.0, 0.0, 0.0, Rect{}};
+        if (wanted == m_placement)
             return;
-        m_placement = at;
+        m_placement = wanted;
     }
     m_wake.notify_all();
 }

@@ -193,6 +193,15 @@ TEST_F(FilmModuleTest, PicturesScaledAheadAreThePicturesScaledAsTheyAreDrawn) {
             ASSERT_NE(drawn, nullptr);
             EXPECT_EQ(drawn->scaled, nullptr);
         }
+        // A client area whose scaled pictures would take too much memory:
+        // nothing is scaled ahead either.
+        const PicturePlacement huge{1.5, 0, 0, Rect{0, 0, 16000, 9000}};
+        for (int f = 60; f < 70; ++f) {
+            Film().ScaleFor(huge);
+            const DrawnFilmPicture* drawn = AviFrame(Film(), f);
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->scaled, nullptr);
+        }
         Film().WaitForReadAhead();
         EXPECT_EQ(Film().ScaledAhead(), before) << name;
         AviClose(Film());
