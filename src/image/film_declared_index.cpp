@@ -137,16 +137,17 @@ private:
             if (Is(f + 8, "vide"))
                 m_track.video = true;
         } else if (Is(type, "stsz") && ReadAt(body, f, 12)) {
+            // A second table of a track counts with the larger number.
             m_track.constantSize = Be32(f + 4);
-            m_track.samples = Be32(f + 8);
+            m_track.samples = std::max<std::int64_t>(m_track.samples, Be32(f + 8));
             if (m_track.constantSize == 0)
                 CheckTable(m_track.samples, 4, payload - 12);
         } else if (Is(type, "stz2") && ReadAt(body, f, 12)) {
-            m_track.samples = Be32(f + 8);
+            m_track.samples = std::max<std::int64_t>(m_track.samples, Be32(f + 8));
             const int bits = f[7];
             CheckTable((m_track.samples * std::max(bits, 4) + 7) / 8, 1, payload - 12);
         } else if ((Is(type, "stco") || Is(type, "co64")) && ReadAt(body, f, 8)) {
-            m_track.chunks = Be32(f + 4);
+            m_track.chunks = std::max<std::int64_t>(m_track.chunks, Be32(f + 4));
             CheckTable(m_track.chunks, Is(type, "co64") ? 8 : 4, payload - 8);
         } else if (Is(type, "stts") && ReadAt(body, f, 8)) {
             m_track.timeEntries = Be32(f + 4);
@@ -160,6 +161,8 @@ private:
             ReadPairs(body + 8, Be32(f + 4), payload - 8, m_track.offsets);
         } else if (IsCountedTable(type) && ReadAt(body, f, 8)) {
             CheckTable(Be32(f + 4), TableEntryBytes(type), payload - 8);
+            if (Is(type, "stsd") && depth < kMaxDepth)
+                SampleEntries(body + 8, Be32(f + 4), end, depth + 1);
         } else if (Is(type, "elst") && ReadAt(body, f, 8)) {
             CheckTable(Be32(f + 4), f[0] == 1 ? 20 : 12, payload - 8);
         } else if (Is(type, "sbgp") && ReadAt(body, f, 12) &&
@@ -195,6 +198,25 @@ private:
             const std::int64_t fixed = 8 + ((flags & 0x1) ? 4 : 0) + ((flags & 0x4) ? 4 : 0);
             CheckTable(count, perSample, payload - fixed);
             m_result.indexEntries += count;
+        }
+    }
+
+    // The sample descriptions from `at`, up to `count` of them within `end`:
+    // the demuxer reads the boxes that follow each description's fixed
+    // fields as boxes of any kind, tables included. The fields' length
+    // depends on the kind of description (data, sound of version 0, 1 or
+    // 2, pictures), so the boxes are looked for after each.
+    void SampleEntries(std::int64_t at, std::int64_t count, std::int64_t end, int depth) {
+        for (std::int64_t i = 0; i < count && at + 16 <= end; ++i) {
+            std::uint8_t head[4];
+            if (!ReadAt(at, head, 4) || Be32(head) < 16)
+                return;
+            const std::int64_t entryEnd = std::min(at + std::int64_t{Be32(head)}, end);
+            for (const std::int64_t fields : {16, 36, 52, 72, 86}) {
+                if (at + fields + 8 <= entryEnd)
+                    Walk(at + fields, entryEnd, depth);
+            }
+            at = entryEnd;
         }
     }
 

@@ -17,6 +17,7 @@
 
 #include "image/avi_source.h"
 #include "image/film_declared_index.h"
+#include "image/film_packet_scan.h"
 #include "image/film_read_bound.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
@@ -64,6 +65,25 @@ std::size_t FindBox(const Bytes& b, const char* type) {
     }
     ADD_FAILURE() << "no box " << type;
     return 0;
+}
+
+// Puts `box` at the end of the box reached by the first box of each type
+// of `chain` in turn (each found inside the one before it), and makes every
+// box of the chain that much longer.
+void AppendInsideBox(Bytes& b, const std::vector<const char*>& chain, const Bytes& box) {
+    std::vector<std::size_t> at;
+    std::size_t from = 4;
+    for (const char* type : chain) {
+        const auto found = std::search(b.begin() + static_cast<long>(from), b.end(), type, type + 4);
+        ASSERT_NE(found, b.end()) << "no box " << type;
+        from = static_cast<std::size_t>(found - b.begin()) + 4;
+        at.push_back(from - 8);
+    }
+    const std::size_t end = at.back() + Be32(b, at.back());
+    ASSERT_LE(end, b.size());
+    b.insert(b.begin() + static_cast<long>(end), box.begin(), box.end());
+    for (const std::size_t a : at)
+        PutBe32(b, a, Be32(b, a) + static_cast<std::uint32_t>(box.size()));
 }
 
 // Every picture forward, then a jump back, is FFmpeg's own decode; past the
@@ -138,7 +158,8 @@ TEST(HostileFilmTest, RunOfZerosOrJunkAfterTheFilmEndsTheScanQuickly) {
 
 // MP4 tables that declare far more than the file holds (a few kilobytes
 // declaring 80 million pictures, a run of samples declaring as many, in its
-// box or past a box that says it is empty, a chunk table longer than its box) are refused with the open-failure
+// box or past a box that says it is empty, a table of as many hidden in a
+// sample description, a chunk table longer than its box) are refused with the open-failure
 // message before a demuxer makes an index entry for each: memory stays
 // flat. Films whose tables are as they should be open, sound indexed by
 // chunks (1.44 million PCM samples), fragments and a composition-offset
@@ -174,6 +195,17 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
              PutBe32(b, trun + 12, kDeclared);
          },
          false},
+        // A sync-sample table inside the picture's sample description, of
+        // 80 million entries: the demuxer reads the boxes there too.
+        {"sync_table_80M_in_the_sample_description", "hostile_count.mp4",
+         [](Bytes& b) {
+             Bytes stss(16, 0);
+             PutBe32(stss, 0, 16);
+             std::copy_n("stss", 4, stss.begin() + 4);
+             PutBe32(stss, 12, kDeclared);
+             AppendInsideBox(b, {"moov", "trak", "mdia", "minf", "stbl", "stsd", "avc1"}, stss);
+         },
+         false},
         {"chunk_table_longer_than_its_box", "hostile_count.mp4",
          [](Bytes& b) { PutBe32(b, FindBox(b, "stco") + 12, kDeclared); }, false},
         // Composition offsets of a billion samples, in one entry that fits
@@ -192,6 +224,8 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
         WriteAll(path, bytes);
         if (!ResetPeakResident())
             GTEST_SKIP() << "peak memory cannot be reset here";
+        // Refused by what the tables declare, not by what the demuxer made.
+        EXPECT_EQ(DeclaredIndexFits(path, static_cast<std::int64_t>(kMaxFilmPackets)), c.opens);
         const std::int64_t before = PeakResidentBytes();
         FilmSource film;
         RecordingSink sink;
