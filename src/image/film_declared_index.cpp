@@ -61,7 +61,7 @@ public:
         while (at + 8 <= to) {
             // More boxes than a film has: the demuxer would read on, so the
             // file is refused rather than counted in part.
-            if (++m_boxes > kMaxBoxes) {
+            if (++m_boxes > kMaxDeclaredBoxes) {
                 m_result.tablesFitTheirBoxes = false;
                 return;
             }
@@ -96,7 +96,6 @@ public:
     }
 
 private:
-    static constexpr int kMaxBoxes = 1 << 20;
     static constexpr int kMaxDepth = 16;
 
     // An ISO meta box has a version and flags before its children, a

@@ -12,6 +12,11 @@
 // 48 MiB of FFmpeg's index.
 inline constexpr std::int64_t kMaxIndexEntries = std::int64_t{2} << 20;
 
+// Boxes read of one file: a film of more is refused (the demuxer would read
+// on past what was counted). A film of a fragment a picture has some seven
+// boxes a picture.
+inline constexpr int kMaxDeclaredBoxes = 1 << 20;
+
 struct DeclaredIndex {
     bool isoFile = false;             // an MP4 or MOV box structure was found
     std::int64_t videoSamples = 0;    // the largest video track's declared samples

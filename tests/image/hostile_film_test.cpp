@@ -247,6 +247,25 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
     ExpectEveryPicture(film, LoadReference("hostile_h264"));
 }
 
+// A fragmented film followed by a run of empty boxes: a few are read past,
+// but a film of more boxes than the declared index reads is refused, since
+// the demuxer would read on to boxes that were never counted.
+TEST(HostileFilmTest, FilmOfMoreBoxesThanAreCountedIsRefused) {
+    const Bytes film = ReadAll(FilmPath("hostile_frag.mp4"));
+    ASSERT_FALSE(film.empty());
+    for (const auto& [boxes, fits] : {std::pair{16, true}, {kMaxDeclaredBoxes, false}}) {
+        SCOPED_TRACE(boxes);
+        Bytes bytes = film;
+        const Bytes free = {0, 0, 0, 8, 'f', 'r', 'e', 'e'};
+        for (int i = 0; i < boxes; ++i)
+            bytes.insert(bytes.end(), free.begin(), free.end());
+        const std::string path = TempFilm("boxes_" + std::to_string(boxes) + ".mp4");
+        WriteAll(path, bytes);
+        EXPECT_EQ(DeclaredIndexFits(path, static_cast<std::int64_t>(kMaxFilmPackets)), fits);
+        std::remove(path.c_str());
+    }
+}
+
 // A film that declares 160 x 120 and holds pictures of 4000 x 4000 from
 // picture 10 on: its first ten pictures are shown, then the film stops with
 // its message, told once; no buffer is made at the real size, and what the
