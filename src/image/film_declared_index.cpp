@@ -29,6 +29,16 @@ bool IsContainer(const std::uint8_t* type) {
     return false;
 }
 
+// Boxes of tables the demuxer makes from their counts.
+bool IsTable(const std::uint8_t* type) {
+    for (const char* name : {"stsz", "stz2", "stco", "co64", "stts", "ctts", "stsc", "stss", "stps",
+                             "stsd", "saio", "saiz", "elst", "sbgp", "tfra", "trun"}) {
+        if (Is(type, name))
+            return true;
+    }
+    return false;
+}
+
 // One track's tables, as far as the index is concerned.
 struct Track {
     bool video = false;
@@ -83,8 +93,10 @@ public:
             if (size < headerSize || size > std::numeric_limits<std::int64_t>::max() / 2)
                 return;
             const std::int64_t end = std::min(at + size, to);
-            if (IsContainer(head + 4))
-                m_result.isoFile = m_result.isoFile || Is(head + 4, "moov") || Is(head + 4, "moof");
+            // The demuxer reads a track or a table wherever it lies, a
+            // film's header or not around it.
+            if (IsContainer(head + 4) || IsTable(head + 4))
+                m_result.isoFile = true;
             Box(head + 4, at + headerSize, end, depth);
             at = end;
         }

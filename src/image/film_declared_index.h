@@ -18,7 +18,7 @@ inline constexpr std::int64_t kMaxIndexEntries = std::int64_t{2} << 20;
 inline constexpr int kMaxDeclaredBoxes = 1 << 20;
 
 struct DeclaredIndex {
-    bool isoFile = false;             // an MP4 or MOV box structure was found
+    bool isoFile = false;             // a box of a track or a table was found
     std::int64_t videoSamples = 0;    // the largest video track's declared samples
     std::int64_t indexEntries = 0;    // the entries its header makes, all tracks
     bool tablesFitTheirBoxes = true;  // no table declares more than its box holds

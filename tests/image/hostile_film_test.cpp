@@ -172,16 +172,25 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
         std::function<void(Bytes&)> edit;
         bool opens;
     };
+    const auto declare80M = [](Bytes& b) {
+        const std::size_t stts = FindBox(b, "stts");
+        const std::size_t stsz = FindBox(b, "stsz");
+        const std::size_t stsc = FindBox(b, "stsc");
+        PutBe32(b, stts + 16, kDeclared);           // the first entry's samples
+        PutBe32(b, stsz + 12, Be32(b, stsz + 20));  // one size for all samples
+        PutBe32(b, stsz + 16, kDeclared);           // of 80 million
+        PutBe32(b, stsc + 20, kDeclared);           // all in the one chunk
+    };
     const Case cases[] = {
-        {"sample_tables_80M", "hostile_count.mp4",
-         [](Bytes& b) {
-             const std::size_t stts = FindBox(b, "stts");
-             const std::size_t stsz = FindBox(b, "stsz");
-             const std::size_t stsc = FindBox(b, "stsc");
-             PutBe32(b, stts + 16, kDeclared);           // the first entry's samples
-             PutBe32(b, stsz + 12, Be32(b, stsz + 20));  // one size for all samples
-             PutBe32(b, stsz + 16, kDeclared);           // of 80 million
-             PutBe32(b, stsc + 20, kDeclared);           // all in the one chunk
+        {"sample_tables_80M", "hostile_count.mp4", declare80M, false},
+        // The same tables with no film header around them (its box made an
+        // empty one): the demuxer reads the track all the same.
+        {"sample_tables_80M_outside_a_film_header", "hostile_count.mp4",
+         [&](Bytes& b) {
+             declare80M(b);
+             const std::size_t moov = FindBox(b, "moov");
+             PutBe32(b, moov, 8);
+             std::copy_n("free", 4, b.begin() + static_cast<long>(moov) + 4);
          },
          false},
         {"fragment_run_80M", "hostile_frag.mp4",
