@@ -143,7 +143,12 @@ private:
                 Walk(body + (Is(type, "meta") ? MetaSkip(body, end) : 0), end, depth + 1);
             return;
         }
-        if (Is(type, "hdlr") && ReadAt(body, f, 12)) {
+        if (Is(type, "cmov")) {
+            // A compressed film header: the demuxer inflates it and reads
+            // tables that cannot be counted here.
+            m_result.isoFile = true;
+            m_result.compressedHeader = true;
+        } else if (Is(type, "hdlr") && ReadAt(body, f, 12)) {
             // MOV has a second handler, of the data, in the media information.
             if (Is(f + 8, "vide"))
                 m_track.video = true;
@@ -337,7 +342,8 @@ bool DeclaredIndexFits(const std::string& path, std::int64_t maxVideoSamples) {
     const DeclaredIndex declared = ReadDeclaredIndex(path);
     if (!declared.isoFile)
         return true;
-    return declared.tablesFitTheirBoxes && declared.videoSamples <= maxVideoSamples &&
+    return declared.tablesFitTheirBoxes && !declared.compressedHeader &&
+           declared.videoSamples <= maxVideoSamples &&
            declared.indexEntries <= kMaxIndexEntries;
 }
 

@@ -22,6 +22,7 @@ struct DeclaredIndex {
     std::int64_t videoSamples = 0;    // the largest video track's declared samples
     std::int64_t indexEntries = 0;    // the entries its header makes, all tracks
     bool tablesFitTheirBoxes = true;  // no table declares more than its box holds
+    bool compressedHeader = false;    // a compressed film header, not counted
 };
 
 // Reads the box structure of the file at `path` (box headers and the counts
@@ -29,7 +30,9 @@ struct DeclaredIndex {
 DeclaredIndex ReadDeclaredIndex(const std::string& path);
 
 // True when the file's declared index is within `maxVideoSamples` pictures
-// and kMaxIndexEntries entries (or it is no MP4 or MOV file).
+// and kMaxIndexEntries entries (or it is no MP4 or MOV file); false for a
+// compressed film header (old QuickTime), whose tables cannot be counted
+// before the demuxer inflates them.
 bool DeclaredIndexFits(const std::string& path, std::int64_t maxVideoSamples);
 
 // The decoding timestamps (from the first, in the track's time scale) and

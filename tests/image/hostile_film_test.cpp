@@ -86,6 +86,43 @@ void AppendInsideBox(Bytes& b, const std::vector<const char*>& chain, const Byte
         PutBe32(b, a, Be32(b, a) + static_cast<std::uint32_t>(box.size()));
 }
 
+// The film header (moov) made an old QuickTime compressed one: the header
+// kept whole in a zlib stream of one stored block, in a cmov box.
+void CompressFilmHeader(Bytes& b) {
+    const std::size_t moov = FindBox(b, "moov");
+    const Bytes header(b.begin() + static_cast<long>(moov),
+                       b.begin() + static_cast<long>(moov + Be32(b, moov)));
+    ASSERT_LT(header.size(), 65536u);
+    const auto length = static_cast<std::uint16_t>(header.size());
+    Bytes zlib = {0x78, 0x01, 0x01, static_cast<std::uint8_t>(length),
+                  static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(~length),
+                  static_cast<std::uint8_t>(~length >> 8)};
+    zlib.insert(zlib.end(), header.begin(), header.end());
+    std::uint32_t a = 1, c = 0;  // Adler-32
+    for (const std::uint8_t byte : header) {
+        a = (a + byte) % 65521;
+        c = (c + a) % 65521;
+    }
+    zlib.resize(zlib.size() + 4);
+    PutBe32(zlib, zlib.size() - 4, (c << 16) | a);
+    auto box = [](const char* type, const Bytes& body) {
+        Bytes out(8);
+        PutBe32(out, 0, static_cast<std::uint32_t>(8 + body.size()));
+        std::copy_n(type, 4, out.begin() + 4);
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    };
+    Bytes cmvd(4);
+    PutBe32(cmvd, 0, static_cast<std::uint32_t>(header.size()));
+    cmvd.insert(cmvd.end(), zlib.begin(), zlib.end());
+    Bytes cmov = box("dcom", {'z', 'l', 'i', 'b'});
+    const Bytes data = box("cmvd", cmvd);
+    cmov.insert(cmov.end(), data.begin(), data.end());
+    const Bytes compressed = box("moov", box("cmov", cmov));
+    b.erase(b.begin() + static_cast<long>(moov), b.begin() + static_cast<long>(moov + header.size()));
+    b.insert(b.begin() + static_cast<long>(moov), compressed.begin(), compressed.end());
+}
+
 // Every picture forward, then a jump back, is FFmpeg's own decode; past the
 // last one there is none.
 void ExpectEveryPicture(FilmReader& film, const Reference& ref) {
@@ -213,6 +250,14 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
              std::copy_n("stss", 4, stss.begin() + 4);
              PutBe32(stss, 12, kDeclared);
              AppendInsideBox(b, {"moov", "trak", "mdia", "minf", "stbl", "stsd", "avc1"}, stss);
+         },
+         false},
+        // The same tables in a compressed film header, which only the
+        // demuxer inflates.
+        {"sample_tables_80M_in_a_compressed_film_header", "hostile_count.mp4",
+         [&](Bytes& b) {
+             declare80M(b);
+             CompressFilmHeader(b);
          },
          false},
         {"chunk_table_longer_than_its_box", "hostile_count.mp4",
