@@ -221,14 +221,26 @@ private:
     // the demuxer reads the boxes that follow each description's fixed
     // fields as boxes of any kind, tables included. The fields' length
     // depends on the kind of description (data, sound of version 0, 1 or
-    // 2, pictures), so the boxes are looked for after each.
+    // 2, pictures, pictures with a colour table), so the boxes are looked
+    // for after each.
     void SampleEntries(std::int64_t at, std::int64_t count, std::int64_t end, int depth) {
         for (std::int64_t i = 0; i < count && at + 16 <= end; ++i) {
             std::uint8_t head[4];
             if (!ReadAt(at, head, 4) || Be32(head) < 16)
                 return;
             const std::int64_t entryEnd = std::min(at + std::int64_t{Be32(head)}, end);
-            for (const std::int64_t fields : {16, 36, 52, 72, 86}) {
+            // A picture's colour table: its first and last colour, eight
+            // bytes each.
+            std::int64_t palette = 94;
+            std::uint8_t colours[8];
+            if (ReadAt(at + 86, colours, 8)) {
+                const std::int64_t first = Be32(colours);
+                const std::int64_t last = (colours[6] << 8) | colours[7];
+                if (first <= last && last <= 255)
+                    palette += 8 * (last - first + 1);
+            }
+            for (const std::int64_t fields : {std::int64_t{16}, std::int64_t{36}, std::int64_t{52},
+                                              std::int64_t{72}, std::int64_t{86}, palette}) {
                 if (at + fields + 8 <= entryEnd)
                     Walk(at + fields, entryEnd, depth);
             }

@@ -67,10 +67,11 @@ std::size_t FindBox(const Bytes& b, const char* type) {
     return 0;
 }
 
-// Puts `box` at the end of the box reached by the first box of each type
-// of `chain` in turn (each found inside the one before it), and makes every
-// box of the chain that much longer.
-void AppendInsideBox(Bytes& b, const std::vector<const char*>& chain, const Bytes& box) {
+// Puts `box` into the box reached by the first box of each type of `chain`
+// in turn (each found inside the one before it), `offset` bytes after its
+// start (0: at its end), and makes every box of the chain that much longer.
+void InsertInsideBox(Bytes& b, const std::vector<const char*>& chain, const Bytes& box,
+                     std::size_t offset = 0) {
     std::vector<std::size_t> at;
     std::size_t from = 4;
     for (const char* type : chain) {
@@ -79,7 +80,7 @@ void AppendInsideBox(Bytes& b, const std::vector<const char*>& chain, const Byte
         from = static_cast<std::size_t>(found - b.begin()) + 4;
         at.push_back(from - 8);
     }
-    const std::size_t end = at.back() + Be32(b, at.back());
+    const std::size_t end = offset != 0 ? at.back() + offset : at.back() + Be32(b, at.back());
     ASSERT_LE(end, b.size());
     b.insert(b.begin() + static_cast<long>(end), box.begin(), box.end());
     for (const std::size_t a : at)
@@ -249,7 +250,24 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
              PutBe32(stss, 0, 16);
              std::copy_n("stss", 4, stss.begin() + 4);
              PutBe32(stss, 12, kDeclared);
-             AppendInsideBox(b, {"moov", "trak", "mdia", "minf", "stbl", "stsd", "avc1"}, stss);
+             InsertInsideBox(b, {"moov", "trak", "mdia", "minf", "stbl", "stsd", "avc1"}, stss);
+         },
+         false},
+        // The same after a colour table of four colours (a picture of 8
+        // bits a pixel whose description holds its table).
+        {"sync_table_80M_after_a_colour_table", "hostile_count.mp4",
+         [](Bytes& b) {
+             Bytes table(8 + 4 * 8 + 16, 0);
+             table[5] = 0x80;  // flags; colours 0 to 3
+             table[7] = 3;
+             PutBe32(table, 40, 16);
+             std::copy_n("stss", 4, table.begin() + 44);
+             PutBe32(table, 52, kDeclared);
+             const std::vector<const char*> chain = {"moov", "trak", "mdia", "minf",
+                                                     "stbl", "stsd", "avc1"};
+             InsertInsideBox(b, chain, table, 86);
+             const std::size_t avc1 = FindBox(b, "stsd") + 16;
+             PutBe32(b, avc1 + 82, 8 << 16);  // 8 bits a pixel, colour table 0
          },
          false},
         // The same tables in a compressed film header, which only the
