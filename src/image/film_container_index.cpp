@@ -47,16 +47,24 @@ bool ContainerIndexTable(AVFormatContext* format, int stream, const std::string&
             return false;
         }
         const auto at = static_cast<std::size_t>(i);
-        if (i == 0)
-            shift = entry->timestamp - samples.dts[0];
+        // Stamps of the file's own numbers: any that would not fit the
+        // stamp's range leave the film to the scan.
+        std::int64_t entryShift = 0;
         PacketStamp p;
         p.dts = entry->timestamp;
-        p.pts = entry->timestamp + (samples.hasOffsets ? samples.offsets[at] : 0);
+        if (__builtin_sub_overflow(entry->timestamp, samples.dts[at], &entryShift) ||
+            __builtin_add_overflow(entry->timestamp,
+                                   std::int64_t{samples.hasOffsets ? samples.offsets[at] : 0},
+                                   &p.pts)) {
+            table.clear();
+            return false;
+        }
+        if (i == 0)
+            shift = entryShift;
         p.hasPts = p.hasDts = true;
         p.key = (entry->flags & AVINDEX_KEYFRAME) != 0;
         p.discard = (entry->flags & AVINDEX_DISCARD_FRAME) != 0;
-        if (entry->timestamp - samples.dts[at] != shift ||
-            (!table.empty() && p.dts <= table.back().dts)) {
+        if (entryShift != shift || (!table.empty() && p.dts <= table.back().dts)) {
             table.clear();
             return false;
         }
@@ -85,10 +93,14 @@ bool TableMatchesPackets(std::vector<PacketStamp>& table, const std::vector<Pack
     }
     // The demuxer adds a shift of its own to every composition offset (when
     // some are negative): the first packet shows it.
-    const std::int64_t shift = first[0].pts - table[0].pts;
+    std::int64_t shift = 0;
+    if (__builtin_sub_overflow(first[0].pts, table[0].pts, &shift))
+        return false;
     std::vector<PacketStamp> placed = table;
-    for (PacketStamp& p : placed)
-        p.pts += shift;
+    for (PacketStamp& p : placed) {
+        if (__builtin_add_overflow(p.pts, shift, &p.pts))
+            return false;
+    }
     for (std::size_t i = 0; i < first.size(); ++i) {
         if (!SameStamp(first[i], placed[i]))
             return false;

@@ -17,10 +17,22 @@ bool Is(const std::uint8_t* type, const char* name) {
     return std::memcmp(type, name, 4) == 0;
 }
 
-// Boxes whose children are boxes, on the way to the sample tables and the
-// fragments' runs.
+// Boxes whose children the demuxer reads as boxes, wherever they lie: a
+// table or a fragment's run inside any of them is read, and counted here.
 bool IsContainer(const std::uint8_t* type) {
-    for (const char* name : {"moov", "trak", "mdia", "minf", "stbl", "moof", "traf", "mfra"}) {
+    for (const char* name : {"moov", "trak", "mdia", "minf", "stbl", "moof", "traf", "mfra",
+                             "mvex", "edts", "dinf", "udta", "tref", "ilst", "sinf", "schi",
+                             "wave", "clip", "matt", "rmra", "rmda", "tapt", "ipro", "meta"}) {
+        if (Is(type, name))
+            return true;
+    }
+    return false;
+}
+
+// Boxes of tables the demuxer makes from their counts.
+bool IsTable(const std::uint8_t* type) {
+    for (const char* name : {"stsz", "stz2", "stco", "co64", "stts", "ctts", "stsc", "stss", "stps",
+                             "stsd", "saio", "saiz", "elst", "sbgp", "tfra", "trun"}) {
         if (Is(type, name))
             return true;
     }
@@ -56,7 +68,13 @@ public:
 
     void Walk(std::int64_t from, std::int64_t to, int depth) {
         std::int64_t at = from;
-        while (at + 8 <= to && m_boxes++ < kMaxBoxes) {
+        while (at + 8 <= to) {
+            // More boxes than a film has: the demuxer would read on, so the
+            // file is refused rather than counted in part.
+            if (++m_boxes > kMaxDeclaredBoxes) {
+                m_result.tablesFitTheirBoxes = false;
+                return;
+            }
             std::uint8_t head[16];
             if (!ReadAt(at, head, 8))
                 return;
@@ -75,8 +93,10 @@ public:
             if (size < headerSize || size > std::numeric_limits<std::int64_t>::max() / 2)
                 return;
             const std::int64_t end = std::min(at + size, to);
-            if (IsContainer(head + 4) || Is(head + 4, "mfra"))
-                m_result.isoFile = m_result.isoFile || Is(head + 4, "moov") || Is(head + 4, "moof");
+            // The demuxer reads a track or a table wherever it lies, a
+            // film's header or not around it.
+            if (IsContainer(head + 4) || IsTable(head + 4))
+                m_result.isoFile = true;
             Box(head + 4, at + headerSize, end, depth);
             at = end;
         }
@@ -88,7 +108,14 @@ public:
     }
 
 private:
-    static constexpr int kMaxBoxes = 1 << 20;
+    static constexpr int kMaxDepth = 16;
+
+    // An ISO meta box has a version and flags before its children, a
+    // QuickTime one has none: the demuxer looks for the handler's box.
+    std::int64_t MetaSkip(std::int64_t body, std::int64_t end) {
+        std::uint8_t f[8];
+        return end - body >= 12 && ReadAt(body, f, 8) && Is(f + 4, "hdlr") ? 0 : 4;
+    }
 
     bool ReadAt(std::int64_t at, std::uint8_t* out, std::size_t n) {
         return fseeko(m_file, at, SEEK_SET) == 0 && std::fread(out, 1, n, m_file) == n;
@@ -96,10 +123,13 @@ private:
 
     // A table of `count` entries of `entryBytes` each must fit its box.
     void CheckTable(std::int64_t count, std::int64_t entryBytes, std::int64_t payload) {
-        if (entryBytes > 0 && count > payload / entryBytes)
+        if (entryBytes > 0 && count > std::max<std::int64_t>(payload, 0) / entryBytes)
             m_result.tablesFitTheirBoxes = false;
     }
 
+    // A box's fixed fields are read from the file whatever its size says:
+    // the demuxer reads them so from a box cut to what holds it, and makes
+    // its tables from the counts there.
     void Box(const std::uint8_t* type, std::int64_t body, std::int64_t end, int depth) {
         const std::int64_t payload = end - body;
         std::uint8_t f[24] = {};
@@ -108,60 +138,70 @@ private:
             m_inTrack = true;
         }
         if (IsContainer(type)) {
-            if (depth < 8)
-                Walk(body, end, depth + 1);
+            // Deeper than the demuxer goes (it reads some ten levels).
+            if (depth < kMaxDepth)
+                Walk(body + (Is(type, "meta") ? MetaSkip(body, end) : 0), end, depth + 1);
             return;
         }
-        if (Is(type, "hdlr") && payload >= 12 && ReadAt(body, f, 12)) {
+        if (Is(type, "cmov")) {
+            // A compressed film header: the demuxer inflates it and reads
+            // tables that cannot be counted here.
+            m_result.isoFile = true;
+            m_result.compressedHeader = true;
+        } else if (Is(type, "hdlr") && ReadAt(body, f, 12)) {
             // MOV has a second handler, of the data, in the media information.
             if (Is(f + 8, "vide"))
                 m_track.video = true;
-        } else if (Is(type, "stsz") && payload >= 12 && ReadAt(body, f, 12)) {
+        } else if (Is(type, "stsz") && ReadAt(body, f, 12)) {
+            // A second table of a track counts with the larger number.
             m_track.constantSize = Be32(f + 4);
-            m_track.samples = Be32(f + 8);
+            m_track.samples = std::max<std::int64_t>(m_track.samples, Be32(f + 8));
             if (m_track.constantSize == 0)
                 CheckTable(m_track.samples, 4, payload - 12);
-        } else if (Is(type, "stz2") && payload >= 12 && ReadAt(body, f, 12)) {
-            m_track.samples = Be32(f + 8);
+        } else if (Is(type, "stz2") && ReadAt(body, f, 12)) {
+            m_track.samples = std::max<std::int64_t>(m_track.samples, Be32(f + 8));
             const int bits = f[7];
             CheckTable((m_track.samples * std::max(bits, 4) + 7) / 8, 1, payload - 12);
-        } else if ((Is(type, "stco") || Is(type, "co64")) && payload >= 8 && ReadAt(body, f, 8)) {
-            m_track.chunks = Be32(f + 4);
+        } else if ((Is(type, "stco") || Is(type, "co64")) && ReadAt(body, f, 8)) {
+            m_track.chunks = std::max<std::int64_t>(m_track.chunks, Be32(f + 4));
             CheckTable(m_track.chunks, Is(type, "co64") ? 8 : 4, payload - 8);
-        } else if (Is(type, "stts") && payload >= 8 && ReadAt(body, f, 8)) {
+        } else if (Is(type, "stts") && ReadAt(body, f, 8)) {
             m_track.timeEntries = Be32(f + 4);
             CheckTable(m_track.timeEntries, 8, payload - 8);
-            if (m_track.timeEntries > 0 && payload >= 16 && ReadAt(body + 8, f + 8, 8))
+            if (m_track.timeEntries > 0 && ReadAt(body + 8, f + 8, 8))
                 m_track.firstDuration = Be32(f + 12);
             ReadPairs(body + 8, m_track.timeEntries, payload - 8, m_track.times);
-        } else if (Is(type, "ctts") && payload >= 8 && ReadAt(body, f, 8)) {
+        } else if (Is(type, "ctts") && ReadAt(body, f, 8)) {
             CheckTable(Be32(f + 4), 8, payload - 8);
             m_track.hasOffsets = true;
             ReadPairs(body + 8, Be32(f + 4), payload - 8, m_track.offsets);
-        } else if (IsCountedTable(type) && payload >= 8 && ReadAt(body, f, 8)) {
+        } else if (IsCountedTable(type) && ReadAt(body, f, 8)) {
             CheckTable(Be32(f + 4), TableEntryBytes(type), payload - 8);
-        } else if (Is(type, "elst") && payload >= 8 && ReadAt(body, f, 8)) {
+            if (Is(type, "stsd") && depth < kMaxDepth)
+                SampleEntries(body + 8, Be32(f + 4), end, depth + 1);
+        } else if (Is(type, "elst") && ReadAt(body, f, 8)) {
             CheckTable(Be32(f + 4), f[0] == 1 ? 20 : 12, payload - 8);
-        } else if (Is(type, "sbgp") && payload >= 12 && ReadAt(body, f, 16)) {
+        } else if (Is(type, "sbgp") && ReadAt(body, f, 12) &&
+                   (f[0] != 1 || ReadAt(body + 12, f + 12, 4))) {
             const int skip = f[0] == 1 ? 4 : 0;  // a grouping parameter first
             CheckTable(Be32(f + 8 + skip), 8, payload - 12 - skip);
-        } else if (Is(type, "saiz") && payload >= 9 && ReadAt(body, f, 4)) {
+        } else if (Is(type, "saiz") && ReadAt(body, f, 4)) {
             // Version and flags, an aux info type and parameter when flagged,
             // the default size, the sample count.
             const int skip = (Be32(f) & 1) ? 8 : 0;
             const int head = 9 + skip;
-            if (payload >= head && ReadAt(body, f, static_cast<std::size_t>(head)) &&
+            if (ReadAt(body, f, static_cast<std::size_t>(head)) &&
                 f[4 + skip] == 0) {  // no default size: one a sample
                 CheckTable(Be32(f + 5 + skip), 1, payload - head);
             }
-        } else if (Is(type, "tfra") && payload >= 16 && ReadAt(body, f, 16)) {
+        } else if (Is(type, "tfra") && ReadAt(body, f, 16)) {
             // Time and offset, then the three numbers of 1 to 4 bytes each.
             const int wide = f[0] == 1 ? 16 : 8;
             const std::uint32_t sizes = Be32(f + 8);
             const int numbers =
                 static_cast<int>(((sizes >> 4) & 3) + ((sizes >> 2) & 3) + (sizes & 3)) + 3;
             CheckTable(Be32(f + 12), wide + numbers, payload - 16);
-        } else if (Is(type, "trun") && payload >= 8 && ReadAt(body, f, 8)) {
+        } else if (Is(type, "trun") && ReadAt(body, f, 8)) {
             // A fragment's run: its samples are index entries too, whether
             // or not each has fields of its own.
             const std::uint32_t flags = Be32(f) & 0xFFFFFF;
@@ -174,6 +214,37 @@ private:
             const std::int64_t fixed = 8 + ((flags & 0x1) ? 4 : 0) + ((flags & 0x4) ? 4 : 0);
             CheckTable(count, perSample, payload - fixed);
             m_result.indexEntries += count;
+        }
+    }
+
+    // The sample descriptions from `at`, up to `count` of them within `end`:
+    // the demuxer reads the boxes that follow each description's fixed
+    // fields as boxes of any kind, tables included. The fields' length
+    // depends on the kind of description (data, sound of version 0, 1 or
+    // 2, pictures, pictures with a colour table), so the boxes are looked
+    // for after each.
+    void SampleEntries(std::int64_t at, std::int64_t count, std::int64_t end, int depth) {
+        for (std::int64_t i = 0; i < count && at + 16 <= end; ++i) {
+            std::uint8_t head[4];
+            if (!ReadAt(at, head, 4) || Be32(head) < 16)
+                return;
+            const std::int64_t entryEnd = std::min(at + std::int64_t{Be32(head)}, end);
+            // A picture's colour table: its first and last colour, eight
+            // bytes each.
+            std::int64_t palette = 94;
+            std::uint8_t colours[8];
+            if (ReadAt(at + 86, colours, 8)) {
+                const std::int64_t first = Be32(colours);
+                const std::int64_t last = (colours[6] << 8) | colours[7];
+                if (first <= last && last <= 255)
+                    palette += 8 * (last - first + 1);
+            }
+            for (const std::int64_t fields : {std::int64_t{16}, std::int64_t{36}, std::int64_t{52},
+                                              std::int64_t{72}, std::int64_t{86}, palette}) {
+                if (at + fields + 8 <= entryEnd)
+                    Walk(at + fields, entryEnd, depth);
+            }
+            at = entryEnd;
         }
     }
 
@@ -283,7 +354,8 @@ bool DeclaredIndexFits(const std::string& path, std::int64_t maxVideoSamples) {
     const DeclaredIndex declared = ReadDeclaredIndex(path);
     if (!declared.isoFile)
         return true;
-    return declared.tablesFitTheirBoxes && declared.videoSamples <= maxVideoSamples &&
+    return declared.tablesFitTheirBoxes && !declared.compressedHeader &&
+           declared.videoSamples <= maxVideoSamples &&
            declared.indexEntries <= kMaxIndexEntries;
 }
 

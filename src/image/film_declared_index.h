@@ -12,11 +12,17 @@
 // 48 MiB of FFmpeg's index.
 inline constexpr std::int64_t kMaxIndexEntries = std::int64_t{2} << 20;
 
+// Boxes read of one file: a film of more is refused (the demuxer would read
+// on past what was counted). A film of a fragment a picture has some seven
+// boxes a picture.
+inline constexpr int kMaxDeclaredBoxes = 1 << 20;
+
 struct DeclaredIndex {
-    bool isoFile = false;             // an MP4 or MOV box structure was found
+    bool isoFile = false;             // a box of a track or a table was found
     std::int64_t videoSamples = 0;    // the largest video track's declared samples
     std::int64_t indexEntries = 0;    // the entries its header makes, all tracks
     bool tablesFitTheirBoxes = true;  // no table declares more than its box holds
+    bool compressedHeader = false;    // a compressed film header, not counted
 };
 
 // Reads the box structure of the file at `path` (box headers and the counts
@@ -24,7 +30,9 @@ struct DeclaredIndex {
 DeclaredIndex ReadDeclaredIndex(const std::string& path);
 
 // True when the file's declared index is within `maxVideoSamples` pictures
-// and kMaxIndexEntries entries (or it is no MP4 or MOV file).
+// and kMaxIndexEntries entries (or it is no MP4 or MOV file); false for a
+// compressed film header (old QuickTime), whose tables cannot be counted
+// before the demuxer inflates them.
 bool DeclaredIndexFits(const std::string& path, std::int64_t maxVideoSamples);
 
 // The decoding timestamps (from the first, in the track's time scale) and

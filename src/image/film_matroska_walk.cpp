@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -121,14 +122,18 @@ bool ParseBlockHead(const std::uint8_t* p, std::size_t n, BlockHead& b) {
 
 class Walker {
 public:
+    // `taken` counts the blocks of the track taken by every walker of the
+    // film, the parts together kept within `maxPackets`.
     Walker(int fd, std::int64_t fileSize, std::size_t maxPackets, const std::atomic<bool>* stop,
-           std::vector<PacketStamp>& packets)
+           std::atomic<std::size_t>& taken, std::vector<PacketStamp>& packets)
         : m_fd(fd),
           m_fileSize(fileSize),
           m_maxPackets(maxPackets),
           m_maxElements(4 * static_cast<std::int64_t>(maxPackets) + 65536),
           m_stop(stop),
-          m_packets(packets) {}
+          m_taken(taken),
+          m_packets(packets),
+          m_window(kWindowBytes) {}
 
     // The head of the file up to the segment's first cluster (its tracks
     // read there): `first` receives where that cluster starts, `end` where
@@ -274,8 +279,10 @@ private:
     // An unsigned number of `size` bytes at `at`.
     bool Number(std::int64_t at, std::int64_t size, std::uint64_t& value) {
         std::uint8_t bytes[8];
-        if (size < 1 || size > 8 || pread(m_fd, bytes, static_cast<std::size_t>(size), at) != size)
+        if (size < 1 || size > 8 ||
+            ReadAt(at, bytes, static_cast<std::size_t>(size)) != static_cast<std::size_t>(size)) {
             return false;
+        }
         value = 0;
         for (std::int64_t i = 0; i < size; ++i)
             value = (value << 8) | bytes[i];
@@ -319,6 +326,27 @@ private:
 
     // Bytes read at each element: its head and a block's head.
     static constexpr std::size_t kHeadBytes = 32;
+    // The file is read a window at a time: a run of small elements costs a
+    // read for each window of them, not one for each.
+    static constexpr std::size_t kWindowBytes = 64 * 1024;
+
+    // Up to `n` bytes at `at` (fewer at the end of the file): how many.
+    std::size_t ReadAt(std::int64_t at, std::uint8_t* out, std::size_t n) {
+        const std::int64_t windowEnd = m_windowAt + static_cast<std::int64_t>(m_windowBytes);
+        // A window shorter than its buffer ends at the end of the file.
+        if (at < m_windowAt || at >= windowEnd ||
+            (at + static_cast<std::int64_t>(n) > windowEnd && m_windowBytes == m_window.size())) {
+            const ssize_t got = pread(m_fd, m_window.data(), m_window.size(), static_cast<off_t>(at));
+            m_windowAt = at;
+            m_windowBytes = got > 0 ? static_cast<std::size_t>(got) : 0;
+        }
+        if (at < m_windowAt || at >= m_windowAt + static_cast<std::int64_t>(m_windowBytes))
+            return 0;
+        const auto from = static_cast<std::size_t>(at - m_windowAt);
+        const std::size_t have = std::min(n, m_windowBytes - from);
+        std::memcpy(out, m_window.data() + from, have);
+        return have;
+    }
 
     // The element at `at`, which must lie before `end`, its first bytes in
     // m_head (m_headBytes of them).
@@ -331,10 +359,9 @@ private:
             return false;
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::int64_t>(kHeadBytes, end - at));
-        const ssize_t got = pread(m_fd, m_head, want, static_cast<off_t>(at));
-        if (got <= 0)
+        m_headBytes = ReadAt(at, m_head, want);
+        if (m_headBytes == 0)
             return false;
-        m_headBytes = static_cast<std::size_t>(got);
         return ParseElement(m_head, m_headBytes, e);
     }
 
@@ -426,7 +453,7 @@ private:
         // Laced frames share a block and its time; a block before its
         // cluster's time, or before the film's start, has no time of its own.
         if (size <= head.bytes || (head.flags & 0x06) != 0 || !haveTime ||
-            clusterTime + head.time < 0 || m_packets.size() >= m_maxPackets) {
+            clusterTime + head.time < 0 || m_taken.fetch_add(1) >= m_maxPackets) {
             return false;
         }
         PacketStamp p;
@@ -447,9 +474,13 @@ private:
     std::int64_t m_maxElements;
     std::int64_t m_elements = 0;
     const std::atomic<bool>* m_stop;
+    std::atomic<std::size_t>& m_taken;
     std::vector<PacketStamp>& m_packets;
     std::uint8_t m_head[kHeadBytes] = {};
     std::size_t m_headBytes = 0;
+    std::vector<std::uint8_t> m_window;
+    std::int64_t m_windowAt = 0;
+    std::size_t m_windowBytes = 0;
 };
 
 }  // namespace
@@ -464,7 +495,8 @@ bool WalkMatroskaBlocks(const std::string& path, std::size_t maxPackets,
     bool walked = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         const auto fileSize = static_cast<std::int64_t>(st.st_size);
-        Walker head(fd, fileSize, maxPackets, stop, packets);
+        std::atomic<std::size_t> taken{0};
+        Walker head(fd, fileSize, maxPackets, stop, taken, packets);
         std::int64_t first = 0;
         std::int64_t end = 0;
         if (head.Start(first, end)) {
@@ -483,7 +515,7 @@ bool WalkMatroskaBlocks(const std::string& path, std::size_t maxPackets,
             std::vector<std::vector<PacketStamp>> found(count);
             std::vector<char> ok(count, 0);
             auto walkPart = [&](std::size_t i) {
-                Walker part(fd, fileSize, maxPackets, stop, found[i]);
+                Walker part(fd, fileSize, maxPackets, stop, taken, found[i]);
                 part.TakeTrack(head);
                 ok[i] = part.Range(bounds[i], bounds[i + 1], i > 0) ? 1 : 0;
             };
@@ -517,7 +549,8 @@ bool WalkMatroskaBlocks(const std::string& path, std::size_t maxPackets,
             } else if (!partsWalked && count > 1 && (stop == nullptr || !stop->load())) {
                 // Cues that name no cluster's start: once more, in one part.
                 found.clear();
-                Walker whole(fd, fileSize, maxPackets, stop, packets);
+                taken = 0;
+                Walker whole(fd, fileSize, maxPackets, stop, taken, packets);
                 whole.TakeTrack(head);
                 walked = whole.Range(first, end, false);
             }

@@ -28,8 +28,8 @@ constexpr int kCacheWindow = 32;
 // Until the first step back served from the caches, they keep no more than a
 // run of steps back is likely to go over (and never less than a small film's
 // worth): each picture they keep is one the decoder's pool cannot hand out
-// again, and a forward step whose buffer is recycled costs no more than the
-// bare decode's. The first step back they serve opens their whole budget.
+// again, and a fresh buffer costs a forward step far more than a recycled
+// one. The first step back they serve opens their whole budget.
 constexpr int kKeptBeforeBackStep = kCacheWindow;
 constexpr std::int64_t kLeastKeptBeforeBackStep = std::int64_t{32} << 20;
 

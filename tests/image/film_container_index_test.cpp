@@ -13,6 +13,7 @@
 #include "image/film_packet_scan.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
+#include "support/film_opening.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ TEST(FilmContainerIndexTest, JumpsRightAfterOpeningAreFrameExactAtStartMiddleAnd
     for (auto [file, fromIndex] : {std::pair{"far_bf.mp4", true}, {"far_bf.mkv", false}}) {
         SCOPED_TRACE(file);
         FilmReader reader;
-        ASSERT_TRUE(reader.Open(FilmPath(file), FilmContainers::Any));
-        ASSERT_TRUE(reader.PrepareFirstStream());
-        EXPECT_EQ(reader.NumberedFromIndex(), fromIndex);
+        ASSERT_TRUE(OpenFirstStreamNumbered(reader, FilmPath(file), fromIndex));
         if (fromIndex) {
             EXPECT_EQ(reader.PictureCount(), 400);  // known at once
         }

@@ -17,6 +17,7 @@
 
 #include "image/avi_source.h"
 #include "image/film_declared_index.h"
+#include "image/film_packet_scan.h"
 #include "image/film_read_bound.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
@@ -64,6 +65,63 @@ std::size_t FindBox(const Bytes& b, const char* type) {
     }
     ADD_FAILURE() << "no box " << type;
     return 0;
+}
+
+// Puts `box` into the box reached by the first box of each type of `chain`
+// in turn (each found inside the one before it), `offset` bytes after its
+// start (0: at its end), and makes every box of the chain that much longer.
+void InsertInsideBox(Bytes& b, const std::vector<const char*>& chain, const Bytes& box,
+                     std::size_t offset = 0) {
+    std::vector<std::size_t> at;
+    std::size_t from = 4;
+    for (const char* type : chain) {
+        const auto found = std::search(b.begin() + static_cast<long>(from), b.end(), type, type + 4);
+        ASSERT_NE(found, b.end()) << "no box " << type;
+        from = static_cast<std::size_t>(found - b.begin()) + 4;
+        at.push_back(from - 8);
+    }
+    const std::size_t end = offset != 0 ? at.back() + offset : at.back() + Be32(b, at.back());
+    ASSERT_LE(end, b.size());
+    b.insert(b.begin() + static_cast<long>(end), box.begin(), box.end());
+    for (const std::size_t a : at)
+        PutBe32(b, a, Be32(b, a) + static_cast<std::uint32_t>(box.size()));
+}
+
+// The film header (moov) made an old QuickTime compressed one: the header
+// kept whole in a zlib stream of one stored block, in a cmov box.
+void CompressFilmHeader(Bytes& b) {
+    const std::size_t moov = FindBox(b, "moov");
+    const Bytes header(b.begin() + static_cast<long>(moov),
+                       b.begin() + static_cast<long>(moov + Be32(b, moov)));
+    ASSERT_LT(header.size(), 65536u);
+    const auto length = static_cast<std::uint16_t>(header.size());
+    Bytes zlib = {0x78, 0x01, 0x01, static_cast<std::uint8_t>(length),
+                  static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(~length),
+                  static_cast<std::uint8_t>(~length >> 8)};
+    zlib.insert(zlib.end(), header.begin(), header.end());
+    std::uint32_t a = 1, c = 0;  // Adler-32
+    for (const std::uint8_t byte : header) {
+        a = (a + byte) % 65521;
+        c = (c + a) % 65521;
+    }
+    zlib.resize(zlib.size() + 4);
+    PutBe32(zlib, zlib.size() - 4, (c << 16) | a);
+    auto box = [](const char* type, const Bytes& body) {
+        Bytes out(8);
+        PutBe32(out, 0, static_cast<std::uint32_t>(8 + body.size()));
+        std::copy_n(type, 4, out.begin() + 4);
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    };
+    Bytes cmvd(4);
+    PutBe32(cmvd, 0, static_cast<std::uint32_t>(header.size()));
+    cmvd.insert(cmvd.end(), zlib.begin(), zlib.end());
+    Bytes cmov = box("dcom", {'z', 'l', 'i', 'b'});
+    const Bytes data = box("cmvd", cmvd);
+    cmov.insert(cmov.end(), data.begin(), data.end());
+    const Bytes compressed = box("moov", box("cmov", cmov));
+    b.erase(b.begin() + static_cast<long>(moov), b.begin() + static_cast<long>(moov + header.size()));
+    b.insert(b.begin() + static_cast<long>(moov), compressed.begin(), compressed.end());
 }
 
 // Every picture forward, then a jump back, is FFmpeg's own decode; past the
@@ -137,8 +195,9 @@ TEST(HostileFilmTest, RunOfZerosOrJunkAfterTheFilmEndsTheScanQuickly) {
 }
 
 // MP4 tables that declare far more than the file holds (a few kilobytes
-// declaring 80 million pictures, a run of samples declaring as many, a
-// chunk table longer than its box) are refused with the open-failure
+// declaring 80 million pictures, a run of samples declaring as many, in its
+// box or past a box that says it is empty, a table of as many hidden in a
+// sample description, a chunk table longer than its box) are refused with the open-failure
 // message before a demuxer makes an index entry for each: memory stays
 // flat. Films whose tables are as they should be open, sound indexed by
 // chunks (1.44 million PCM samples), fragments and a composition-offset
@@ -151,20 +210,74 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
         std::function<void(Bytes&)> edit;
         bool opens;
     };
+    const auto declare80M = [](Bytes& b) {
+        const std::size_t stts = FindBox(b, "stts");
+        const std::size_t stsz = FindBox(b, "stsz");
+        const std::size_t stsc = FindBox(b, "stsc");
+        PutBe32(b, stts + 16, kDeclared);           // the first entry's samples
+        PutBe32(b, stsz + 12, Be32(b, stsz + 20));  // one size for all samples
+        PutBe32(b, stsz + 16, kDeclared);           // of 80 million
+        PutBe32(b, stsc + 20, kDeclared);           // all in the one chunk
+    };
     const Case cases[] = {
-        {"sample_tables_80M", "hostile_count.mp4",
-         [](Bytes& b) {
-             const std::size_t stts = FindBox(b, "stts");
-             const std::size_t stsz = FindBox(b, "stsz");
-             const std::size_t stsc = FindBox(b, "stsc");
-             PutBe32(b, stts + 16, kDeclared);           // the first entry's samples
-             PutBe32(b, stsz + 12, Be32(b, stsz + 20));  // one size for all samples
-             PutBe32(b, stsz + 16, kDeclared);           // of 80 million
-             PutBe32(b, stsc + 20, kDeclared);           // all in the one chunk
+        {"sample_tables_80M", "hostile_count.mp4", declare80M, false},
+        // The same tables with no film header around them (its box made an
+        // empty one): the demuxer reads the track all the same.
+        {"sample_tables_80M_outside_a_film_header", "hostile_count.mp4",
+         [&](Bytes& b) {
+             declare80M(b);
+             const std::size_t moov = FindBox(b, "moov");
+             PutBe32(b, moov, 8);
+             std::copy_n("free", 4, b.begin() + static_cast<long>(moov) + 4);
          },
          false},
         {"fragment_run_80M", "hostile_frag.mp4",
          [](Bytes& b) { PutBe32(b, FindBox(b, "trun") + 12, kDeclared); }, false},
+        // A run whose box says it is empty: the demuxer reads its count
+        // from the bytes after it all the same.
+        {"fragment_run_80M_in_an_empty_box", "hostile_frag.mp4",
+         [](Bytes& b) {
+             const std::size_t trun = FindBox(b, "trun");
+             PutBe32(b, trun, 8);
+             PutBe32(b, trun + 12, kDeclared);
+         },
+         false},
+        // A sync-sample table inside the picture's sample description, of
+        // 80 million entries: the demuxer reads the boxes there too.
+        {"sync_table_80M_in_the_sample_description", "hostile_count.mp4",
+         [](Bytes& b) {
+             Bytes stss(16, 0);
+             PutBe32(stss, 0, 16);
+             std::copy_n("stss", 4, stss.begin() + 4);
+             PutBe32(stss, 12, kDeclared);
+             InsertInsideBox(b, {"moov", "trak", "mdia", "minf", "stbl", "stsd", "avc1"}, stss);
+         },
+         false},
+        // The same after a colour table of four colours (a picture of 8
+        // bits a pixel whose description holds its table).
+        {"sync_table_80M_after_a_colour_table", "hostile_count.mp4",
+         [](Bytes& b) {
+             Bytes table(8 + 4 * 8 + 16, 0);
+             table[5] = 0x80;  // flags; colours 0 to 3
+             table[7] = 3;
+             PutBe32(table, 40, 16);
+             std::copy_n("stss", 4, table.begin() + 44);
+             PutBe32(table, 52, kDeclared);
+             const std::vector<const char*> chain = {"moov", "trak", "mdia", "minf",
+                                                     "stbl", "stsd", "avc1"};
+             InsertInsideBox(b, chain, table, 86);
+             const std::size_t avc1 = FindBox(b, "stsd") + 16;
+             PutBe32(b, avc1 + 82, 8 << 16);  // 8 bits a pixel, colour table 0
+         },
+         false},
+        // The same tables in a compressed film header, which only the
+        // demuxer inflates.
+        {"sample_tables_80M_in_a_compressed_film_header", "hostile_count.mp4",
+         [&](Bytes& b) {
+             declare80M(b);
+             CompressFilmHeader(b);
+         },
+         false},
         {"chunk_table_longer_than_its_box", "hostile_count.mp4",
          [](Bytes& b) { PutBe32(b, FindBox(b, "stco") + 12, kDeclared); }, false},
         // Composition offsets of a billion samples, in one entry that fits
@@ -183,6 +296,8 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
         WriteAll(path, bytes);
         if (!ResetPeakResident())
             GTEST_SKIP() << "peak memory cannot be reset here";
+        // Refused by what the tables declare, not by what the demuxer made.
+        EXPECT_EQ(DeclaredIndexFits(path, static_cast<std::int64_t>(kMaxFilmPackets)), c.opens);
         const std::int64_t before = PeakResidentBytes();
         FilmSource film;
         RecordingSink sink;
@@ -202,6 +317,25 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
     ASSERT_TRUE(film.Open(FilmPath("hostile_h264.mp4"), FilmContainers::Any));
     ASSERT_TRUE(film.PrepareFirstStream());
     ExpectEveryPicture(film, LoadReference("hostile_h264"));
+}
+
+// A fragmented film followed by a run of empty boxes: a few are read past,
+// but a film of more boxes than the declared index reads is refused, since
+// the demuxer would read on to boxes that were never counted.
+TEST(HostileFilmTest, FilmOfMoreBoxesThanAreCountedIsRefused) {
+    const Bytes film = ReadAll(FilmPath("hostile_frag.mp4"));
+    ASSERT_FALSE(film.empty());
+    for (const auto& [boxes, fits] : {std::pair{16, true}, {kMaxDeclaredBoxes, false}}) {
+        SCOPED_TRACE(boxes);
+        Bytes bytes = film;
+        const Bytes free = {0, 0, 0, 8, 'f', 'r', 'e', 'e'};
+        for (int i = 0; i < boxes; ++i)
+            bytes.insert(bytes.end(), free.begin(), free.end());
+        const std::string path = TempFilm("boxes_" + std::to_string(boxes) + ".mp4");
+        WriteAll(path, bytes);
+        EXPECT_EQ(DeclaredIndexFits(path, static_cast<std::int64_t>(kMaxFilmPackets)), fits);
+        std::remove(path.c_str());
+    }
 }
 
 // A film that declares 160 x 120 and holds pictures of 4000 x 4000 from

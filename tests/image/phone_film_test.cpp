@@ -28,6 +28,7 @@ extern "C" {
 #include "image/film_packet_scan.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
+#include "support/film_opening.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
@@ -153,9 +154,7 @@ TEST(PhoneFilmReaderTest, NumberingComesFromTheIndexOnlyWhereItCanBeTrusted) {
                                    {"phone_vp9.mkv", false}}) {
         SCOPED_TRACE(file);
         FilmReader reader;
-        ASSERT_TRUE(reader.Open(FilmPath(file), FilmContainers::Any));
-        ASSERT_TRUE(reader.PrepareFirstStream());
-        EXPECT_EQ(reader.NumberedFromIndex(), fromIndex);
+        ASSERT_TRUE(OpenFirstStreamNumbered(reader, FilmPath(file), fromIndex));
         if (fromIndex) {
             EXPECT_GT(reader.PictureCount(), 0);  // known at once
         }
