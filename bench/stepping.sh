@@ -11,7 +11,9 @@
 # (forward steps of a film and JPEG steps, default 100; films have 300
 # pictures, so at most 299), BENCH_DIR (where the fixtures are made and
 # kept; default a temporary folder removed at the end), REPLAY (another
-# kinovex-replay to measure, an older build for instance).
+# kinovex-replay to measure, an older build for instance), VIEW (fit, the
+# default: pictures fitted into the runner's view as a user sees them; or
+# real: the view at 1:1, "Tamaño real", so that no picture is scaled).
 # The fixtures are 1920 x 1080: MPEG-4, H.264 and MJPEG AVIs of 300 pictures,
 # a JPEG sequence of 100 members and a BMP sequence of 50 (salto001.jpg, ...).
 set -eu
@@ -22,6 +24,7 @@ build=${1:-build}
 runs=${RUNS:-9}
 steps=${STEPS:-100}
 replay=${REPLAY:-$build/tools/replay/kinovex-replay}
+view=${VIEW:-fit}
 bare_film=$build/bench/bare_film_decode
 bare_still=$build/bench/bare_still_read
 opencv=$build/bench/opencv_film_read
@@ -49,10 +52,11 @@ fi
 
 # A replay script: open PATH, then N "Avance" (Space), then B "Retroceso".
 script() {  # NAME PATH FORWARD BACK
-    local out=$dir/$1.kvs
+    local out=$dir/$1.$view.kvs
     {
         echo "answer OpenGraphic ok path=\"$2\""
         echo "cmd 32804"
+        [ "$view" = real ] && echo "key Ctrl+1"
         local i
         for ((i = 0; i < $3; i++)); do echo "key Space"; done
         for ((i = 0; i < $4; i++)); do echo "cmd 32800"; done
@@ -87,7 +91,7 @@ per_step() {  # LABEL_N LABEL_0 COUNT
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 
-echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); $runs interleaved rounds, medians of per-round differences; $steps steps"
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); view $view; $runs interleaved rounds, medians of per-round differences; $steps steps"
 printf '%-28s %10s %10s %8s %10s %8s\n' "path" "Kinovex" "bare" "ratio" "OpenCV" "vs CV"
 
 for codec in mpeg4 h264 mjpeg; do
