@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 
 extern "C" {
@@ -87,63 +88,15 @@ bool PictureBlock::Allocate(int width, int height) {
     return true;
 }
 
-BandConverter::BandConverter() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int bands = static_cast<int>(std::min<unsigned>(cores, kMaxBands));
-    for (int i = 1; i < bands; ++i)
-        m_workers.emplace_back([this, i] { WorkerLoop(i); });
-}
+BandConverter::BandConverter()
+    : m_workers(static_cast<int>(
+                    std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), kMaxBands)) -
+                1) {}
 
 BandConverter::~BandConverter() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    for (std::thread& t : m_workers)
-        t.join();
     for (SwsContext* c : m_bands)
         sws_freeContext(c);
     sws_freeContext(m_whole);
-}
-
-void BandConverter::WorkerLoop(int index) {
-    std::uint64_t seen = 0;
-    for (;;) {
-        const std::function<void(int)>* job = nullptr;
-        int bands = 0;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-            if (m_stop)
-                return;
-            seen = m_generation;
-            job = m_job;
-            bands = m_jobBands;
-        }
-        if (index < bands)
-            (*job)(index);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (--m_pending == 0)
-                m_done.notify_one();
-        }
-    }
-}
-
-void BandConverter::RunOnWorkers(const std::function<void(int)>& band, int bands) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_job = &band;
-        m_jobBands = bands;
-        m_pending = static_cast<int>(m_workers.size());
-        ++m_generation;
-    }
-    m_wake.notify_all();
-    band(0);
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [&] { return m_pending == 0; });
-    m_job = nullptr;
 }
 
 bool BandConverter::ConvertWhole(const AVFrame* frame, std::uint8_t* bits, int stride) {
@@ -195,7 +148,7 @@ bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int s
         std::uint8_t* top = bits + static_cast<std::size_t>(stride) * (frame->height - 1 - m_bandTop[i]);
         ok[static_cast<std::size_t>(i)] = ConvertBand(frame, i, top, stride) ? 1 : 0;
     };
-    RunOnWorkers(band, bandCount);
+    m_workers.Run(bandCount, band);
     return std::all_of(ok.begin(), ok.end(), [](char b) { return b != 0; });
 }
 
@@ -263,7 +216,7 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
         m_format = format;
         m_bandsVerified = false;
         m_bandsExact = false;
-        const int bands = static_cast<int>(m_workers.size()) + 1;
+        const int bands = m_workers.Helpers() + 1;
         int bandRows = (frame->height + bands - 1) / bands;
         bandRows = (bandRows + kBandAlign - 1) / kBandAlign * kBandAlign;
         m_bandTop.clear();

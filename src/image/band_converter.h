@@ -3,14 +3,14 @@
 // bytes as converting the picture whole.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "image/band_workers.h"
 
 struct AVFrame;
 struct SwsContext;
@@ -103,8 +103,6 @@ private:
     // Converts a pseudo-random picture shaped like `like` both ways: whole
     // into `rows` (of its size), in bands into one band's rows of its own.
     bool BandsMatchWhole(const AVFrame* like, PictureBlock& rows);
-    void RunOnWorkers(const std::function<void(int)>& band, int bands);
-    void WorkerLoop(int index);
 
     Format m_format;
     bool m_bandsVerified = false;  // the check has run for m_format
@@ -113,14 +111,6 @@ private:
     std::vector<SwsContext*> m_bands;
     std::vector<int> m_bandTop;  // first row of each band, plus the height
 
-    // Workers 1..n-1; band 0 runs on the calling thread.
-    std::vector<std::thread> m_workers;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    const std::function<void(int)>* m_job = nullptr;
-    int m_jobBands = 0;
-    std::uint64_t m_generation = 0;
-    int m_pending = 0;
-    bool m_stop = false;
+    // Helpers beside the calling thread, one band each at most.
+    BandWorkers m_workers;
 };
