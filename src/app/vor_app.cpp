@@ -28,9 +28,8 @@ namespace {
 
 // How the window reads a path: a film by its extension, else a picture by
 // the names "avi", "jpg" and "bmp" it holds anywhere.
-std::array<bool, 4> PathReading(const std::string& path) {
-    return {CVorView::IsVideoPath(path), PathNamesFilm(path), PathNamesJpeg(path),
-            PathNamesBmp(path)};
+std::array<bool, 3> PathReading(const std::string& path) {
+    return {PathNamesFilm(path), PathNamesJpeg(path), PathNamesBmp(path)};
 }
 
 }  // namespace
@@ -39,9 +38,22 @@ QString CVorApp::CommandLinePath(const QString& given) {
     const QFileInfo info(given);
     if (given.isEmpty() || !info.isRelative())
         return given;
+    const std::string path = given.toStdString();
     const QString absolute = QDir::cleanPath(info.absoluteFilePath());
-    return PathReading(given.toStdString()) == PathReading(absolute.toStdString()) ? absolute
-                                                                                   : given;
+    const std::string whole = absolute.toStdString();
+    // A step back through a sequence replaces the name's three digits
+    // wherever they stand in the path: the folders put before it must not
+    // hold them, nor lend them to a name too short to have its own.
+    int number = 0;
+    if (SequenceNumber(path, number)) {
+        const std::string digits = path.substr(path.size() - 7, 3);
+        if (whole.find(digits) != whole.rfind(digits) ||
+            whole.find(digits) != whole.size() - 7)
+            return given;
+    } else if (SequenceNumber(whole, number)) {
+        return given;
+    }
+    return PathReading(path) == PathReading(whole) ? absolute : given;
 }
 
 CVorApp::CVorApp(const QString& profilePath) : m_profile(profilePath) {}

@@ -204,7 +204,7 @@ TEST_F(AppTest, ACommandLinePathIsKeptAbsoluteWhereItReadsTheSame) {
         if (root.path().toLower().contains(name))
             GTEST_SKIP() << "the temporary folder's own name reads as a picture";
     }
-    ASSERT_TRUE(root.mkpath("videos") && root.mkpath("avi_fotos"));
+    ASSERT_TRUE(root.mkpath("videos") && root.mkpath("avi_fotos") && root.mkpath("serie007"));
     ASSERT_TRUE(
         QFile::copy(QString(KVX_VIEW_FILM_DIR) + "/wide.mp4", root.filePath("videos/salto.mp4")));
     ASSERT_TRUE(
@@ -220,6 +220,12 @@ TEST_F(AppTest, ACommandLinePathIsKeptAbsoluteWhereItReadsTheSame) {
         {".", "videos/../videos/salto.mp4", "videos/salto.mp4"},
         // "avi" in the folder's name would make the picture a film.
         {"avi_fotos", "salto001.jpg", ""},
+        // A step back replaces the name's digits wherever they stand: a
+        // folder holding them, or lending them to a name too short to have
+        // its own, would change the picture it goes to.
+        {"serie007", "salto007.jpg", ""},
+        {"serie007", "a.jpg", ""},
+        {"serie007", "salto008.jpg", "serie007/salto008.jpg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
