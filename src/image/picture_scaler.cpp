@@ -1,10 +1,13 @@
 #include "image/picture_scaler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <system_error>
+
+#include "base/vector_loop.h"
 
 namespace {
 
@@ -65,16 +68,7 @@ std::uint64_t Inverse(std::uint32_t n) {
 }
 
 // ---- the plain loops of the small means: restrict-qualified so that the
-// compiler knows the rows apart and turns each into vector code, made twice
-// on x86-64 (for AVX2 and for the base instruction set) and chosen at load.
-// Not under the thread sanitizer: its runtime is not up yet when the loader
-// runs the choosing functions.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
-#define KVX_VECTOR_LOOP __attribute__((target_clones("avx2", "default"))) __attribute__((noinline))
-#else
-#define KVX_VECTOR_LOOP
-#endif
+// compiler knows the rows apart and turns each into vector code.
 
 KVX_VECTOR_LOOP void SumOf1(const std::uint8_t* __restrict a, std::uint16_t* __restrict out,
                             std::size_t n) {
@@ -122,16 +116,21 @@ KVX_VECTOR_LOOP void Divide16(const std::uint16_t* __restrict sums,
             16);
 }
 // m for Divide16 when it gives (sum + n / 2) / n exactly for every sum of n
-// bytes, checked for each of them; 0 when it does not.
+// bytes, checked for each of them; 0 when it does not. Checked once for
+// every n a plan can ask for, not once a column.
 std::uint16_t MultiplierFor(std::uint32_t n) {
-    if (n < 2 || n > 256)
-        return 0;  // 2^16 itself, or sums beyond 16 bits
-    const std::uint32_t m = (65536 + n - 1) / n;
-    for (std::uint32_t a = n / 2; a <= 255 * n + n / 2; ++a) {
-        if (((a * m) >> 16) != a / n)
-            return 0;
-    }
-    return static_cast<std::uint16_t>(m);
+    static const std::array<std::uint16_t, 257> table = [] {
+        std::array<std::uint16_t, 257> t{};
+        for (std::uint32_t k = 2; k < t.size(); ++k) {  // 1: 2^16 itself
+            const std::uint32_t m = (65536 + k - 1) / k;
+            bool exact = true;
+            for (std::uint32_t a = k / 2; exact && a <= 255 * k + k / 2; ++a)
+                exact = ((a * m) >> 16) == a / k;
+            t[k] = exact ? static_cast<std::uint16_t>(m) : 0;
+        }
+        return t;
+    }();
+    return n < table.size() ? table[n] : 0;  // beyond: sums beyond 16 bits
 }
 
 KVX_VECTOR_LOOP void Divide(const std::uint16_t* __restrict sums,
