@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <utility>
 
 extern "C" {
@@ -88,10 +87,7 @@ bool PictureBlock::Allocate(int width, int height) {
     return true;
 }
 
-BandConverter::BandConverter()
-    : m_workers(static_cast<int>(
-                    std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), kMaxBands)) -
-                1) {}
+BandConverter::BandConverter() : m_workers(kMaxBands - 1) {}
 
 BandConverter::~BandConverter() {
     for (SwsContext* c : m_bands)

@@ -1,8 +1,11 @@
 #include "image/band_workers.h"
 
+#include <algorithm>
 #include <system_error>
 
-BandWorkers::BandWorkers(int helpers) : m_most(helpers > 0 ? helpers : 0) {}
+BandWorkers::BandWorkers(int helpers)
+    : m_most(std::clamp(helpers, 0,
+                        static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) - 1)) {}
 
 BandWorkers::~BandWorkers() {
     {

@@ -13,7 +13,8 @@
 
 class BandWorkers {
 public:
-    // At most `helpers` threads beside the caller's.
+    // At most `helpers` threads beside the caller's, and no more than the
+    // other cores.
     explicit BandWorkers(int helpers);
     ~BandWorkers();
     BandWorkers(const BandWorkers&) = delete;
