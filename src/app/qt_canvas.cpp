@@ -1,6 +1,7 @@
 #include "app/qt_canvas.h"
 
 #include "app/parallel_bands.h"
+#include "base/vector_loop.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -24,14 +25,8 @@ struct RowBand {
 };
 
 // One row of blue, green, red bytes as RGB32 pixels: a plain loop the
-// compiler turns into byte shuffles, made for AVX2 and for the base set on
-// x86-64 and chosen at load (not under the thread sanitizer, whose runtime
-// is not up when the loader chooses).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default"))) __attribute__((noinline))
-#endif
-void BgrToRgb32(const std::uint8_t* __restrict src, quint32* __restrict dst, std::size_t n) {
+// compiler turns into byte shuffles.
+KVX_VECTOR_LOOP void BgrToRgb32(const std::uint8_t* __restrict src, quint32* __restrict dst, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         dst[i] = 0xFF000000u | (quint32{src[3 * i + 2]} << 16) | (quint32{src[3 * i + 1]} << 8) |
                  src[3 * i];

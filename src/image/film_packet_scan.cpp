@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/regular_file.h"
+#include "image/film_container_index.h"
 #include "image/film_declared_index.h"
 #include "image/film_log.h"
 #include "image/film_matroska_walk.h"
@@ -304,16 +305,15 @@ void FilmScan::WalkLoop(std::string path, int stream, std::size_t maxPackets) {
     std::vector<PacketStamp> tail;
     // The demuxer seeks to the key frame (a cue) at or before the packet
     // kCheckedPackets from the end, and reads on to the end from there.
-    constexpr std::size_t kChecked = 48;
     constexpr std::size_t kMostTail = 4096;
     PresentationIndex whole;
     bool ok = WalkMatroskaBlocks(path, maxPackets, &m_walkStop, walk) && !walk.empty();
     if (ok) {
-        const std::size_t last = walk.size() > kChecked ? walk.size() - kChecked : 0;
+        const std::size_t last = walk.size() > kCheckedPackets ? walk.size() - kCheckedPackets : 0;
         std::int64_t tailFrom = walk[last].pts;
         for (std::size_t i = last; i < walk.size(); ++i)
             tailFrom = std::min(tailFrom, walk[i].pts);
-        ok = EdgePacketStamps(path, stream, kChecked, tailFrom, kMostTail, first, tail, false,
+        ok = EdgePacketStamps(path, stream, kCheckedPackets, tailFrom, kMostTail, first, tail, false,
                               &m_walkStop) &&
              WalkMatchesPackets(walk, first, tail) && whole.Build(walk);
     }
