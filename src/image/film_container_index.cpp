@@ -96,26 +96,31 @@ bool TableMatchesPackets(std::vector<PacketStamp>& table, const std::vector<Pack
     std::int64_t shift = 0;
     if (__builtin_sub_overflow(first[0].pts, table[0].pts, &shift))
         return false;
-    std::vector<PacketStamp> placed = table;
-    for (PacketStamp& p : placed) {
-        if (__builtin_add_overflow(p.pts, shift, &p.pts))
+    for (const PacketStamp& p : table) {
+        std::int64_t placed = 0;
+        if (__builtin_add_overflow(p.pts, shift, &placed))
             return false;
     }
+    auto same = [shift](const PacketStamp& demuxed, PacketStamp p) {
+        p.pts += shift;
+        return SameStamp(demuxed, p);
+    };
     for (std::size_t i = 0; i < first.size(); ++i) {
-        if (!SameStamp(first[i], placed[i]))
+        if (!same(first[i], table[i]))
             return false;
     }
     // The packets from the seek on are the table's last ones, to its end.
     const auto from =
-        std::lower_bound(placed.begin(), placed.end(), tail[0].dts,
+        std::lower_bound(table.begin(), table.end(), tail[0].dts,
                          [](const PacketStamp& p, std::int64_t dts) { return p.dts < dts; });
-    if (from == placed.end() || static_cast<std::size_t>(placed.end() - from) != tail.size())
+    if (from == table.end() || static_cast<std::size_t>(table.end() - from) != tail.size())
         return false;
     for (std::size_t i = 0; i < tail.size(); ++i) {
-        if (!SameStamp(tail[i], from[static_cast<std::ptrdiff_t>(i)]))
+        if (!same(tail[i], from[static_cast<std::ptrdiff_t>(i)]))
             return false;
     }
-    table = std::move(placed);
+    for (PacketStamp& p : table)
+        p.pts += shift;
     return true;
 }
 
