@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TemporaryInput input(data, size, ".mp4");
     if (!input.ok())
         return 0;
-    const DeclaredIndex declared = ReadDeclaredIndex(input.path());
-    (void)declared;
+    (void)ReadDeclaredIndex(input.path());
     const bool fits = DeclaredIndexFits(input.path(), static_cast<std::int64_t>(kMaxFilmPackets));
     // A budget the film is within, and one it may well not be.
     for (const std::int64_t budget : {static_cast<std::int64_t>(kMaxFilmPackets), std::int64_t{5}}) {

@@ -97,8 +97,12 @@ TEST_F(KinematicsWindowTest, PlotsShowTheDigitizedFiguresAsTheCsvHasThem) {
             EXPECT_EQ(axis->tickAnchor(), 0.0);
             const double step = axis->tickInterval();
             ASSERT_GT(step, 0.0);
-            for (double t = -std::floor(-axis->min() / step) * step; t <= axis->max(); t += step)
+            // Dynamic ticks stand a whole number of steps from the anchor.
+            for (int k = static_cast<int>(std::ceil(axis->min() / step)); k * step <= axis->max();
+                 ++k) {
+                const double t = axis->tickAnchor() + k * step;
                 EXPECT_NE(QString::number(t, 'f', 2), "-0.00") << plot << " " << t;
+            }
         }
     }
 

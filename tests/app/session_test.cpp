@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "app/app_fixture.h"
 #include "support/modal_dialog.h"
@@ -210,6 +211,8 @@ TEST_F(AppTest, ACommandLinePathIsKeptAbsoluteWhereItReadsTheSame) {
     ASSERT_TRUE(
         QFile::copy(KVX_SAMPLE_DIR "/salto001.jpg", root.filePath("avi_fotos/salto001.jpg")));
     const QString before = QDir::currentPath();
+    // Back to the folder the tests run in, however this test ends.
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
     struct Case {
         const char* folder;  // started in, below the temporary folder
         const char* given;

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -119,10 +118,7 @@ TEST(ScalingWhileMade, AJpegScaledWhileDecodedIsTheDecodedPictureScaled) {
     }
     EXPECT_EQ(scaling.Count(), 3);
     const std::string junk = folder / "junk.jpg";
-    {
-        std::ofstream out(junk, std::ios::binary);
-        out << "no picture at all";
-    }
+    WriteRawFile(junk, "no picture at all");
     scaling.ScaleTo(at);
     int width = 0, height = 0;
     EXPECT_FALSE(ReadJpegAsDib(junk, width, height, sink, nullptr, nullptr, &scaling));

@@ -268,7 +268,6 @@ TEST_F(PictureSpaceTest, AFittedJpegSequenceShowsEachPictureScaledExactlyAsItWas
     platform.QueuePath("OpenGraphic", true, folder / "paso001.jpg");
     view->OnCommand(cmd::kOpenGraphic);
     Paint();
-    int shown = 0;
     for (int step = 0; step < 6; ++step) {
         ASSERT_GT(view->m_imageWidth, 0) << "step " << step;
         ASSERT_LT(view->m_viewTransform.scale, 1.0);
@@ -290,13 +289,11 @@ TEST_F(PictureSpaceTest, AFittedJpegSequenceShowsEachPictureScaledExactlyAsItWas
                       0)
                 << "step " << step << " row " << row;
         }
-        ++shown;
         if (step < 5) {
             view->OnCommand(cmd::kNextImage);
             Paint();
         }
     }
-    EXPECT_EQ(shown, 6);
     // All but the first (opened before it was fitted) were scaled as they
     // were decoded; the view scaled only that one and the first of another
     // size (scaled while decoded to the fit of the size before).

@@ -58,7 +58,6 @@ TEST_F(PrintingTest, FramePointsCirclesAndCentreOfGravity) {
     for (int i = 0; i < kLandmarkCount; ++i)
         view->m_figures[0][i] = Point{100, 50};
     view->m_figures[0][kGonion] = Point{100, 100};
-    view->m_figures[0][kVertex] = Point{100, 50};
     view->m_figureCg[0] = Point{10, 20};
     const RecordingCanvas page = Print(203);
 
