@@ -295,12 +295,13 @@ TEST(QtDialogs, EveryTextFitsItsControl) {
                     << box->text().toStdString();
             } else if (auto* label = qobject_cast<QLabel*>(w);
                        label && label->pixmap().isNull() && !label->text().isEmpty()) {
-                const QRect used = metrics.boundingRect(label->contentsRect(),
-                                                        int(label->alignment()) | Qt::TextWordWrap,
-                                                        label->text());
+                const QRect used =
+                    metrics.boundingRect(label->contentsRect(),
+                                         int(label->alignment()) | Qt::TextWordWrap, label->text());
                 EXPECT_LE(used.height(), label->contentsRect().height())
                     << label->text().toStdString();
-            } else if (auto* group = qobject_cast<QGroupBox*>(w); group && !group->title().isEmpty()) {
+            } else if (auto* group = qobject_cast<QGroupBox*>(w);
+                       group && !group->title().isEmpty()) {
                 EXPECT_LE(metrics.horizontalAdvance(group->title()), group->width())
                     << group->title().toStdString();
             }

@@ -217,9 +217,7 @@ int CaptionRoom(const QPushButton& button) {
 void FitCaption(QPushButton& button) {
     const int room = CaptionRoom(button);
     QFont font = button.font();
-    const auto fits = [&] {
-        return QFontMetrics(font).horizontalAdvance(button.text()) <= room;
-    };
+    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(button.text()) <= room; };
     for (int stretch : {QFont::SemiCondensed, QFont::Condensed}) {
         if (fits())
             break;
