@@ -180,4 +180,34 @@ TEST_F(VideoTest, FiguresOfAVariableRateFilmAreTimedByTheFilmsStamps) {
     EXPECT_EQ(k.figures[2].frame, 3);  // the frame stays what it was
 }
 
+// A trajectory marked on a film is timed like its figures, by the frames it
+// was marked on (a 60-a-second phone film is not 25 a second), and its
+// speeds follow those times.
+TEST_F(VideoTest, TrajectoryPointsOfAFilmAreTimedByTheFilmsStamps) {
+    platform.ExpectMessage(
+        "El video tiene una frecuencia de fotogramas variable (media de 22.73 fotogramas por "
+        "segundo).\nLas velocidades y el ajuste usan los fotogramas por segundo de \"N Frames\".");
+    view->OpenPath(Data("salto_vfr.mp4"));
+    Paint();
+    view->OnCommand(cmd::kMarkTrajectory);
+    Paint();
+    const int frames[] = {0, 2, 3, 5};
+    for (int frame : frames) {
+        view->GoToFrame(frame);
+        Paint();
+        ClickAndPaint(300 + 10 * frame, 200);
+    }
+    const Kinematics k = view->ComputeKinematicsNow();
+    ASSERT_EQ(k.trajectoryPoints.size(), 4u);
+    const double seconds[] = {0.0, 0.08, 0.14, 0.22};
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(k.trajectoryPoints[s].frame, frames[s]);
+        EXPECT_NEAR(k.trajectoryPoints[s].time, seconds[s], 2e-5);
+    }
+    const TrajectoryPointKinematics& before = k.trajectoryPoints[1];
+    const TrajectoryPointKinematics& after = k.trajectoryPoints[3];
+    EXPECT_NEAR(k.trajectoryPoints[2].speed,
+                std::abs(after.position.x - before.position.x) / (after.time - before.time), 1e-9);
+}
+
 }  // namespace
