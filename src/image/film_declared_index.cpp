@@ -265,13 +265,23 @@ private:
         return 4;
     }
 
-    // A table of `count` pairs of four-byte numbers at `at`, read whole when
-    // tables are collected and it is within the sample budget and its box.
+    // A video track's table of `count` pairs of four-byte numbers at `at`,
+    // read whole when tables are collected and it is within the sample
+    // budget and its box.
     void ReadPairs(std::int64_t at, std::int64_t count, std::int64_t payload,
                    std::vector<std::uint32_t>& out) {
         if (m_videoTracks == nullptr)
             return;
         out.clear();
+        // Only a video track's tables are read, so that another track's (a
+        // sound track's, of as many entries as it likes) leave the video's
+        // budget whole. The handler that makes a track one of video comes
+        // before its tables; a track whose handler comes after them keeps
+        // its tables unread.
+        if (!m_track.video) {
+            m_track.tablesRead = false;
+            return;
+        }
         // Within the sample budget for each table, and for all tables read
         // together (the film has one video track: a second one is read no
         // further than that).
