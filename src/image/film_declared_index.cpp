@@ -69,12 +69,8 @@ public:
     void Walk(std::int64_t from, std::int64_t to, int depth) {
         std::int64_t at = from;
         while (at + 8 <= to) {
-            // More boxes than a film has: the demuxer would read on, so the
-            // file is refused rather than counted in part.
-            if (++m_boxes > kMaxDeclaredBoxes) {
-                m_result.tablesFitTheirBoxes = false;
+            if (!CountBox())
                 return;
-            }
             std::uint8_t head[16];
             if (!ReadAt(at, head, 8))
                 return;
@@ -109,6 +105,16 @@ public:
 
 private:
     static constexpr int kMaxDepth = 16;
+
+    // One more box read (a sample description counts as one): false past
+    // more boxes than a film has. The demuxer would read on, so the file is
+    // refused rather than counted in part.
+    bool CountBox() {
+        if (++m_boxes <= kMaxDeclaredBoxes)
+            return true;
+        m_result.tablesFitTheirBoxes = false;
+        return false;
+    }
 
     // An ISO meta box has a version and flags before its children, a
     // QuickTime one has none: the demuxer looks for the handler's box.
@@ -225,6 +231,8 @@ private:
     // for after each.
     void SampleEntries(std::int64_t at, std::int64_t count, std::int64_t end, int depth) {
         for (std::int64_t i = 0; i < count && at + 16 <= end; ++i) {
+            if (!CountBox())
+                return;
             std::uint8_t head[4];
             if (!ReadAt(at, head, 4) || Be32(head) < 16)
                 return;
