@@ -29,7 +29,7 @@ ReadAhead::~ReadAhead() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
     }
-    m_wake.notify_all();
+    Wake(Wakes{true, true, true});
     if (m_decoding.joinable())
         m_decoding.join();
     if (m_converting.joinable())
@@ -86,6 +86,19 @@ int ReadAhead::FreeSlot() const {
     return -1;
 }
 
+ReadAhead::Wakes ReadAhead::WorkNow() {
+    return Wakes{DecoderHasWork(), PictureToConvert() != nullptr, PictureToScale() != nullptr};
+}
+
+void ReadAhead::Wake(const Wakes& wakes) {
+    if (wakes.decoder)
+        m_decodeWake.notify_one();
+    if (wakes.converter)
+        m_convertWake.notify_one();
+    if (wakes.scaler)
+        m_scaleWake.notify_one();
+}
+
 void ReadAhead::Hand(AheadPicture& p) {
     if (p.slot >= 0) {
         m_keeper.KeepConverted(p.number, m_slots[p.slot].rows);
@@ -101,7 +114,7 @@ void ReadAhead::Hand(AheadPicture& p) {
 void ReadAhead::DecoderLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || DecoderHasWork(); });
+        m_decodeWake.wait(lock, [this] { return m_quit || DecoderHasWork(); });
         if (m_quit)
             return;
         m_busy = true;
@@ -124,8 +137,12 @@ void ReadAhead::DecoderLoop() {
             av_frame_free(&frame);
             m_ended = true;
         }
-        m_wake.notify_all();  // the converting helper has a picture
-        m_done.notify_all();
+        // The converting helper has a picture; the caller may wait for it.
+        const bool convert = PictureToConvert() != nullptr;
+        lock.unlock();
+        Wake(Wakes{false, convert, false});
+        m_done.notify_one();
+        lock.lock();
     }
 }
 
@@ -133,7 +150,7 @@ void ReadAhead::ConverterLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         AheadPicture* picture = nullptr;
-        m_wake.wait(lock, [&] {
+        m_convertWake.wait(lock, [&] {
             picture = m_quit ? nullptr : PictureToConvert();
             return m_quit || picture != nullptr;
         });
@@ -169,8 +186,12 @@ void ReadAhead::ConverterLoop() {
                 m_slots[slot].state = SlotState::Free;
             }
         }
-        m_done.notify_all();
-        m_wake.notify_all();  // the scaling helper has a picture
+        // The scaling helper has a picture; the caller may wait for it.
+        const bool scale = PictureToScale() != nullptr;
+        lock.unlock();
+        Wake(Wakes{false, false, scale});
+        m_done.notify_one();
+        lock.lock();
     }
 }
 
@@ -196,6 +217,7 @@ bool ReadAhead::Start(int next, int depth) {
             return false;
         }
     }
+    Wakes wakes;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_enabled = true;
@@ -203,8 +225,9 @@ bool ReadAhead::Start(int next, int depth) {
         m_behind = false;
         m_nextNumber = next;
         m_depth = std::max(depth, 1);
+        wakes = WorkNow();
     }
-    m_wake.notify_all();
+    Wake(wakes);
     return true;
 }
 
@@ -238,9 +261,9 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
         const bool behind = handed && m_queue.empty() && number >= m_nextNumber;
         if (behind)
             m_behind = true;
+        const Wakes wakes = handed && !behind ? WorkNow() : Wakes{};
         lock.unlock();
-        if (handed && !behind)
-            m_wake.notify_all();
+        Wake(wakes);
         return false;
     };
     for (;;) {
@@ -282,8 +305,9 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
                     converted = true;
                 }
                 frame = p.frame;
+                const Wakes wakes = WorkNow();  // room in the queue and a free slot: read on
                 lock.unlock();
-                m_wake.notify_all();  // room in the queue and a free slot: read on
+                Wake(wakes);
                 return true;
             }
         }
@@ -297,7 +321,7 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
             return refuse();
         // A slot freed above is work for the converting helper: wake it
         // before waiting for what it makes.
-        m_wake.notify_all();
+        Wake(WorkNow());
         m_done.wait(lock);
     }
 }
@@ -364,7 +388,7 @@ void ReadAhead::ScalerLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         AheadPicture* picture = nullptr;
-        m_wake.wait(lock, [&] {
+        m_scaleWake.wait(lock, [&] {
             picture = m_quit ? nullptr : PictureToScale();
             return m_quit || picture != nullptr;
         });
@@ -391,11 +415,14 @@ void ReadAhead::ScalerLoop() {
         }
         slot.scaledAt = at;
         slot.scaledValid = true;
-        m_done.notify_all();
+        lock.unlock();
+        m_done.notify_one();
+        lock.lock();
     }
 }
 
 void ReadAhead::ScaleFor(const PicturePlacement& at) {
+    bool scale = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // A scaled picture is at most the client area: one for every slot
@@ -407,8 +434,9 @@ void ReadAhead::ScaleFor(const PicturePlacement& at) {
         if (wanted == m_placement)
             return;
         m_placement = wanted;
+        scale = PictureToScale() != nullptr;
     }
-    m_wake.notify_all();
+    Wake(Wakes{false, false, scale});
 }
 
 const ScaledPart* ReadAhead::ShownScaled(const PicturePlacement& at) {
