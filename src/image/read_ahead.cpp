@@ -11,6 +11,13 @@ extern "C" {
 #include "base/picture_budget.h"
 #include "image/film_decoder.h"
 
+namespace {
+
+// Slots faulted in when they are made: the shown one and the next.
+constexpr std::size_t kSlotsFaultedIn = 2;
+
+}  // namespace
+
 bool SizeUpright(const AVFrame* frame, DisplayTurn turn, PictureBlock& rows) {
     const bool swap = TurnSwapsSides(turn);
     const int w = swap ? frame->height : frame->width;
@@ -44,10 +51,14 @@ bool ReadAhead::MakeSlots(int buffers, int width, int height, bool parallelConve
     std::lock_guard<std::mutex> lock(m_mutex);
     m_parallelConversion = parallelConversion;
     m_slots.resize(static_cast<std::size_t>(std::max(buffers, 1)));
-    // Made now, whole and touched, so that no step waits for their memory.
+    // Made now. The shown one and the first one ahead are faulted in now,
+    // so that neither the first picture nor the first step waits for their
+    // memory; the others only as the read-ahead goes deeper and converts
+    // into them, on its helper, ahead of the steps that show them (a film
+    // only opened touches no more than it uses).
     if (width > 0 && height > 0) {
-        for (Slot& slot : m_slots) {
-            if (!slot.rows.Allocate(width, height))
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            if (!m_slots[i].rows.Allocate(width, height, i < kSlotsFaultedIn))
                 return false;
         }
     }
