@@ -157,6 +157,16 @@ void AppendBytes(std::string& out, const std::array<T, N>& a) {
     for (const T& e : a)
         AppendBytes(out, e);
 }
+template <class T>
+void AppendBytes(std::string& out, const std::vector<T>& v) {
+    AppendBytes(out, v.size());
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+    } else {
+        for (const T& e : v)
+            AppendBytes(out, e);
+    }
+}
 
 struct Writer {
     std::string& out;

@@ -141,6 +141,8 @@ TEST(SessionState, ATextMadeWithTheMemoOfEarlierOnesIsTheFreshText) {
              v.m_videoFrame = 7;
          }},
         {"the view moved", [](CVorView& v) { v.m_viewTransform.x = 12.5; }},
+        {"a trajectory point's film picture",
+         [](CVorView& v) { v.m_trajectoryStamps[42] = CVorView::FilmStamp{3, 0.12}; }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
