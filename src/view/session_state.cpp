@@ -140,13 +140,63 @@ void Put(std::string& out, const std::vector<T>& a) {
         Put(out, e);
 }
 
+// The bytes a value is made of: equal bytes give the same text (doubles
+// compared bit by bit, so -0 is not taken for 0).
+template <class T>
+    requires std::is_trivially_copyable_v<T>
+void AppendBytes(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void AppendBytes(std::string& out, const std::string& text) {
+    AppendBytes(out, text.size());
+    out += text;
+}
+template <class T, std::size_t N>
+    requires(!std::is_trivially_copyable_v<std::array<T, N>>)
+void AppendBytes(std::string& out, const std::array<T, N>& a) {
+    for (const T& e : a)
+        AppendBytes(out, e);
+}
+template <class T>
+void AppendBytes(std::string& out, const std::vector<T>& v) {
+    AppendBytes(out, v.size());
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+    } else {
+        for (const T& e : v)
+            AppendBytes(out, e);
+    }
+}
+
 struct Writer {
     std::string& out;
+    SessionTextMemo* memo = nullptr;
+    std::size_t index = 0;  // the field's place in the memo
+
+    template <class T>
+    static void Line(std::string& to, const char* name, const T& field) {
+        to += name;
+        Put(to, field);
+        to += '\n';
+    }
     template <class T>
     void operator()(const char* name, const T& field) {
-        out += name;
-        Put(out, field);
-        out += '\n';
+        if (memo == nullptr) {
+            Line(out, name, field);
+            return;
+        }
+        if (memo->fields.size() <= index)
+            memo->fields.resize(index + 1);
+        SessionTextMemo::Field& kept = memo->fields[index++];
+        std::string& bytes = memo->scratch;
+        bytes.clear();
+        AppendBytes(bytes, field);
+        if (kept.line.empty() || kept.bytes != bytes) {
+            kept.line.clear();
+            Line(kept.line, name, field);
+            kept.bytes.swap(bytes);
+        }
+        out += kept.line;
     }
 };
 
@@ -301,10 +351,10 @@ bool SplitLines(const std::string& text, std::map<std::string, std::string>& lin
 
 }  // namespace
 
-std::string FormatSessionState(const CVorView& view) {
+std::string FormatSessionState(const CVorView& view, SessionTextMemo* memo) {
     std::string out = std::string(kHeader) + "\n";
     out.reserve(256 * 1024);
-    Writer writer{out};
+    Writer writer{out, memo};
     VisitKeptFields(view, writer);
     SourceFields source;
     source.kind = static_cast<int>(view.m_sourceKind);
