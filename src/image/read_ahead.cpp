@@ -64,7 +64,7 @@ ReadAhead::AheadPicture* ReadAhead::PictureToConvert() {
     if (!m_enabled || FreeSlot() < 0)
         return nullptr;
     for (AheadPicture& p : m_queue) {
-        if (p.state == AheadState::Decoded)
+        if (p.state == AheadState::Decoded && p.number >= m_awaited)
             return &p;
     }
     return nullptr;
@@ -148,6 +148,8 @@ void ReadAhead::ConverterLoop() {
         const AVFrame* frame = picture->frame;
         const bool parallel = m_parallelConversion;
         lock.unlock();
+        if (m_beforeWork)
+            m_beforeWork(Work::Conversion, number);
 
         // The slot and the frame stay as they are until the state changes:
         // nobody else removes a picture being converted.
@@ -232,6 +234,7 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
     bool handed = false;  // room made in the queue and the slots: the helpers read on
     std::unique_lock<std::mutex> lock(m_mutex);
     auto refuse = [&] {
+        m_awaited = -1;
         // Stepped past all it had and past where it reads: what it would
         // read next is behind the user, so it rests until started anew.
         // Otherwise the room made lets the helpers read on.
@@ -282,6 +285,7 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
                     converted = true;
                 }
                 frame = p.frame;
+                m_awaited = -1;
                 lock.unlock();
                 m_wake.notify_all();  // room in the queue and a free slot: read on
                 return true;
@@ -295,8 +299,10 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
         }
         if (!wait)
             return refuse();
-        // A slot freed above is work for the converting helper: wake it
-        // before waiting for what it makes.
+        // While it waits, the helpers pass over the pictures before it. A
+        // slot freed above is work for the converting helper: wake it before
+        // waiting for what it makes.
+        m_awaited = number;
         m_wake.notify_all();
         m_done.wait(lock);
     }
@@ -319,6 +325,11 @@ PictureBlock* ReadAhead::ShownRows() {
 void ReadAhead::WaitUntilIdle() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return Idle(); });
+}
+
+int ReadAhead::Awaited() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_awaited;
 }
 
 int ReadAhead::Queued() {
@@ -346,7 +357,7 @@ ReadAhead::AheadPicture* ReadAhead::PictureToScale() {
     if (!m_enabled || !(m_placement.scale > 0))
         return nullptr;
     for (AheadPicture& p : m_queue) {
-        if (p.state != AheadState::Ready || p.slot < 0 || p.scaling)
+        if (p.state != AheadState::Ready || p.slot < 0 || p.scaling || p.number < m_awaited)
             continue;
         const Slot& slot = m_slots[static_cast<std::size_t>(p.slot)];
         if (!slot.scaledValid || !(slot.scaledAt == m_placement))
@@ -378,6 +389,8 @@ void ReadAhead::ScalerLoop() {
         slot.scaledValid = false;
         const PicturePlacement at = m_placement;
         lock.unlock();
+        if (m_beforeWork)
+            m_beforeWork(Work::Scaling, number);
 
         const PictureRows rows{slot.rows.Bits(), slot.rows.Width(), slot.rows.Height(),
                                slot.rows.Stride(), 0};

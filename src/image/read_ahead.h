@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -78,6 +79,12 @@ public:
     const ScaledPart* ShownScaled(const PicturePlacement& at);
     // Pictures scaled by the scaling helper.
     int Scalings() const { return m_scalings.load(); }
+    // The picture a Take is waiting for, or -1 (tests).
+    int Awaited();
+    // Called on a helper before it converts or scales picture `number`
+    // (tests: it may hold the helper there); set before the first Start.
+    enum class Work { Conversion, Scaling };
+    void SetBeforeWork(std::function<void(Work, int)> hook) { m_beforeWork = std::move(hook); }
     // The slots' buffers allocated, and their bytes (once the helpers rest).
     void SlotMemory(int& buffers, std::int64_t& bytes);
 
@@ -131,6 +138,9 @@ private:
     std::vector<Slot> m_slots;         // sized by MakeSlots, never resized after
     int m_depth = 0;                   // pictures wanted ahead
     int m_nextNumber = -1;             // number of the decoding helper's next picture
+    // The picture a Take waits for (-1: none): those before it are handed
+    // on as they are, neither converted nor scaled first.
+    int m_awaited = -1;
     bool m_enabled = false;            // the decoding helper may use the decoder
     bool m_busy = false;               // it is using the decoder now
     bool m_ended = false;              // the decoder has given its last picture
@@ -151,9 +161,11 @@ private:
     PicturePlacement m_placement{0.0, 0.0, 0.0, Rect{}};
 
     // ---- the scaling helper's ----
-    // Two bands: the pictures ahead need the scaling to keep up with the
-    // decoder, not to be quick.
-    PictureScaler m_scaler{2};
+    // As many bands as the conversion: with steps back to back, a picture
+    // must be scaled as fast as the next one is converted.
+    PictureScaler m_scaler{PictureScaler::kMostBands};
+
+    std::function<void(Work, int)> m_beforeWork;
 
     std::atomic<int> m_conversions{0};
     std::atomic<int> m_scalings{0};
