@@ -17,20 +17,20 @@ BandWorkers::~BandWorkers() {
         t.join();
 }
 
-void BandWorkers::TakeBands(std::unique_lock<std::mutex>& lock) {
+void BandWorkers::TakeBands(std::unique_lock<std::mutex>& lock, int lane) {
     while (m_work != nullptr && m_next < m_bands) {
         const int band = m_next++;
         ++m_running;
-        const std::function<void(int)>& work = *m_work;
+        const std::function<void(int, int)>& work = *m_work;
         lock.unlock();
-        work(band);
+        work(band, lane);
         lock.lock();
         if (--m_running == 0 && m_next >= m_bands)
             m_done.notify_all();
     }
 }
 
-void BandWorkers::Loop() {
+void BandWorkers::Loop(int lane) {
     std::uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -38,17 +38,22 @@ void BandWorkers::Loop() {
         if (m_quit)
             return;
         seen = m_job;
-        TakeBands(lock);
+        TakeBands(lock, lane);
     }
 }
 
 void BandWorkers::Run(int bands, const std::function<void(int)>& work) {
+    Run(bands, std::function<void(int, int)>([&work](int band, int) { work(band); }));
+}
+
+void BandWorkers::Run(int bands, const std::function<void(int, int)>& work) {
     if (bands <= 0)
         return;
     const int wanted = bands - 1 < m_most ? bands - 1 : m_most;
     while (static_cast<int>(m_threads.size()) < wanted) {
         try {
-            m_threads.emplace_back([this] { Loop(); });
+            const int lane = static_cast<int>(m_threads.size()) + 1;
+            m_threads.emplace_back([this, lane] { Loop(lane); });
         } catch (const std::system_error&) {
             break;  // fewer helpers: the caller takes more bands
         }
@@ -61,7 +66,7 @@ void BandWorkers::Run(int bands, const std::function<void(int)>& work) {
     ++m_job;
     if (wanted > 0)
         m_wake.notify_all();
-    TakeBands(lock);
+    TakeBands(lock, 0);
     m_done.wait(lock, [&] { return m_running == 0 && m_next >= m_bands; });
     m_work = nullptr;
 }

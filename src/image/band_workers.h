@@ -26,18 +26,22 @@ public:
     // the caller alone when no thread can be had. One job at a time: called
     // from one thread only.
     void Run(int bands, const std::function<void(int)>& work);
+    // The same, telling each band the lane it runs on: 0 for the calling
+    // thread, 1 to Helpers() for the helpers, so that work on one lane can
+    // share scratch memory.
+    void Run(int bands, const std::function<void(int band, int lane)>& work);
 
 private:
-    void Loop();
+    void Loop(int lane);
     // Takes bands of the current job until none is left; under `lock`.
-    void TakeBands(std::unique_lock<std::mutex>& lock);
+    void TakeBands(std::unique_lock<std::mutex>& lock, int lane);
 
     int m_most = 0;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake;  // to the helpers: a job, or quit
     std::condition_variable m_done;  // to the caller: the last band has returned
-    const std::function<void(int)>* m_work = nullptr;
+    const std::function<void(int, int)>* m_work = nullptr;
     int m_bands = 0;
     int m_next = 0;     // the next band to take
     int m_running = 0;  // bands taken and not yet returned

@@ -98,6 +98,37 @@ void ReadAhead::Hand(AheadPicture& p) {
 
 // ---- the helpers ----
 
+namespace {
+
+// Scales a picture to a placement band by band as the converter makes it.
+class ScaledAsConverted final : public ConvertedBands {
+public:
+    ScaledAsConverted(PictureScaler& scaler, const PictureBlock& rows, const PicturePlacement& at,
+                      ScaledPart& part)
+        : m_scaler(scaler),
+          m_rows{rows.Bits(), rows.Width(), rows.Height(), rows.Stride(), 0},
+          m_at(at),
+          m_part(part) {}
+    void Cut(const std::vector<int>& tops, int lanes) override {
+        m_begun = m_scaler.BeginBands(m_rows, m_at, m_part, tops, lanes);
+    }
+    void Made(int band, int lane) override {
+        if (m_begun)
+            m_scaler.BandMade(m_rows, m_part, band, lane);
+    }
+    // The picture was scaled whole (once converted).
+    bool Scaled() const { return m_begun; }
+
+private:
+    PictureScaler& m_scaler;
+    PictureRows m_rows;
+    PicturePlacement m_at;
+    ScaledPart& m_part;
+    bool m_begun = false;
+};
+
+}  // namespace
+
 void ReadAhead::DecoderLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -147,19 +178,35 @@ void ReadAhead::ConverterLoop() {
         const int number = picture->number;
         const AVFrame* frame = picture->frame;
         const bool parallel = m_parallelConversion;
+        const PicturePlacement at = m_placement;
         lock.unlock();
         if (m_beforeWork)
             m_beforeWork(Work::Conversion, number);
 
         // The slot and the frame stay as they are until the state changes:
-        // nobody else removes a picture being converted.
+        // nobody else removes a picture being converted. Where the view
+        // scales its pictures, each band is scaled as it is converted, while
+        // its rows are in the converting thread's cache; a picture converted
+        // whole is left to the scaling helper.
         PictureBlock& rows = m_slots[slot].rows;
         const DisplayTurn turn = m_decoder.Turn();
-        const bool converted = SizeUpright(frame, turn, rows) &&
-                               ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel);
+        bool converted = SizeUpright(frame, turn, rows);
+        bool scaled = false;
+        if (converted && at.scale > 0) {
+            ScaledAsConverted scaling(m_bandScaler, rows, at, m_slots[slot].scaled);
+            converted = ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel, &scaling);
+            scaled = converted && scaling.Scaled();
+        } else if (converted) {
+            converted = ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel);
+        }
         ++m_conversions;
 
         lock.lock();
+        if (scaled) {
+            m_slots[slot].scaledAt = at;
+            m_slots[slot].scaledValid = true;
+            ++m_scalings;
+        }
         for (AheadPicture& p : m_queue) {
             if (p.number != number || p.state != AheadState::Converting)
                 continue;

@@ -1,7 +1,8 @@
 // The read-ahead of the film reader: while the user looks at picture N, one
 // helper thread decodes the next pictures (FFmpeg's own threads under it),
-// another converts them into drawing-layout buffers (slots) and a third
-// scales the converted ones as the view shows them, so that a step forward
+// another converts them into drawing-layout buffers (slots), scaling each
+// band as the view shows it while its rows are fresh, and a third scales
+// what was converted unscaled or for another placement, so that a step forward
 // takes a picture that is already there, ready to draw. The decoder is the
 // decoding helper's between Start and Stop and the caller's otherwise.
 #pragma once
@@ -68,8 +69,8 @@ public:
     // Pictures converted by the converting helper.
     int Conversions() const { return m_conversions.load(); }
 
-    // Pictures converted from now on are also scaled to `at` by the scaling
-    // helper (none when `at` has no scale: the view draws the rows as they
+    // Pictures converted from now on are also scaled to `at`, band by band
+    // as they are converted or by the scaling helper after (none when `at` has no scale: the view draws the rows as they
     // are; none either when the scaled pictures of all slots could take
     // more than kScaledBytes, a client area beyond some 4K screens).
     static constexpr std::int64_t kScaledBytes = std::int64_t{64} << 20;
@@ -77,7 +78,7 @@ public:
     // The shown slot's rows scaled to `at`; null when they were not (the
     // slot's rows are the ones Take last put there).
     const ScaledPart* ShownScaled(const PicturePlacement& at);
-    // Pictures scaled by the scaling helper.
+    // Pictures scaled ahead, as they were converted or after.
     int Scalings() const { return m_scalings.load(); }
     // The picture a Take is waiting for, or -1 (tests).
     int Awaited();
@@ -156,6 +157,7 @@ private:
     // ---- the converting helper's ----
     BandConverter m_converter;
     PictureBlock m_scratch;  // its picture as stored, before the turn
+    PictureScaler m_bandScaler{1};  // scales on the converter's threads
 
     // ---- under m_mutex: where pictures are scaled to (scale 0: nowhere) ----
     PicturePlacement m_placement{0.0, 0.0, 0.0, Rect{}};
