@@ -47,8 +47,7 @@ QString CVorApp::CommandLinePath(const QString& given) {
     int number = 0;
     if (SequenceNumber(path, number)) {
         const std::string digits = path.substr(path.size() - 7, 3);
-        if (whole.find(digits) != whole.rfind(digits) ||
-            whole.find(digits) != whole.size() - 7)
+        if (whole.find(digits) != whole.rfind(digits) || whole.find(digits) != whole.size() - 7)
             return given;
     } else if (SequenceNumber(whole, number)) {
         return given;
@@ -88,8 +87,10 @@ bool CVorApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     m_frame->ActivateFrame();
-    StartRecovery();
-    if (arguments.size() > 1 && !arguments.at(1).isEmpty()) {
+    // A session taken back holds the picture its figures were made on; the
+    // file named at start would leave them over another one.
+    const bool recoveredPicture = StartRecovery() && !m_frame->View()->m_imageOpenPath.empty();
+    if (!recoveredPicture && arguments.size() > 1 && !arguments.at(1).isEmpty()) {
         m_frame->OpenDroppedPath(CommandLinePath(arguments.at(1)));
     }
     return true;
@@ -109,19 +110,20 @@ QString CVorApp::RecoveryPath() const {
     return QFileInfo(m_profile.FileName()).absolutePath() + "/kinovex.recovery";
 }
 
-void CVorApp::StartRecovery() {
+bool CVorApp::StartRecovery() {
     const QString path = RecoveryPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The lock is the kernel's: a killed program's lock goes with it.
     const QByteArray lockPath = QFile::encodeName(path + ".lock");
     m_recoveryLock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_recoveryLock < 0)
-        return;
+        return false;
     if (::flock(m_recoveryLock, LOCK_EX | LOCK_NB) != 0) {
         ::close(m_recoveryLock);  // another program keeps it
         m_recoveryLock = -1;
-        return;
+        return false;
     }
+    bool restored = false;
     QFile left(path);
     if (left.open(QIODevice::ReadOnly)) {
         const std::string text = left.readAll().toStdString();
@@ -136,7 +138,8 @@ void CVorApp::StartRecovery() {
         box.setDefaultButton(yes);
         box.exec();
         if (box.clickedButton() == yes) {
-            if (!RestoreSessionState(*m_frame->View(), text)) {
+            restored = RestoreSessionState(*m_frame->View(), text);
+            if (!restored) {
                 QMessageBox::warning(m_frame.get(), QString::fromUtf8(kAppTitle),
                                      QString::fromUtf8("No se ha podido recuperar la sesión: "
                                                        "el fichero de recuperación está dañado."));
@@ -160,6 +163,7 @@ void CVorApp::StartRecovery() {
             SaveSession();
         });
     });
+    return restored;
 }
 
 void CVorApp::SaveSession() {

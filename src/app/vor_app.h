@@ -60,8 +60,8 @@ public:
 
 private:
     // Takes the recovery file for this program and offers what an
-    // interrupted run left there.
-    void StartRecovery();
+    // interrupted run left there; true when a session was taken back.
+    bool StartRecovery();
     void SaveSession();
     void StopRecovery();
 

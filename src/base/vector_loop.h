@@ -4,8 +4,10 @@
 // runs the choosing functions.
 #pragma once
 
+#include "base/sanitizers.h"
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
-    !defined(__SANITIZE_THREAD__)
+    !KVX_THREAD_SANITIZER
 #define KVX_VECTOR_LOOP __attribute__((target_clones("avx2", "default"))) __attribute__((noinline))
 #else
 #define KVX_VECTOR_LOOP

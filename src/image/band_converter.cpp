@@ -15,6 +15,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "image/page_memory.h"
+
 namespace {
 
 constexpr int kMaxBands = 4;
@@ -60,7 +62,14 @@ void swap(PictureBlock& a, PictureBlock& b) noexcept {
     swap(a.m_height, b.m_height);
 }
 
-bool PictureBlock::Allocate(int width, int height) {
+void PictureBlockFree::operator()(std::uint8_t* block) const {
+    if (bytes >= kMappedFromBytes)
+        UnmapPages(block, bytes);
+    else
+        delete[] block;
+}
+
+bool PictureBlock::Allocate(int width, int height, bool faultInNow) {
     m_block.reset();
     m_bits = nullptr;
     m_stride = 0;
@@ -74,9 +83,11 @@ bool PictureBlock::Allocate(int width, int height) {
     if (static_cast<std::size_t>(height) > limit)
         return false;
     const std::size_t bytes = static_cast<std::size_t>(stride) * height + 2 * kBlockSlack + kAlign;
-    m_block.reset(new (std::nothrow) std::uint8_t[bytes]());
-    if (!m_block)
+    std::uint8_t* block = bytes >= kMappedFromBytes ? MapPages(bytes, faultInNow)
+                                                    : new (std::nothrow) std::uint8_t[bytes]();
+    if (block == nullptr)
         return false;
+    m_block = std::unique_ptr<std::uint8_t, PictureBlockFree>(block, PictureBlockFree{bytes});
     // The first row starts kBlockSlack bytes in, on an aligned address.
     const auto start = reinterpret_cast<std::uintptr_t>(m_block.get()) + kBlockSlack;
     const std::uintptr_t aligned = (start + kAlign - 1) / kAlign * kAlign;

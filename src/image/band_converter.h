@@ -3,6 +3,7 @@
 // bytes as converting the picture whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +15,14 @@
 
 struct AVFrame;
 struct SwsContext;
+
+// Frees a PictureBlock's memory. Large blocks are mapped on their own
+// (page_memory.h): zeroed by the kernel and faulted in as they are first
+// written, never zeroed twice.
+struct PictureBlockFree {
+    std::size_t bytes = 0;
+    void operator()(std::uint8_t* block) const;
+};
 
 // Bottom-up BGR rows for swscale to write: 64-byte aligned rows with at least
 // kRowSlack bytes after the pixels of each row, and kBlockSlack bytes before
@@ -34,14 +43,16 @@ public:
 
     // Rows for a picture of width x height (stride StrideFor(width)); false
     // when the size is absurd or the memory cannot be had. Contents zeroed.
-    bool Allocate(int width, int height);
+    // With `faultInNow` a large block's pages are all faulted in here (by
+    // the kernel, in one call) rather than as they are first written.
+    bool Allocate(int width, int height, bool faultInNow = false);
     std::uint8_t* Bits() const { return m_bits; }
     int Stride() const { return m_stride; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
 private:
-    std::unique_ptr<std::uint8_t[]> m_block;
+    std::unique_ptr<std::uint8_t, PictureBlockFree> m_block;
     std::uint8_t* m_bits = nullptr;
     int m_stride = 0;
     int m_width = 0;

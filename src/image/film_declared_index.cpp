@@ -69,12 +69,8 @@ public:
     void Walk(std::int64_t from, std::int64_t to, int depth) {
         std::int64_t at = from;
         while (at + 8 <= to) {
-            // More boxes than a film has: the demuxer would read on, so the
-            // file is refused rather than counted in part.
-            if (++m_boxes > kMaxDeclaredBoxes) {
-                m_result.tablesFitTheirBoxes = false;
+            if (!CountBox())
                 return;
-            }
             std::uint8_t head[16];
             if (!ReadAt(at, head, 8))
                 return;
@@ -109,6 +105,16 @@ public:
 
 private:
     static constexpr int kMaxDepth = 16;
+
+    // One more box read (a sample description counts as one): false past
+    // more boxes than a film has. The demuxer would read on, so the file is
+    // refused rather than counted in part.
+    bool CountBox() {
+        if (++m_boxes <= kMaxDeclaredBoxes)
+            return true;
+        m_result.tablesFitTheirBoxes = false;
+        return false;
+    }
 
     // An ISO meta box has a version and flags before its children, a
     // QuickTime one has none: the demuxer looks for the handler's box.
@@ -225,6 +231,8 @@ private:
     // for after each.
     void SampleEntries(std::int64_t at, std::int64_t count, std::int64_t end, int depth) {
         for (std::int64_t i = 0; i < count && at + 16 <= end; ++i) {
+            if (!CountBox())
+                return;
             std::uint8_t head[4];
             if (!ReadAt(at, head, 4) || Be32(head) < 16)
                 return;
@@ -265,13 +273,23 @@ private:
         return 4;
     }
 
-    // A table of `count` pairs of four-byte numbers at `at`, read whole when
-    // tables are collected and it is within the sample budget and its box.
+    // A video track's table of `count` pairs of four-byte numbers at `at`,
+    // read whole when tables are collected and it is within the sample
+    // budget and its box.
     void ReadPairs(std::int64_t at, std::int64_t count, std::int64_t payload,
                    std::vector<std::uint32_t>& out) {
         if (m_videoTracks == nullptr)
             return;
         out.clear();
+        // Only a video track's tables are read, so that another track's (a
+        // sound track's, of as many entries as it likes) leave the video's
+        // budget whole. The handler that makes a track one of video comes
+        // before its tables; a track whose handler comes after them keeps
+        // its tables unread.
+        if (!m_track.video) {
+            m_track.tablesRead = false;
+            return;
+        }
         // Within the sample budget for each table, and for all tables read
         // together (the film has one video track: a second one is read no
         // further than that).

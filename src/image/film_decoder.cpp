@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "base/picture_budget.h"
+#include "base/sanitizers.h"
 #include "image/film_container_index.h"
 #include "image/film_log.h"
 #include "image/film_packet_scan.h"
@@ -36,17 +37,7 @@ constexpr std::int64_t kMaxPixels = kPictureBudgetBytes / 3;
 // not instrumented: the hand-overs between its frame threads (C11 atomics)
 // are invisible to the sanitizer, which would report every picture. The film
 // module's own threads (read-ahead, band conversion) are checked as they are.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kDecoderThreadsAllowed = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kDecoderThreadsAllowed = false;
-#else
-constexpr bool kDecoderThreadsAllowed = true;
-#endif
-#else
-constexpr bool kDecoderThreadsAllowed = true;
-#endif
+constexpr bool kDecoderThreadsAllowed = !KVX_THREAD_SANITIZER;
 
 // The bytes of a decoded picture's buffers.
 std::int64_t DecodedBytes(const AVFrame* frame) {

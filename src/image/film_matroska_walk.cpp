@@ -56,35 +56,45 @@ struct Element {
     int headerBytes = 0;
 };
 
+// The unsigned number of the `n` bytes at `p`, the first the highest.
+std::uint64_t BigEndian(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+// A variable-length number's length in bytes, 1 to 8, from the marker bit
+// of its first byte; 0 for a first byte of none.
+int VintLength(std::uint8_t first) {
+    int bytes = 1;
+    while (bytes <= 8 && (first & (0x80 >> (bytes - 1))) == 0)
+        ++bytes;
+    return bytes <= 8 ? bytes : 0;
+}
+
+// The value bits of a variable-length number of `bytes` bytes (its marker
+// and the zeros before it left out).
+constexpr std::uint64_t VintMask(int bytes) {
+    return (std::uint64_t{1} << (7 * bytes)) - 1;
+}
+
 // An element's identifier (its length marker kept) and size at `p`, `n`
 // bytes there; false when they are not well formed or not all there.
 bool ParseElement(const std::uint8_t* p, std::size_t n, Element& e) {
-    if (n < 1 || p[0] == 0)
+    if (n < 1)
         return false;
-    int idBytes = 1;
-    while (idBytes <= 4 && (p[0] & (0x80 >> (idBytes - 1))) == 0)
-        ++idBytes;
-    if (idBytes > 4 || n < static_cast<std::size_t>(idBytes) + 1)
+    const int idBytes = VintLength(p[0]);
+    if (idBytes == 0 || idBytes > 4 || n < static_cast<std::size_t>(idBytes) + 1)
         return false;
-    e.id = 0;
-    for (int i = 0; i < idBytes; ++i)
-        e.id = (e.id << 8) | p[i];
-    const std::uint8_t first = p[idBytes];
-    if (first == 0)
+    e.id = static_cast<std::uint32_t>(BigEndian(p, static_cast<std::size_t>(idBytes)));
+    const int sizeBytes = VintLength(p[idBytes]);
+    if (sizeBytes == 0 || n < static_cast<std::size_t>(idBytes + sizeBytes))
         return false;
-    int sizeBytes = 1;
-    while ((first & (0x80 >> (sizeBytes - 1))) == 0)
-        ++sizeBytes;
-    if (n < static_cast<std::size_t>(idBytes + sizeBytes))
-        return false;
-    std::uint64_t value = first & (0xFFu >> sizeBytes);
-    bool allOnes = value == (0xFFu >> sizeBytes);
-    for (int i = 1; i < sizeBytes; ++i) {
-        value = (value << 8) | p[idBytes + i];
-        allOnes = allOnes && p[idBytes + i] == 0xFF;
-    }
+    const std::uint64_t value =
+        BigEndian(p + idBytes, static_cast<std::size_t>(sizeBytes)) & VintMask(sizeBytes);
     // A size of all ones is unknown; sizes beyond 2^56 are no sizes.
-    if (allOnes)
+    if (value == VintMask(sizeBytes))
         e.size = kUnknownSize;
     else if (value >= (std::uint64_t{1} << 56))
         return false;
@@ -92,6 +102,12 @@ bool ParseElement(const std::uint8_t* p, std::size_t n, Element& e) {
         e.size = static_cast<std::int64_t>(value);
     e.headerBytes = idBytes + sizeBytes;
     return true;
+}
+
+// Whether the element at `at` with the head `e` is of a known size and lies
+// within `end`.
+bool Within(std::int64_t at, std::int64_t end, const Element& e) {
+    return e.size != kUnknownSize && at + e.headerBytes + e.size <= end;
 }
 
 // A block's head: the track number (a variable-length number), the time
@@ -104,17 +120,13 @@ struct BlockHead {
 };
 
 bool ParseBlockHead(const std::uint8_t* p, std::size_t n, BlockHead& b) {
-    if (n < 1 || p[0] == 0)
+    if (n < 1)
         return false;
-    int bytes = 1;
-    while ((p[0] & (0x80 >> (bytes - 1))) == 0)
-        ++bytes;
-    if (n < static_cast<std::size_t>(bytes) + 3)
+    const int bytes = VintLength(p[0]);
+    if (bytes == 0 || n < static_cast<std::size_t>(bytes) + 3)
         return false;
-    b.track = p[0] & (0xFFu >> bytes);
-    for (int i = 1; i < bytes; ++i)
-        b.track = (b.track << 8) | p[i];
-    b.time = static_cast<std::int16_t>((p[bytes] << 8) | p[bytes + 1]);
+    b.track = BigEndian(p, static_cast<std::size_t>(bytes)) & VintMask(bytes);
+    b.time = static_cast<std::int16_t>(BigEndian(p + bytes, 2));
     b.flags = p[bytes + 2];
     b.bytes = bytes + 3;
     return true;
@@ -156,7 +168,7 @@ public:
                 return false;
             if (e.id == kCluster)
                 break;
-            if (e.size == kUnknownSize || at + e.headerBytes + e.size > end)
+            if (!Within(at, end, e))
                 return false;
             if (e.id == kTracks &&
                 (m_haveTrack || !Tracks(at + e.headerBytes, at + e.headerBytes + e.size))) {
@@ -177,8 +189,8 @@ public:
         std::vector<std::int64_t> clusters;
         Element e;
         const std::int64_t at = m_cues < 0 ? -1 : m_segmentData + m_cues;
-        if (at < 0 || !Head(at, end, e) || e.id != kCues || e.size == kUnknownSize ||
-            e.size > kMostCueBytes || at + e.headerBytes + e.size > end) {
+        if (at < 0 || !Head(at, end, e) || e.id != kCues || !Within(at, end, e) ||
+            e.size > kMostCueBytes) {
             return clusters;
         }
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(e.size));
@@ -188,8 +200,8 @@ public:
         auto each = [&](std::size_t from, std::size_t to, auto&& take) {
             Element c;
             while (from < to) {
-                if (!ParseElement(bytes.data() + from, to - from, c) || c.size == kUnknownSize ||
-                    static_cast<std::int64_t>(to - from) - c.headerBytes < c.size) {
+                if (!ParseElement(bytes.data() + from, to - from, c) ||
+                    !Within(0, static_cast<std::int64_t>(to - from), c)) {
                     return false;
                 }
                 const std::size_t body = from + static_cast<std::size_t>(c.headerBytes);
@@ -207,10 +219,9 @@ public:
                 each(b2, t2, [&](const Element& pos, std::size_t b3, std::size_t) {
                     if (pos.id != kCueClusterPosition || pos.size < 1 || pos.size > 7)
                         return;
-                    std::int64_t value = 0;
-                    for (std::int64_t i = 0; i < pos.size; ++i)
-                        value = (value << 8) | bytes[b3 + static_cast<std::size_t>(i)];
-                    clusters.push_back(m_segmentData + value);
+                    const std::uint64_t position =
+                        BigEndian(bytes.data() + b3, static_cast<std::size_t>(pos.size));
+                    clusters.push_back(m_segmentData + static_cast<std::int64_t>(position));
                 });
             });
         });
@@ -224,36 +235,45 @@ public:
     }
 
     // The segment's elements from `from` up to `to` exactly (the next
-    // part's first cluster, or the segment's end): a part after the first
-    // starts with a cluster.
-    bool Range(std::int64_t from, std::int64_t to, bool startsWithCluster) {
+    // part's first cluster, or the segment's end). A part after the first
+    // starts where the cues name a cluster (`fromCue`), a part before the
+    // last ends there (`toCue`): when that place is no cluster's start, or
+    // an element runs on past it, OffCue() tells that the cues are to blame,
+    // not the file.
+    bool Range(std::int64_t from, std::int64_t to, bool fromCue, bool toCue) {
+        m_cueEnd = toCue ? to : -1;
         Element e;
         std::int64_t at = from;
-        if (startsWithCluster && (!Head(at, to, e) || e.id != kCluster))
+        if (fromCue && (!Head(at, to, e) || e.id != kCluster)) {
+            m_offCue = true;
             return false;
+        }
         while (at < to) {
             if (m_stop != nullptr && m_stop->load())
                 return false;
             if (!Head(at, to, e))
-                return false;
+                return to - at < static_cast<std::int64_t>(kHeadBytes) ? RunsPast(to) : false;
             if (e.id == kCluster) {
                 if (!Cluster(at + e.headerBytes, e.size, to, at))
                     return false;
                 continue;
             }
-            if (e.size == kUnknownSize || at + e.headerBytes + e.size > to || e.id == kTracks)
+            if (e.size == kUnknownSize || e.id == kTracks)
                 return false;
+            if (!Within(at, to, e))
+                return RunsPast(to);
             at += e.headerBytes + e.size;
         }
         return at == to;
     }
 
+    bool OffCue() const { return m_offCue; }
+
 private:
     // The seek head: where the cues are, from the segment's data.
     void SeekHead(std::int64_t at, std::int64_t end) {
         Element e;
-        while (at < end && Head(at, end, e) && e.size != kUnknownSize &&
-               at + e.headerBytes + e.size <= end) {
+        while (at < end && Child(at, end, e)) {
             if (e.id == kSeek) {
                 std::int64_t in = at + e.headerBytes;
                 const std::int64_t seekEnd = in + e.size;
@@ -261,8 +281,7 @@ private:
                 std::uint64_t position = 0;
                 bool havePosition = false;
                 Element f;
-                while (in < seekEnd && Head(in, seekEnd, f) && f.size != kUnknownSize &&
-                       in + f.headerBytes + f.size <= seekEnd) {
+                while (in < seekEnd && Child(in, seekEnd, f)) {
                     if (f.id == kSeekId)
                         Number(in + f.headerBytes, f.size, id);
                     else if (f.id == kSeekPosition)
@@ -283,9 +302,7 @@ private:
             ReadAt(at, bytes, static_cast<std::size_t>(size)) != static_cast<std::size_t>(size)) {
             return false;
         }
-        value = 0;
-        for (std::int64_t i = 0; i < size; ++i)
-            value = (value << 8) | bytes[i];
+        value = BigEndian(bytes, static_cast<std::size_t>(size));
         return true;
     }
 
@@ -294,7 +311,7 @@ private:
         int videoTracks = 0;
         Element e;
         while (at < end) {
-            if (!Head(at, end, e) || e.size == kUnknownSize || at + e.headerBytes + e.size > end)
+            if (!Child(at, end, e))
                 return false;
             if (e.id == kTrackEntry) {
                 std::uint64_t number = 0;
@@ -303,10 +320,8 @@ private:
                 const std::int64_t entryEnd = in + e.size;
                 Element f;
                 while (in < entryEnd) {
-                    if (!Head(in, entryEnd, f) || f.size == kUnknownSize ||
-                        in + f.headerBytes + f.size > entryEnd) {
+                    if (!Child(in, entryEnd, f))
                         return false;
-                    }
                     if ((f.id == kTrackNumber && !Number(in + f.headerBytes, f.size, number)) ||
                         (f.id == kTrackType && !Number(in + f.headerBytes, f.size, type))) {
                         return false;
@@ -365,6 +380,19 @@ private:
         return ParseElement(m_head, m_headBytes, e);
     }
 
+    // False, for an element that runs on past `end`: when `end` is where
+    // the cues said the next part begins, the cues are to blame.
+    bool RunsPast(std::int64_t end) {
+        if (end == m_cueEnd)
+            m_offCue = true;
+        return false;
+    }
+
+    // The element at `at`, of a known size, which must lie within `end`.
+    bool Child(std::int64_t at, std::int64_t end, Element& e) {
+        return Head(at, end, e) && Within(at, end, e);
+    }
+
     // The cluster whose body starts at `body`, of `size` bytes (or unknown,
     // up to the next element of the segment), within `end`; `next`
     // receives where the element after it starts.
@@ -372,18 +400,25 @@ private:
         const bool known = size != kUnknownSize;
         const std::int64_t clusterEnd = known ? body + size : end;
         if (clusterEnd > end)
-            return false;
+            return RunsPast(end);
         bool haveTime = false;
         std::int64_t clusterTime = 0;
         std::int64_t at = body;
         Element e;
+        // A cluster of a known size must hold its elements; one of unknown
+        // size ends where the part does.
         while (at < clusterEnd) {
-            if (!Head(at, clusterEnd, e))
-                return false;
+            if (!Head(at, clusterEnd, e)) {
+                return !known && clusterEnd - at < static_cast<std::int64_t>(kHeadBytes)
+                           ? RunsPast(clusterEnd)
+                           : false;
+            }
             if (!known && IsSegmentChild(e.id))
                 break;  // the next element of the segment: the cluster ends here
-            if (e.size == kUnknownSize || at + e.headerBytes + e.size > clusterEnd)
+            if (e.size == kUnknownSize)
                 return false;
+            if (!Within(at, clusterEnd, e))
+                return known ? false : RunsPast(clusterEnd);
             const std::int64_t elementBody = at + e.headerBytes;
             if (e.id == kClusterTime) {
                 std::uint64_t value = 0;
@@ -416,7 +451,7 @@ private:
         BlockHead head;
         std::int64_t blockSize = 0;
         while (at < end) {
-            if (!Head(at, end, e) || e.size == kUnknownSize || at + e.headerBytes + e.size > end)
+            if (!Child(at, end, e))
                 return false;
             if (e.id == kBlock) {
                 if (haveBlock ||
@@ -473,6 +508,8 @@ private:
     std::size_t m_maxPackets;
     std::int64_t m_maxElements;
     std::int64_t m_elements = 0;
+    std::int64_t m_cueEnd = -1;  // where the part ends at a cue (-1: at the segment's end)
+    bool m_offCue = false;       // a cue named no cluster's start
     const std::atomic<bool>* m_stop;
     std::atomic<std::size_t>& m_taken;
     std::vector<PacketStamp>& m_packets;
@@ -514,10 +551,12 @@ bool WalkMatroskaBlocks(const std::string& path, std::size_t maxPackets,
             const std::size_t count = bounds.size() - 1;
             std::vector<std::vector<PacketStamp>> found(count);
             std::vector<char> ok(count, 0);
+            std::vector<char> offCue(count, 0);
             auto walkPart = [&](std::size_t i) {
                 Walker part(fd, fileSize, maxPackets, stop, taken, found[i]);
                 part.TakeTrack(head);
-                ok[i] = part.Range(bounds[i], bounds[i + 1], i > 0) ? 1 : 0;
+                ok[i] = part.Range(bounds[i], bounds[i + 1], i > 0, i + 1 < count) ? 1 : 0;
+                offCue[i] = part.OffCue() ? 1 : 0;
             };
             std::vector<std::thread> threads;
             std::size_t here = 0;  // parts left to this thread, from the first
@@ -546,13 +585,16 @@ bool WalkMatroskaBlocks(const std::string& path, std::size_t maxPackets,
                 packets.reserve(total);
                 for (const auto& f : found)
                     packets.insert(packets.end(), f.begin(), f.end());
-            } else if (!partsWalked && count > 1 && (stop == nullptr || !stop->load())) {
+            } else if (std::any_of(offCue.begin(), offCue.end(), [](char c) { return c != 0; }) &&
+                       (stop == nullptr || !stop->load())) {
                 // Cues that name no cluster's start: once more, in one part.
+                // A film the parts refused for what it holds is refused as
+                // it is, not walked again.
                 found.clear();
                 taken = 0;
                 Walker whole(fd, fileSize, maxPackets, stop, taken, packets);
                 whole.TakeTrack(head);
-                walked = whole.Range(first, end, false);
+                walked = whole.Range(first, end, false, false);
             }
         }
     }

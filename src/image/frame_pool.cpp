@@ -1,8 +1,6 @@
 // The film decoder's picture buffers; see frame_pool.h.
 #include "image/frame_pool.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +14,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "image/page_memory.h"
+
 namespace {
 
 constexpr std::size_t kAlign = 64;  // as av_malloc: enough for every SIMD width
@@ -26,55 +26,25 @@ constexpr int kSparePictures = 2;
 // Pictures larger than this get no spares (their memory is planned tight).
 constexpr std::size_t kLargestPrefilled = std::size_t{32} << 20;
 
-// Buffers from this size on are mapped on their own: the kernel hands them
-// over zeroed (nothing zeroes them twice), and from a huge page on they
-// start on a huge-page boundary and are marked for huge pages, so that a
-// picture is faulted in with a few faults rather than one per 4 KiB page.
-constexpr std::size_t kMappedFrom = std::size_t{256} << 10;
-constexpr std::size_t kPage = 4096;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-std::size_t MappedLength(std::size_t size) {
-    return (size + kPage - 1) / kPage * kPage;
-}
-
 std::uint8_t* Allocate(std::size_t size) {
-    if (size < kMappedFrom) {
+    if (size < kMappedFromBytes) {
         const std::size_t rounded = (size + kAlign - 1) / kAlign * kAlign;
         void* p = std::aligned_alloc(kAlign, rounded);
         if (p != nullptr)
             std::memset(p, 0, rounded);  // touched, and zeroed as FFmpeg's pool does
         return static_cast<std::uint8_t*>(p);
     }
-    const std::size_t length = MappedLength(size);
-    const std::size_t slack = length >= kHugePage ? kHugePage : 0;
-    // Populated by the kernel in one go: no fault a page later on.
-    void* raw = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    auto* base = static_cast<std::uint8_t*>(raw);
-    std::uint8_t* start = base;
-    if (slack > 0) {
-        const auto at = reinterpret_cast<std::uintptr_t>(base);
-        start = base + ((kHugePage - at % kHugePage) % kHugePage);
-        if (start > base)
-            munmap(base, static_cast<std::size_t>(start - base));
-        const std::size_t tail = slack - static_cast<std::size_t>(start - base);
-        if (tail > 0)
-            munmap(start + length, tail);
-        madvise(start, length, MADV_HUGEPAGE);
-    }
-    return start;
+    // Zeroed by the kernel, and faulted in here rather than by the decoder.
+    return MapPages(size, true);
 }
 
 void Free(std::uint8_t* p, std::size_t size) {
     if (p == nullptr)
         return;
-    if (size < kMappedFrom)
+    if (size < kMappedFromBytes)
         std::free(p);
     else
-        munmap(p, MappedLength(size));
+        UnmapPages(p, size);
 }
 
 }  // namespace
@@ -170,6 +140,7 @@ void FramePool::FillerLoop() {
 AVBufferRef* FramePool::Get(std::size_t size, int planesOfThisSize) {
     std::uint8_t* data = nullptr;
     SizeClass* c = nullptr;
+    bool refill = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         c = &m_classes[size];
@@ -200,8 +171,10 @@ AVBufferRef* FramePool::Get(std::size_t size, int planesOfThisSize) {
             m_bytes += wanted;
         }
         ++m_outstanding;
+        refill = FillerHasWork();
     }
-    m_wake.notify_one();  // the filler makes up for what was taken
+    if (refill)
+        m_wake.notify_one();  // the filler makes up for what was taken
     if (data == nullptr)
         data = Allocate(size);  // none spare: made here, as FFmpeg's pool would
     AVBufferRef* ref =

@@ -11,6 +11,13 @@ extern "C" {
 #include "base/picture_budget.h"
 #include "image/film_decoder.h"
 
+namespace {
+
+// Slots faulted in when they are made: the shown one and the next.
+constexpr std::size_t kSlotsFaultedIn = 2;
+
+}  // namespace
+
 bool SizeUpright(const AVFrame* frame, DisplayTurn turn, PictureBlock& rows) {
     const bool swap = TurnSwapsSides(turn);
     const int w = swap ? frame->height : frame->width;
@@ -29,7 +36,7 @@ ReadAhead::~ReadAhead() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
     }
-    m_wake.notify_all();
+    Wake(Wakes{true, true, true});
     if (m_decoding.joinable())
         m_decoding.join();
     if (m_converting.joinable())
@@ -44,10 +51,14 @@ bool ReadAhead::MakeSlots(int buffers, int width, int height, bool parallelConve
     std::lock_guard<std::mutex> lock(m_mutex);
     m_parallelConversion = parallelConversion;
     m_slots.resize(static_cast<std::size_t>(std::max(buffers, 1)));
-    // Made now, whole and touched, so that no step waits for their memory.
+    // Made now. The shown one and the first one ahead are faulted in now,
+    // so that neither the first picture nor the first step waits for their
+    // memory; the others only as the read-ahead goes deeper and converts
+    // into them, on its helper, ahead of the steps that show them (a film
+    // only opened touches no more than it uses).
     if (width > 0 && height > 0) {
-        for (Slot& slot : m_slots) {
-            if (!slot.rows.Allocate(width, height))
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            if (!m_slots[i].rows.Allocate(width, height, i < kSlotsFaultedIn))
                 return false;
         }
     }
@@ -84,6 +95,19 @@ int ReadAhead::FreeSlot() const {
             return static_cast<int>(i);
     }
     return -1;
+}
+
+ReadAhead::Wakes ReadAhead::WorkNow() {
+    return Wakes{DecoderHasWork(), PictureToConvert() != nullptr, PictureToScale() != nullptr};
+}
+
+void ReadAhead::Wake(const Wakes& wakes) {
+    if (wakes.decoder)
+        m_decodeWake.notify_one();
+    if (wakes.converter)
+        m_convertWake.notify_one();
+    if (wakes.scaler)
+        m_scaleWake.notify_one();
 }
 
 void ReadAhead::Hand(AheadPicture& p) {
@@ -132,7 +156,7 @@ private:
 void ReadAhead::DecoderLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || DecoderHasWork(); });
+        m_decodeWake.wait(lock, [this] { return m_quit || DecoderHasWork(); });
         if (m_quit)
             return;
         m_busy = true;
@@ -155,8 +179,12 @@ void ReadAhead::DecoderLoop() {
             av_frame_free(&frame);
             m_ended = true;
         }
-        m_wake.notify_all();  // the converting helper has a picture
-        m_done.notify_all();
+        // The converting helper has a picture; the caller may wait for it.
+        const bool convert = PictureToConvert() != nullptr;
+        lock.unlock();
+        Wake(Wakes{false, convert, false});
+        m_done.notify_one();
+        lock.lock();
     }
 }
 
@@ -164,7 +192,7 @@ void ReadAhead::ConverterLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         AheadPicture* picture = nullptr;
-        m_wake.wait(lock, [&] {
+        m_convertWake.wait(lock, [&] {
             picture = m_quit ? nullptr : PictureToConvert();
             return m_quit || picture != nullptr;
         });
@@ -218,8 +246,12 @@ void ReadAhead::ConverterLoop() {
                 m_slots[slot].state = SlotState::Free;
             }
         }
-        m_done.notify_all();
-        m_wake.notify_all();  // the scaling helper has a picture
+        // The scaling helper has a picture; the caller may wait for it.
+        const bool scale = PictureToScale() != nullptr;
+        lock.unlock();
+        Wake(Wakes{false, false, scale});
+        m_done.notify_one();
+        lock.lock();
     }
 }
 
@@ -245,6 +277,7 @@ bool ReadAhead::Start(int next, int depth) {
             return false;
         }
     }
+    Wakes wakes;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_enabled = true;
@@ -252,8 +285,9 @@ bool ReadAhead::Start(int next, int depth) {
         m_behind = false;
         m_nextNumber = next;
         m_depth = std::max(depth, 1);
+        wakes = WorkNow();
     }
-    m_wake.notify_all();
+    Wake(wakes);
     return true;
 }
 
@@ -281,6 +315,8 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
     bool handed = false;  // room made in the queue and the slots: the helpers read on
     std::unique_lock<std::mutex> lock(m_mutex);
     auto refuse = [&] {
+        // Pictures passed over while it waited are work again.
+        const bool waited = m_awaited >= 0;
         m_awaited = -1;
         // Stepped past all it had and past where it reads: what it would
         // read next is behind the user, so it rests until started anew.
@@ -288,9 +324,9 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
         const bool behind = handed && m_queue.empty() && number >= m_nextNumber;
         if (behind)
             m_behind = true;
+        const Wakes wakes = (handed || waited) && !behind ? WorkNow() : Wakes{};
         lock.unlock();
-        if (handed && !behind)
-            m_wake.notify_all();
+        Wake(wakes);
         return false;
     };
     for (;;) {
@@ -333,8 +369,9 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
                 }
                 frame = p.frame;
                 m_awaited = -1;
+                const Wakes wakes = WorkNow();  // room in the queue and a free slot: read on
                 lock.unlock();
-                m_wake.notify_all();  // room in the queue and a free slot: read on
+                Wake(wakes);
                 return true;
             }
         }
@@ -350,7 +387,7 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
         // slot freed above is work for the converting helper: wake it before
         // waiting for what it makes.
         m_awaited = number;
-        m_wake.notify_all();
+        Wake(WorkNow());
         m_done.wait(lock);
     }
 }
@@ -422,7 +459,7 @@ void ReadAhead::ScalerLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         AheadPicture* picture = nullptr;
-        m_wake.wait(lock, [&] {
+        m_scaleWake.wait(lock, [&] {
             picture = m_quit ? nullptr : PictureToScale();
             return m_quit || picture != nullptr;
         });
@@ -451,11 +488,14 @@ void ReadAhead::ScalerLoop() {
         }
         slot.scaledAt = at;
         slot.scaledValid = true;
-        m_done.notify_all();
+        lock.unlock();
+        m_done.notify_one();
+        lock.lock();
     }
 }
 
 void ReadAhead::ScaleFor(const PicturePlacement& at) {
+    bool scale = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // A scaled picture is at most the client area: one for every slot
@@ -467,8 +507,9 @@ void ReadAhead::ScaleFor(const PicturePlacement& at) {
         if (wanted == m_placement)
             return;
         m_placement = wanted;
+        scale = PictureToScale() != nullptr;
     }
-    m_wake.notify_all();
+    Wake(Wakes{false, false, scale});
 }
 
 const ScaledPart* ReadAhead::ShownScaled(const PicturePlacement& at) {

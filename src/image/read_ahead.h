@@ -116,6 +116,14 @@ private:
     int FreeSlot() const;
     // Gives picture `p` (out of the queue) to the keeper; under m_mutex.
     void Hand(AheadPicture& p);
+    // The helpers that have work now (under m_mutex), woken by Wake.
+    struct Wakes {
+        bool decoder = false;
+        bool converter = false;
+        bool scaler = false;
+    };
+    Wakes WorkNow();
+    void Wake(const Wakes& wakes);
 
     void DecoderLoop();    // the decoding helper
     void ConverterLoop();  // the converting helper
@@ -133,8 +141,12 @@ private:
     // writes only a slot in state Converting, the caller only the Shown one.
     // A queued picture being converted stays in the queue until it is Ready.
     std::mutex m_mutex;
-    std::condition_variable m_wake;    // to the helpers: there is work, or quit
-    std::condition_variable m_done;    // from the helpers: a picture, or idle
+    // One to each helper (each has one waiter: it alone is woken, and only
+    // when it has work), and one to the caller.
+    std::condition_variable m_decodeWake;   // to the decoding helper: work, or quit
+    std::condition_variable m_convertWake;  // to the converting helper
+    std::condition_variable m_scaleWake;    // to the scaling helper
+    std::condition_variable m_done;         // from the helpers: a picture, or idle
     std::deque<AheadPicture> m_queue;  // in picture order
     std::vector<Slot> m_slots;         // sized by MakeSlots, never resized after
     int m_depth = 0;                   // pictures wanted ahead

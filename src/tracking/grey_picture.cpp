@@ -11,18 +11,12 @@
 #define KVX_GREY_AVX2 1
 #endif
 
-#if defined(__SANITIZE_THREAD__)
-#define KVX_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KVX_TSAN 1
-#endif
-#endif
-#if defined(KVX_TSAN)
+#include "base/picture_budget.h"
+#include "base/sanitizers.h"
+
+#if KVX_THREAD_SANITIZER
 #include <sanitizer/tsan_interface.h>
 #endif
-
-#include "base/picture_budget.h"
 
 namespace {
 
@@ -55,7 +49,9 @@ void GreyRowAnyCpu(const std::uint8_t* bgr, std::uint8_t* grey, int width) {
 // Eight pixels at a time, in two lanes of four: each lane's bytes are spread
 // into (blue, green) and (red, 1) pairs of 16-bit words, and one
 // multiply-add of each pair against (kBlue, kGreen) and (kRed, kHalf) gives
-// the 32-bit sums.
+// the 32-bit sums. Written out by hand: the plain loop, vectorized by the
+// compiler, takes twice as long (its three-byte deinterleave alone costs
+// more shuffles than all of this), slower than OpenCV's own conversion.
 struct LumaLanes {
     __m256i blueGreen, redOne, one, blueGreenWeights, redHalfWeights;
 };
@@ -145,7 +141,7 @@ public:
     void Join() const { Acquire(&m_join); }
 
 private:
-#if defined(KVX_TSAN)
+#if KVX_THREAD_SANITIZER
     static void Acquire(const char* at) {
         __tsan_acquire(const_cast<char*>(at));
     }

@@ -196,6 +196,51 @@ TEST_F(AppTest, RecoveryFileFollowsTheWorkAndGoesAtANormalEnd) {
     EXPECT_TRUE(View().IsModified());
 }
 
+// Started on a file (the sample by scripts/run, a film from the file
+// manager) after a killed run: the session taken back keeps the picture it
+// was made on, its figures are not left over another one; one not taken
+// leaves the file named to open.
+TEST_F(AppTest, ARecoveredSessionKeepsItsPictureOverTheFileNamedAtStart) {
+    const std::string film = QString(KVX_VIEW_FILM_DIR "/wide.mp4").toStdString();
+    const QString named = KVX_SAMPLE_DIR "/salto003.jpg";
+    CMainFrame& frame = Start({"kinovex", QString::fromStdString(film)});
+    ASSERT_EQ(View().m_imageOpenPath, film);
+    frame.OnCommand(cmd::kNextImage);
+    const int frameShown = View().m_videoFrame;
+    frame.OnCommand(cmd::kDigitize21);
+    QTest::mouseClick(&Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+    const Point clicked = View().m_figures[0][0];
+    m_app->WaitSessionSaved();
+    QFile file(m_app->RecoveryPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    file.close();
+    Stop();
+    for (const char* answer : {"Sí", "No"}) {
+        SCOPED_TRACE(answer);
+        {
+            QFile left(m_dir.filePath("kinovex.recovery"));
+            ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+            left.write(text);
+        }
+        QString question;
+        QStringList buttons;
+        PressInQuestion(QString::fromUtf8(answer), question, buttons);
+        Start({"kinovex", named});
+        ASSERT_TRUE(buttons.contains(QString::fromUtf8(answer)));
+        if (std::string(answer) == "No") {
+            EXPECT_EQ(View().m_imageOpenPath, named.toStdString());
+            EXPECT_EQ(View().m_figures[0][0], (Point{0, 0}));
+        } else {
+            EXPECT_EQ(View().m_imageOpenPath, film);
+            EXPECT_EQ(View().m_videoFrame, frameShown);
+            EXPECT_EQ(View().m_figures[0][0], clicked);
+            EXPECT_TRUE(View().IsModified());
+        }
+        Stop();
+    }
+}
+
 // A file named on the command line relative to the folder the program was
 // started in is opened, remembered and recovered by its absolute path, unless
 // its folders' names would make the window read it as something else.

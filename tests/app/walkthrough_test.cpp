@@ -194,6 +194,17 @@ TEST_F(WalkthroughTest, TheReadmesFirstAnalysisGivesTheSampleFlightInMetres) {
     EXPECT_NEAR(View().m_horizontalCoef[1], kVx, 0.01 * kVx);
     EXPECT_NEAR(View().m_verticalCoef[1], kVy, 0.01 * kVy);
     EXPECT_EQ(Frame().PaneText(0).toStdString(), "1 figuras sin completar no entran en el ajuste");
+    // The "Datos sobre CG" panel shows what the README says it shows: Vx
+    // 7.991 m/s, Vy 2.997 m/s, the angle 20.558 degrees.
+    struct Shown {
+        const std::string& text;
+        double readme, within;
+    };
+    const CTakeoffDataDlg& panel = View().m_takeoffPanel;
+    for (const Shown& shown :
+         {Shown{panel.m_vxText, 7.991, 0.0005}, Shown{panel.m_vyText, 2.997, 0.0005},
+          Shown{panel.m_angleText, 20.558, 0.0005}})
+        EXPECT_NEAR(std::atof(shown.text.c_str()), shown.readme, shown.within) << shown.text;
 
     // 6. "Trayectorias > Grabar" with a name ending in .txt.
     const QString path = TempPath("salto.txt");

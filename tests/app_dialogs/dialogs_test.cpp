@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -261,6 +263,50 @@ TEST(QtDialogs, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
         }
         dlg.reject();
     });
+}
+
+// Every text of every window is shown whole in the dialog font: a button's
+// caption within the part of the button its style draws text in, a label's
+// lines within the label, a box's title and a check or radio label within
+// their control.
+TEST(QtDialogs, EveryTextFitsItsControl) {
+    for (const DialogTemplate& t : AllDialogTemplates()) {
+        SCOPED_TRACE(t.name);
+        TemplateWindow window(t, nullptr, Qt::Dialog);
+        for (QWidget* w : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QFontMetrics metrics(w->font());
+            if (auto* button = qobject_cast<QPushButton*>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                const QRect room =
+                    button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+                EXPECT_LE(metrics.horizontalAdvance(button->text()), room.width())
+                    << button->text().toStdString();
+            } else if (auto* box = qobject_cast<QAbstractButton*>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                option.text = box->text();
+                const bool radio = qobject_cast<QRadioButton*>(box) != nullptr;
+                const QRect room = box->style()->subElementRect(
+                    radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option,
+                    box);
+                EXPECT_LE(metrics.horizontalAdvance(box->text()), room.width())
+                    << box->text().toStdString();
+            } else if (auto* label = qobject_cast<QLabel*>(w);
+                       label && label->pixmap().isNull() && !label->text().isEmpty()) {
+                const QRect used =
+                    metrics.boundingRect(label->contentsRect(),
+                                         int(label->alignment()) | Qt::TextWordWrap, label->text());
+                EXPECT_LE(used.height(), label->contentsRect().height())
+                    << label->text().toStdString();
+            } else if (auto* group = qobject_cast<QGroupBox*>(w);
+                       group && !group->title().isEmpty()) {
+                EXPECT_LE(metrics.horizontalAdvance(group->title()), group->width())
+                    << group->title().toStdString();
+            }
+        }
+    }
 }
 
 // A dialog opens at its template position over its owner's client area, and

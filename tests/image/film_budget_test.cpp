@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/picture_budget.h"
+#include "base/sanitizers.h"
 #include "image/film_kinds.h"
 #include "image/film_reader.h"
 #include "support/process_limits.h"
@@ -22,17 +23,7 @@ namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = KVX_ADDRESS_SANITIZER || KVX_THREAD_SANITIZER;
 
 // What the plan lets the module hold at most: its buffers, the pictures read
 // ahead, the cache and the decoder's threads (two pictures each).

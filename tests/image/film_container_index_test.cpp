@@ -38,7 +38,9 @@ TEST(FilmContainerIndexTest, TheIndexTableIsTheDemuxersPacketsOrThereIsNone) {
           Case{"phone_mjpeg.mov", 0, true},  // no offsets at all
           Case{"phone_mpeg4.m4v", 0, true},  // MPEG-4 with B-frames
           Case{"phone_h264_nobf.mp4", 0, true}, Case{"phone_edit_nobf.mp4", 0, true},
-          Case{"far_bf.mp4", 0, true}, Case{"phone_frag.mp4", 0, false},  // fragments
+          Case{"far_bf.mp4", 0, true},
+          Case{"sound_tracks.mp4", 6, true},  // sound tables longer than the pictures'
+          Case{"phone_frag.mp4", 0, false},   // fragments
           Case{"phone_ctts_long.mp4", 0, false},                          // tables that disagree
           Case{"phone_vp9.mkv", 0, false},                                // cues: key frames only
           Case{"far_bf.mkv", 0, false}, Case{"mpeg4_bf.avi", 0, false}}) {
@@ -55,8 +57,12 @@ TEST(FilmContainerIndexTest, TheIndexTableIsTheDemuxersPacketsOrThereIsNone) {
         ASSERT_EQ(table.size(), scanned.size());
         for (std::size_t i = 0; i < table.size(); ++i)
             ASSERT_TRUE(SameStamps(table[i], scanned[i])) << "packet " << i;
-        // The index is read within its budget, or not at all.
-        EXPECT_FALSE(IndexPacketStamps(FilmPath(c.file), c.stream, table.size() - 1, table));
+        // The index is read within a budget of exactly its pictures, whatever
+        // the other tracks' tables hold, or not at all.
+        const std::size_t pictures = table.size();
+        EXPECT_TRUE(IndexPacketStamps(FilmPath(c.file), c.stream, pictures, table));
+        EXPECT_EQ(table.size(), pictures);
+        EXPECT_FALSE(IndexPacketStamps(FilmPath(c.file), c.stream, pictures - 1, table));
     }
 }
 

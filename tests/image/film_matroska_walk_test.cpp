@@ -4,33 +4,15 @@
 // as it always did.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "image/film_matroska_walk.h"
 #include "image/film_packet_scan.h"
 #include "image/film_reference.h"
+#include "support/temp_folder.h"
 
 namespace {
-
-using Bytes = std::vector<char>;
-
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string WriteTemp(const std::string& name, const Bytes& bytes) {
-    const std::string path =
-        testing::TempDir() + "kvx_walk_" + std::to_string(getpid()) + "_" + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
 
 // The scan's numbering of the film at `path` is the one the whole packet
 // table gives, whether the walk's table was taken (the walk ends first: a
@@ -78,7 +60,7 @@ TEST(MatroskaWalkTest, TheWalkGivesTheDemuxersPacketsAndTheScanTakesIt) {
 // The walk goes in parts split where the cues name clusters; cues that name
 // a place a byte off a cluster's start leave it to walk in one part.
 TEST(MatroskaWalkTest, CuesOffTheClustersStillGiveTheDemuxersPackets) {
-    Bytes film = ReadAll(FilmPath("far_bf.mkv"));
+    std::string film = ReadFile(FilmPath("far_bf.mkv"));
     std::size_t cues = 0;
     for (std::size_t i = film.size() - 4; i > 0 && cues == 0; --i) {
         if (film[i] == '\x1C' && film[i + 1] == '\x53' && film[i + 2] == '\xBB' &&
@@ -98,7 +80,9 @@ TEST(MatroskaWalkTest, CuesOffTheClustersStillGiveTheDemuxersPackets) {
         }
     }
     ASSERT_GE(moved, 8);
-    const std::string path = WriteTemp("cues_off.mkv", film);
+    const TempFolder folder;
+    const std::string path = folder / "cues_off.mkv";
+    WriteRawFile(path, film);
     std::vector<PacketStamp> walked;
     ASSERT_TRUE(WalkMatroskaBlocks(path, kMaxFilmPackets, nullptr, walked));
     std::vector<PacketStamp> scanned;
@@ -108,33 +92,47 @@ TEST(MatroskaWalkTest, CuesOffTheClustersStillGiveTheDemuxersPackets) {
         ASSERT_EQ(walked[i].pts, scanned[i].pts) << i;
         ASSERT_EQ(walked[i].key, scanned[i].key) << i;
     }
-    std::remove(path.c_str());
 }
 
-TEST(MatroskaWalkTest, AFilmCutShortOrDamagedIsScannedAsBefore) {
-    const Bytes film = ReadAll(FilmPath("phone_vp9.mkv"));
-    ASSERT_GT(film.size(), 4000u);
-    // The last third gone: the segment says more than the file holds.
-    const Bytes cut(film.begin(), film.begin() + static_cast<long>(film.size() * 2 / 3));
-    // A cluster's identifier broken in the middle of the film: the demuxer
-    // finds the next cluster again, the walk does not guess.
-    Bytes damaged = film;
+// The film with a cluster's identifier broken from `from` (a share of the
+// file) on: the demuxer finds the next cluster again, the walk does not
+// guess.
+std::string WithBrokenCluster(const std::string& film, double from) {
     std::size_t cluster = 0;
-    for (std::size_t i = film.size() / 2; i + 4 < film.size() && cluster == 0; ++i) {
+    for (auto i = static_cast<std::size_t>(film.size() * from); i + 4 < film.size() && cluster == 0;
+         ++i) {
         if (film[i] == '\x1F' && film[i + 1] == '\x43' && film[i + 2] == '\xB6' &&
             film[i + 3] == '\x75')
             cluster = i;
     }
-    ASSERT_NE(cluster, 0u);
+    EXPECT_NE(cluster, 0u);
+    std::string damaged = film;
     damaged[cluster] = '\x00';
-    for (auto [name, bytes] : {std::pair{"cut.mkv", &cut}, {"damaged.mkv", &damaged}}) {
+    return damaged;
+}
+
+// Walked in one part (a short film) or in parts split at its cues (a long
+// one, damaged in a part after the first), neither is walked.
+TEST(MatroskaWalkTest, AFilmCutShortOrDamagedIsScannedAsBefore) {
+    const std::string film = ReadFile(FilmPath("phone_vp9.mkv"));
+    ASSERT_GT(film.size(), 4000u);
+    const std::string far = ReadFile(FilmPath("far_bf.mkv"));
+    ASSERT_GT(far.size(), 4000u);
+    const std::pair<const char*, std::string> cases[] = {
+        // The last third gone: the segment says more than the file holds.
+        {"cut.mkv", film.substr(0, film.size() * 2 / 3)},
+        {"damaged.mkv", WithBrokenCluster(film, 0.5)},
+        {"far_damaged.mkv", WithBrokenCluster(far, 0.75)},
+    };
+    const TempFolder folder;
+    for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        const std::string path = WriteTemp(name, *bytes);
+        const std::string path = folder / name;
+        WriteRawFile(path, bytes);
         std::vector<PacketStamp> walked;
         EXPECT_FALSE(WalkMatroskaBlocks(path, kMaxFilmPackets, nullptr, walked));
         EXPECT_TRUE(walked.empty());
         ExpectNumberingOfTheWholeTable(path, true);
-        std::remove(path.c_str());
     }
 }
 

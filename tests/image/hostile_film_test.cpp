@@ -197,7 +197,8 @@ TEST(HostileFilmTest, RunOfZerosOrJunkAfterTheFilmEndsTheScanQuickly) {
 // MP4 tables that declare far more than the file holds (a few kilobytes
 // declaring 80 million pictures, a run of samples declaring as many, in its
 // box or past a box that says it is empty, a table of as many hidden in a
-// sample description, a chunk table longer than its box) are refused with the open-failure
+// sample description, more sample descriptions than boxes are read, a
+// chunk table longer than its box) are refused with the open-failure
 // message before a demuxer makes an index entry for each: memory stays
 // flat. Films whose tables are as they should be open, sound indexed by
 // chunks (1.44 million PCM samples), fragments and a composition-offset
@@ -268,6 +269,21 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
              InsertInsideBox(b, chain, table, 86);
              const std::size_t avc1 = FindBox(b, "stsd") + 16;
              PutBe32(b, avc1 + 82, 8 << 16);  // 8 bits a pixel, colour table 0
+         },
+         false},
+        // A million and more sample descriptions of sixteen bytes each, in
+        // a table that holds them: each is read as a box, so more of them
+        // than the declared index reads refuse the film.
+        {"sample_descriptions_past_the_box_budget", "hostile_count.mp4",
+         [](Bytes& b) {
+             Bytes descriptions(std::size_t{16} * kMaxDeclaredBoxes, 0);
+             for (std::size_t at = 0; at < descriptions.size(); at += 16) {
+                 PutBe32(descriptions, at, 16);
+                 std::copy_n("free", 4, descriptions.begin() + static_cast<long>(at) + 4);
+             }
+             InsertInsideBox(b, {"moov", "trak", "mdia", "minf", "stbl", "stsd"}, descriptions);
+             const std::size_t stsd = FindBox(b, "stsd");
+             PutBe32(b, stsd + 12, Be32(b, stsd + 12) + kMaxDeclaredBoxes);
          },
          false},
         // The same tables in a compressed film header, which only the

@@ -6,7 +6,7 @@ set -eu
 out=$1
 mkdir -p "$out"
 cd "$out"
-[ -f done-14.stamp ] && exit 0
+[ -f done-15.stamp ] && exit 0
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # testsrc paints the picture number into every picture.
@@ -136,6 +136,15 @@ data[last:last + 4] = struct.pack('>I', struct.unpack('>I', data[last:last + 4])
 open(sys.argv[2], 'wb').write(data)
 EOF_PY
 cp phone_h264_bf.bgr phone_ctts_long.bgr
+# Six sound tracks before the pictures, stamped unevenly so that each has a
+# table entry a sample: their tables together are longer than the pictures'.
+sounds=""
+i=0
+while [ $i -lt 6 ]; do sounds="$sounds -map 0:a"; i=$((i + 1)); done
+ff -f lavfi -i sine=frequency=440:sample_rate=24000 $src $sounds -map 1:v -frames:v 80 -t 3.2 \
+   -c:v libx264 -g 12 -bf 3 -x264-params b-adapt=0 -pix_fmt yuv420p -preset veryfast \
+   -c:a aac sound_tracks_source.mp4
+ff -i sound_tracks_source.mp4 -map 0 -c copy -bsf:a "setts=ts=TS+mod(N\,2)*8" sound_tracks.mp4
 # Composition offsets stored negative (a table of version 1).
 ff -i phone_h264_bf.mp4 -map 0:v -c copy -movflags negative_cts_offsets phone_negcts.mp4
 ref phone_negcts.mp4
@@ -149,4 +158,4 @@ ff -f lavfi -i "testsrc=size=320x240:rate=25,noise=alls=100:allf=t" -frames:v 40
 ff -i far_bf.mp4 -c copy far_bf.mkv
 ff -i far_bf.mp4 -map 0:v:0 -vf "select='eq(n\,0)+eq(n\,1)+eq(n\,200)+eq(n\,398)+eq(n\,399)'" \
    -fps_mode passthrough -f rawvideo -pix_fmt bgr24 far_bf.bgr
-touch done-14.stamp
+touch done-15.stamp

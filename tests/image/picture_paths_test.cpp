@@ -4,6 +4,7 @@
 #include <string>
 
 #include "image/picture_paths.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -74,3 +75,32 @@ TEST(PicturePathsTest, NumberIsAtoiOfTheThreeCharacters) {
 }
 
 }  // namespace
+
+// The tests' temporary folders stand in the paths they open: a random part
+// that named a type or held a number would turn a BMP sequence into a film,
+// or send a step back to a folder that does not exist. Every name the path
+// rules would read so is refused, and the folders made hold none.
+TEST(PicturePathsTest, TemporaryFolderNamesReadAsNothing) {
+    struct Case {
+        const char* name;
+        bool neutral;
+    };
+    const Case cases[] = {
+        {"/kvx-files-test-Qw3eRt", true},  {"/kvx-files-test-xAvI9z", false},
+        {"/kvx-files-test-jPg0aa", false}, {"/kvx-files-test-zzBMPz", false},
+        {"/kvx-files-test-aTxT00", false}, {"/kvx-files-test-PlT0zz", false},
+        {"/kvx-files-test-LOG1zz", false}, {"/kvx-files-test-a001bc", false},
+        {"/kvx-files-test-a01b01", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(c.name) + "/salto001.bmp";
+        EXPECT_EQ(NeutralTempName(c.name), c.neutral);
+        if (c.neutral) {
+            EXPECT_FALSE(PathNamesFilm(path) || PathNamesJpeg(path));
+            EXPECT_EQ(PreviousSequencePath(path), std::string(c.name) + "/salto000.bmp");
+        }
+    }
+    const TempFolder folder;
+    EXPECT_TRUE(NeutralTempName(folder.Path().substr(folder.Path().rfind('/'))));
+}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,20 +16,33 @@ std::string ProcessTempPath(const std::string& name) {
     return testing::TempDir() + "kvx" + std::to_string(static_cast<long>(getpid())) + "_" + name;
 }
 
+bool NeutralTempName(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"txt", "plt", "log", "avi", "jpg", "bmp"}) {
+        if (lower.find(word) != std::string::npos)
+            return false;
+    }
+    int digits = 0;
+    for (char c : lower) {
+        digits = std::isdigit(static_cast<unsigned char>(c)) ? digits + 1 : 0;
+        if (digits == 3)
+            return false;
+    }
+    return true;
+}
+
 TempFolder::TempFolder() {
     const char* base = std::getenv("TMPDIR");
     const std::string root = base != nullptr && *base != '\0' ? base : "/tmp";
-    // The export chooses its outputs by the words "txt", "plt" and "log"
-    // anywhere in the path: keep them out of the random part.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string pattern = root + "/kvx-files-test-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "cannot create a temporary folder";
             return;
         }
-        const std::string name = pattern.substr(root.size());
-        if (name.find("txt") == std::string::npos && name.find("plt") == std::string::npos &&
-            name.find("log") == std::string::npos) {
+        if (NeutralTempName(pattern.substr(root.size()))) {
             m_path = pattern;
             return;
         }

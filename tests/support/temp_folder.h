@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+// Whether a name made at random can stand in a path the program reads: the
+// picture commands take a path's type from "avi", "jpg" or "bmp" anywhere in
+// it, the export its outputs from "txt", "plt" and "log" (any case), and a
+// step back through a sequence replaces its number's three digits wherever
+// they stand. A temporary folder's random part holds none of these.
+bool NeutralTempName(const std::string& name);
+
 class TempFolder {
 public:
     TempFolder();

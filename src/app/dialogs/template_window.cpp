@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QValidator>
 #include <algorithm>
 #include <vector>
@@ -199,6 +201,36 @@ public:
 
 }  // namespace
 
+namespace {
+
+// The room a push button's style leaves for its caption.
+int CaptionRoom(const QPushButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
+}
+
+// The template's button sizes were made for a narrower font than most
+// systems give: a caption wider than its button ("Cancelar" in 26 units) is
+// drawn condensed, then smaller, rather than cut at both ends.
+void FitCaption(QPushButton& button) {
+    const int room = CaptionRoom(button);
+    QFont font = button.font();
+    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(button.text()) <= room; };
+    for (int stretch : {QFont::SemiCondensed, QFont::Condensed}) {
+        if (fits())
+            break;
+        font.setStretch(stretch);
+    }
+    while (!fits() && font.pointSizeF() > 6.0)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != button.font())
+        button.setFont(font);
+}
+
+}  // namespace
+
 DialogUnits DialogUnits::Of(const QFont& font) {
     const QFontMetrics metrics(font);
     const int alphabet = metrics.horizontalAdvance(
@@ -305,6 +337,8 @@ QWidget* TemplateWindow::MakeControl(const ControlTemplate& c, int index) {
                 button->setObjectName(QStringLiteral("IDCANCEL"));
                 connect(button, &QPushButton::clicked, this, &QDialog::reject);
             }
+            button->setGeometry(rect);
+            FitCaption(*button);
             w = button;
             break;
         }
