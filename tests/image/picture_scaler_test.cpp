@@ -3,6 +3,7 @@
 #include "image/jpeg_reader.h"
 #include "support/jpeg_writer.h"
 #include "support/message_recorder.h"
+#include "support/noise.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +37,6 @@ TEST(BandWorkers, EveryBandOfEveryJobRunsOnceOnAtMostTheHelpersAndTheCaller) {
     EXPECT_TRUE(threads.count(std::this_thread::get_id()));
 }
 
-std::vector<std::uint8_t> Noise(std::size_t n, std::uint32_t seed) {
-    std::vector<std::uint8_t> v(n);
-    for (std::uint8_t& b : v) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return v;
-}
-
 TEST(PictureScaler, AScalerKeptAcrossPicturesAndPlacementsScalesAsAFreshOne) {
     // What a scaler keeps between calls (spans, divisors, band sums) must
     // follow every change of picture size and placement, and survive a new
@@ -68,7 +60,7 @@ TEST(PictureScaler, AScalerKeptAcrossPicturesAndPlacementsScalesAsAFreshOne) {
     for (const Step& s : steps) {
         const int stride = (s.w * 3 + 3) & ~3;
         const std::vector<std::uint8_t> rows =
-            Noise(static_cast<std::size_t>(stride) * static_cast<std::size_t>(s.h), seed++);
+            NoiseBytes(static_cast<std::size_t>(stride) * static_cast<std::size_t>(s.h), seed++);
         const PictureRows picture{rows.data(), s.w, s.h, stride, seed};
         ScaledPart got;
         ScaledPart want;
@@ -97,7 +89,7 @@ TEST(ScalingWhileMade, AJpegScaledWhileDecodedIsTheDecodedPictureScaled) {
     for (int components : {3, 1, 3}) {
         const int w = 601, h = 333;
         std::vector<std::uint8_t> samples =
-            Noise(static_cast<std::size_t>(w) * h * components, 40u + components);
+            NoiseBytes(static_cast<std::size_t>(w) * h * components, 40u + components);
         JpegSettings settings;
         settings.components = components;
         const std::string path = folder / ("picture" + std::to_string(index++) + ".jpg");
