@@ -17,16 +17,22 @@ BandWorkers::~BandWorkers() {
         t.join();
 }
 
-void BandWorkers::TakeBands(std::unique_lock<std::mutex>& lock) {
-    while (m_work != nullptr && m_next < m_bands) {
-        const int band = m_next++;
-        ++m_running;
-        const std::function<void(int)>& work = *m_work;
-        lock.unlock();
+void BandWorkers::TakeBands(std::uint64_t job, int bands, const std::function<void(int)>& work) {
+    std::uint64_t claim = m_claim.load(std::memory_order_acquire);
+    for (;;) {
+        const int band = static_cast<int>(claim & 0xffffffffu);
+        if ((claim >> 32) != (job & 0xffffffffu) || band >= bands)
+            return;
+        if (!m_claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel))
+            continue;  // `claim` reloaded
         work(band);
-        lock.lock();
-        if (--m_running == 0 && m_next >= m_bands)
-            m_done.notify_all();
+        if (m_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // The last band: the caller may be waiting (under the lock, so
+            // that it cannot miss this between its check and its wait).
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done.notify_one();
+        }
+        claim = m_claim.load(std::memory_order_acquire);
     }
 }
 
@@ -38,7 +44,14 @@ void BandWorkers::Loop() {
         if (m_quit)
             return;
         seen = m_job;
-        TakeBands(lock);
+        // The job's work stays valid while a band of it is taken: the caller
+        // returns only once every band has.
+        const std::function<void(int)>* work = m_work;
+        const int bands = m_bands;
+        lock.unlock();
+        if (work != nullptr)
+            TakeBands(seen, bands, *work);
+        lock.lock();
     }
 }
 
@@ -53,15 +66,24 @@ void BandWorkers::Run(int bands, const std::function<void(int)>& work) {
             break;  // fewer helpers: the caller takes more bands
         }
     }
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_work = &work;
-    m_bands = bands;
-    m_next = 0;
-    m_running = 0;
-    ++m_job;
-    if (wanted > 0)
+    std::uint64_t job = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        job = ++m_job;
+        m_work = &work;
+        m_bands = bands;
+        m_left.store(bands, std::memory_order_relaxed);
+        m_claim.store((job & 0xffffffffu) << 32, std::memory_order_release);
+    }
+    // As many helpers as there are bands beside the caller's, no more.
+    const int woken = std::min(wanted, static_cast<int>(m_threads.size()));
+    if (woken >= static_cast<int>(m_threads.size()))
         m_wake.notify_all();
-    TakeBands(lock);
-    m_done.wait(lock, [&] { return m_running == 0 && m_next >= m_bands; });
+    else
+        for (int i = 0; i < woken; ++i)
+            m_wake.notify_one();
+    TakeBands(job, bands, work);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [&] { return m_left.load(std::memory_order_acquire) == 0; });
     m_work = nullptr;
 }

@@ -4,6 +4,7 @@
 // without spinning, between jobs.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -29,18 +30,23 @@ public:
 
 private:
     void Loop();
-    // Takes bands of the current job until none is left; under `lock`.
-    void TakeBands(std::unique_lock<std::mutex>& lock);
+    // Takes bands of job `job` until none is left (or another job is under
+    // way); no lock held.
+    void TakeBands(std::uint64_t job, int bands, const std::function<void(int)>& work);
 
     int m_most = 0;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_wake;  // to the helpers: a job, or quit
     std::condition_variable m_done;  // to the caller: the last band has returned
+    // Under m_mutex: the job the helpers are woken for.
     const std::function<void(int)>* m_work = nullptr;
     int m_bands = 0;
-    int m_next = 0;     // the next band to take
-    int m_running = 0;  // bands taken and not yet returned
     std::uint64_t m_job = 0;
     bool m_quit = false;
+    // Bands are taken and given back without the lock: the job's number
+    // (high half) and its next band (low half), so that a helper woken late
+    // takes no band of a later job; and the bands not yet returned.
+    std::atomic<std::uint64_t> m_claim{0};
+    std::atomic<int> m_left{0};
 };

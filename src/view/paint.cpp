@@ -189,10 +189,13 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
         return;
     const PictureRows picture{rows, m_imageWidth, m_imageHeight, stride, m_pictureVersion};
     const Rect client = m_platform.ClientRect();
+    const PicturePlacement placement = ScaledPicture::Placement(m_viewTransform, client);
     const ScaledPart* ready =
-        m_stillScaledVersion == m_pictureVersion
-            ? m_stillScaling.Scaled(ScaledPicture::Placement(m_viewTransform, client))
-            : nullptr;
+        m_stillScaledVersion == m_pictureVersion ? m_stillScaling.Scaled(placement) : nullptr;
+    // A member read ahead comes scaled to the placement it was wanted at.
+    if (ready == nullptr && m_shownFromAhead && m_aheadScaledVersion == m_pictureVersion &&
+        m_aheadShown.scaledAt.scale > 0 && m_aheadShown.scaledAt == placement)
+        ready = &m_aheadShown.scaled;
     m_scaledPicture.Draw(canvas, picture, m_viewTransform, client, ready);
 }
 

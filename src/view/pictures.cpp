@@ -32,7 +32,90 @@ void StepSequence(std::string& lowerPath, std::string& openPath, bool forward) {
     }
 }
 
+// Members read ahead of the one shown, in the direction of the last step.
+constexpr int kMembersAhead = 3;
+
+// How a step reads a member: by one reader only, or (a path naming both
+// types, or neither) not from the read-ahead.
+bool MemberKind(const std::string& lowerPath, StillKind& kind) {
+    const bool jpeg = PathNamesJpeg(lowerPath);
+    if (jpeg == PathNamesBmp(lowerPath))
+        return false;
+    kind = jpeg ? StillKind::Jpeg : StillKind::Bmp;
+    return true;
+}
+
 }  // namespace
+
+bool CVorView::TakeReadAhead() {
+    StillKind kind = StillKind::Jpeg;
+    if (!MemberKind(m_imagePath, kind))
+        return false;
+    StillPicture taken;
+    if (!m_stillAhead.Take(m_imageOpenPath, kind, taken))
+        return false;
+    // The picture left: held for a step back to it when it came from the
+    // read-ahead (its file's stamp is known), else its block is reused.
+    if (m_pixels && m_shownFromAhead) {
+        StillPicture left;
+        left.pixels = std::move(m_pixels);
+        left.width = m_imageWidth;
+        left.height = m_imageHeight;
+        left.scaledAt = m_aheadShown.scaledAt;
+        left.scaled = std::move(m_aheadShown.scaled);
+        m_stillAhead.Keep(m_aheadShownPath, m_aheadShownKind, m_aheadShownStamp, std::move(left));
+    } else if (m_pixels) {
+        m_stillAhead.Recycle(std::move(m_pixels), static_cast<std::size_t>(m_imageWidth) *
+                                                      static_cast<std::size_t>(m_imageHeight) * 3);
+    }
+    m_pixels = std::move(taken.pixels);
+    m_imageWidth = taken.width;
+    m_imageHeight = taken.height;
+    ++m_pictureVersion;
+    m_aheadShown = std::move(taken);
+    m_aheadScaledVersion = m_pictureVersion;
+    m_shownFromAhead = true;
+    m_aheadShownPath = m_imageOpenPath;
+    m_aheadShownKind = kind;
+    m_aheadShownStamp = m_stillAhead.TakenStamp();
+    return true;
+}
+
+void CVorView::ReadAheadFrom(bool forward) {
+    StillKind kind = StillKind::Jpeg;
+    if (!m_pixels || (m_sourceKind != SourceKind::Jpeg && m_sourceKind != SourceKind::Bmp) ||
+        !MemberKind(m_imagePath, kind)) {
+        StopReadAhead();
+        return;
+    }
+    std::vector<StillReadAhead::Member> members;
+    auto add = [&](const std::string& lower, const std::string& open) {
+        StillKind k = StillKind::Jpeg;
+        if (open != m_imageOpenPath && MemberKind(lower, k))
+            members.push_back(StillReadAhead::Member{open, k});
+    };
+    std::string lower = m_imagePath;
+    std::string open = m_imageOpenPath;
+    for (int i = 0; i < kMembersAhead; ++i) {
+        StepSequence(lower, open, forward);
+        add(lower, open);
+    }
+    // The member a step the other way reaches (most often the one just left).
+    lower = m_imagePath;
+    open = m_imageOpenPath;
+    StepSequence(lower, open, !forward);
+    add(lower, open);
+    m_stillAhead.Want(members,
+                      ScaledPicture::Scales(m_viewTransform)
+                          ? ScaledPicture::Placement(m_viewTransform, m_platform.ClientRect())
+                          : PicturePlacement{0.0, 0.0, 0.0, Rect{}});
+}
+
+void CVorView::StopReadAhead() {
+    m_stillAhead.Stop();
+    m_shownFromAhead = false;
+    m_aheadShown = StillPicture{};
+}
 
 // Hands the picture held to the next load (which reuses its block when the
 // new picture has the same size) and counts a new picture.
@@ -42,6 +125,8 @@ void CVorView::RecyclePicture() {
                                        : 0;
     m_recycledPixels.Keep(std::move(m_pixels), bytes);
     ++m_pictureVersion;
+    m_shownFromAhead = false;
+    m_aheadShown = StillPicture{};
 }
 
 void CVorView::LoadBmpPicture(const std::string& path) {
@@ -86,6 +171,7 @@ void CVorView::ForgetPictureSize() {
 
 void CVorView::OnOpenGraphic() {
     AviClose(m_film);
+    StopReadAhead();
     m_sourceKind = SourceKind::None;
 
     std::string chosen;
@@ -98,6 +184,7 @@ void CVorView::OnOpenGraphic() {
 }
 
 bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
+    StopReadAhead();
     if (confirmed) {
         m_imageOpenPath = chosen;
         m_imagePath = LowerCasePath(chosen);
@@ -138,6 +225,7 @@ bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
         LoadBmpPicture(m_imageOpenPath);
     }
     PictureChanged(true);
+    ReadAheadFrom(true);
     FullRedraw(true);
     return confirmed && (PathNamesJpeg(m_imagePath) || PathNamesBmp(m_imagePath)) &&
            m_pixels != nullptr;
@@ -145,6 +233,7 @@ bool CVorView::OpenGraphicChosen(bool confirmed, const std::string& chosen) {
 
 void CVorView::OnCloseGraphic() {
     AviClose(m_film);
+    StopReadAhead();
     m_videoFrame = 0;
     m_pixels.reset();
     m_alignedPixels.Release();
@@ -159,13 +248,16 @@ void CVorView::OnNextImage() {
         StepFilmForward();
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, true);
-        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
-            PictureChanged(false);
-            return;  // no redraw: the reader has said why
+        if (!TakeReadAhead()) {
+            if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
+                PictureChanged(false);
+                return;  // no redraw: the reader has said why
+            }
+            if (PathNamesBmp(m_imagePath))
+                LoadBmpPicture(m_imageOpenPath);
         }
-        if (PathNamesBmp(m_imagePath))
-            LoadBmpPicture(m_imageOpenPath);
         PictureChanged(false);
+        ReadAheadFrom(true);
     }
     FullRedraw(true);
 }
@@ -177,13 +269,16 @@ void CVorView::OnPreviousImage() {
             --m_videoFrame;
     } else {
         StepSequence(m_imagePath, m_imageOpenPath, false);
-        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
-            PictureChanged(false);
-            return;  // no redraw: the reader has said why
+        if (!TakeReadAhead()) {
+            if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
+                PictureChanged(false);
+                return;  // no redraw: the reader has said why
+            }
+            if (PathNamesBmp(m_imagePath))
+                LoadBmpPicture(m_imageOpenPath);
         }
-        if (PathNamesBmp(m_imagePath))
-            LoadBmpPicture(m_imageOpenPath);
         PictureChanged(false);
+        ReadAheadFrom(false);
     }
     FullRedraw(true);
 }
@@ -197,6 +292,7 @@ void CVorView::ReopenSource(SourceKind kind, const std::string& openPath, int fr
         return;
     }
     AviClose(m_film);
+    StopReadAhead();
     m_sourceKind = SourceKind::None;
     if (kind != SourceKind::None) {
         OpenGraphicChosen(true, openPath);

@@ -57,6 +57,7 @@ bool CVorView::OpenVideoChosen(const std::string& chosen) {
     m_film = std::move(film);
     m_film.SetWaitNotice(
         [this](bool waiting) { m_platform.ShowWaitNotice(waiting ? kFilmReadingNotice : ""); });
+    StopReadAhead();
     m_pixels.reset();
     m_alignedPixels.Release();
     m_videoFrame = 0;

@@ -17,6 +17,7 @@
 #include "image/avi_source.h"
 #include "image/canvas.h"
 #include "image/dib_image.h"
+#include "image/still_read_ahead.h"
 #include "tracking/point_tracker.h"
 #include "view/commands.h"
 #include "view/dialogs.h"
@@ -73,6 +74,17 @@ public:
     // it belongs to.
     ScalingWhileMade m_stillScaling;
     std::uint64_t m_stillScaledVersion = 0;
+    // The members of a sequence read ahead while one is shown. A member taken
+    // from there comes with its scaled rows (for the picture version
+    // m_aheadScaledVersion) and the stamp of its file, so that a step back to
+    // it can take it again as long as its file stays as it was.
+    StillReadAhead m_stillAhead;
+    StillPicture m_aheadShown;  // its pixels are m_pixels' (moved there)
+    std::uint64_t m_aheadScaledVersion = 0;
+    bool m_shownFromAhead = false;
+    std::string m_aheadShownPath;
+    StillKind m_aheadShownKind = StillKind::Jpeg;
+    FileStamp m_aheadShownStamp;
 
     // ---- result panels (live as long as the view) ----
     CMeasureResultsDlg m_resultsPanel;
@@ -203,6 +215,16 @@ public:
     bool LoadJpegPicture();
     void ForgetPictureSize();  // m_imageWidth, m_imageHeight = 0 after a refused file
     void RecyclePicture();
+    // The member m_imageOpenPath names, taken from the read-ahead when it was
+    // read there and its file is as it was; false when it was not (nothing
+    // has changed then: the caller reads it).
+    bool TakeReadAhead();
+    // Has the members after the one shown (before it, stepping back) read
+    // ahead, and the one just left kept; stops the read-ahead without a
+    // sequence picture on show.
+    void ReadAheadFrom(bool forward);
+    // Drops what was read ahead (the source closes or changes).
+    void StopReadAhead();
 
     // ---- films from phones and cameras (video.cpp) ----
     void OnOpenVideo();  // 32806 "Abrir Video"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bmp_writer.h"
 #include "tracking/grey_picture.h"
 #include "tracking/point_tracker.h"
 
@@ -60,8 +61,7 @@ private:
     double m_vx, m_vy, m_g;
 };
 
-// Files for the tests. The BMP is 24-bit bottom-up; the JPEG at quality 95.
-bool WriteBmp(const std::string& path, int width, int height, const std::vector<std::uint8_t>& bgr);
+// Files for the tests: the BMP by support/bmp_writer.h; the JPEG at quality 95.
 bool WriteBgrJpeg(const std::string& path, int width, int height,
                   const std::vector<std::uint8_t>& bgr);
 // Encodes the BMP files `pattern` (printf form, "dir/f%03d.bmp") into an AVI

@@ -293,10 +293,12 @@ TEST_F(PictureSpaceTest, AFittedJpegSequenceShowsEachPictureScaledExactlyAsItWas
             Paint();
         }
     }
-    // All but the first (opened before it was fitted) were scaled as they
-    // were decoded; the view scaled only that one and the first of another
-    // size (scaled while decoded to the fit of the size before).
-    EXPECT_EQ(view->m_stillScaling.Count(), 5);
+    // All but the first (opened before it was fitted) were scaled before
+    // they were shown: as they were decoded, or when they were read ahead;
+    // the view scaled only that one and the first of another size (scaled
+    // to the fit of the size before).
+    EXPECT_EQ(view->m_stillScaling.Count() + view->m_stillAhead.Taken(), 5)
+        << view->m_stillScaling.Count() << " " << view->m_stillAhead.Taken();
     EXPECT_EQ(view->m_scaledPicture.Builds(), 2);
 }
 

@@ -1,0 +1,229 @@
+#include "image/still_read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image/bmp_reader.h"
+#include "image/jpeg_reader.h"
+#include "support/bmp_writer.h"
+#include "support/jpeg_writer.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr int kW = 96;
+constexpr int kH = 64;
+
+std::vector<std::uint8_t> Samples(std::uint32_t seed, int w = kW, int h = kH) {
+    std::vector<std::uint8_t> s(static_cast<std::size_t>(w) * h * 3);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        s[i] = static_cast<std::uint8_t>((i / 5 % 200) ^ (seed >> 27));
+    }
+    return s;
+}
+
+bool Write(StillKind kind, const std::string& path, std::uint32_t seed, int w = kW, int h = kH) {
+    return kind == StillKind::Jpeg ? WriteJpeg(path, w, h, Samples(seed, w, h))
+                                   : WriteBmp(path, w, h, Samples(seed, w, h));
+}
+
+// The picture as the caller's own read gives it.
+PixelBlock Direct(StillKind kind, const std::string& path, int& w, int& h) {
+    RecordingSink sink;
+    if (kind == StillKind::Jpeg)
+        return ReadJpegAsDib(path, w, h, sink);
+    BmpReader reader;
+    return reader.ReadBmpAsDib(path, w, h, sink);
+}
+
+void ExpectSame(const StillPicture& p, StillKind kind, const std::string& path) {
+    int w = 0, h = 0;
+    const PixelBlock want = Direct(kind, path, w, h);
+    ASSERT_TRUE(want);
+    ASSERT_EQ(p.width, w);
+    ASSERT_EQ(p.height, h);
+    EXPECT_EQ(std::memcmp(p.pixels.get(), want.get(), static_cast<std::size_t>(w) * h * 3), 0)
+        << path;
+}
+
+const char* Ext(StillKind kind) {
+    return kind == StillKind::Jpeg ? "jpg" : "bmp";
+}
+
+class StillReadAheadTest : public ::testing::TestWithParam<StillKind> {
+protected:
+    std::string Member(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "paso%03d.%s", n, Ext(GetParam()));
+        return folder / name;
+    }
+    std::vector<StillReadAhead::Member> Members(std::initializer_list<int> numbers) const {
+        std::vector<StillReadAhead::Member> m;
+        for (int n : numbers)
+            m.push_back(StillReadAhead::Member{Member(n), GetParam()});
+        return m;
+    }
+    TempFolder folder;
+};
+
+TEST_P(StillReadAheadTest, AMemberReadAheadIsTheFileAsReadAndScaledAsWanted) {
+    const StillKind kind = GetParam();
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(Write(kind, Member(n), static_cast<std::uint32_t>(n)));
+    const PicturePlacement at{0.5, 3.0, 2.0, Rect{0, 0, 60, 40}};
+    StillReadAhead ahead;
+    ASSERT_TRUE(ahead.Want(Members({1, 2, 3}), at));
+    ahead.WaitUntilIdle();
+    for (int n : {2, 1, 3}) {
+        StillPicture p;
+        ASSERT_TRUE(ahead.Take(Member(n), kind, p)) << n;
+        ExpectSame(p, kind, Member(n));
+        ScaledPart want;
+        PictureScaler scaler;
+        scaler.Scale(PictureRows{p.pixels.get(), p.width, p.height, p.width * 3, 0}, at, want);
+        EXPECT_EQ(p.scaledAt, at);
+        EXPECT_EQ(p.scaled.at, want.at);
+        EXPECT_EQ(p.scaled.rows, want.rows) << n;
+        // Taken once: a second take finds nothing.
+        StillPicture again;
+        EXPECT_FALSE(ahead.Take(Member(n), kind, again));
+    }
+    EXPECT_EQ(ahead.Taken(), 3);
+    // A member never wanted, or wanted as the other kind, is not there.
+    StillPicture p;
+    EXPECT_FALSE(ahead.Take(Member(4), kind, p));
+}
+
+// A file that changes after it was read ahead is not handed out, however it
+// changed: the caller then reads what the file now holds.
+TEST_P(StillReadAheadTest, AMemberWhoseFileChangedAfterItWasReadIsNotHandedOut) {
+    const StillKind kind = GetParam();
+    namespace fs = std::filesystem;
+    struct Change {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Change changes[] = {
+        {"rewritten in place, same size, its time put back",
+         [&](const std::string& path) {
+             const auto when = fs::last_write_time(path);
+             const std::string before = ReadFile(path);
+             std::string other = before;
+             // Same length, other pixels: the last bytes of the file.
+             for (std::size_t i = other.size() - 8; i < other.size() - 2; ++i)
+                 other[i] = static_cast<char>(other[i] ^ 0x55);
+             std::FILE* f = std::fopen(path.c_str(), "r+b");
+             ASSERT_NE(f, nullptr);
+             std::fwrite(other.data(), 1, other.size(), f);
+             std::fclose(f);
+             fs::last_write_time(path, when);
+             ASSERT_EQ(fs::file_size(path), before.size());
+         }},
+        {"replaced by another file",
+         [&](const std::string& path) {
+             const std::string side = path + ".new";
+             ASSERT_TRUE(Write(kind, side, 77));
+             fs::rename(side, path);
+         }},
+        {"removed", [&](const std::string& path) { fs::remove(path); }},
+        {"cut short", [&](const std::string& path) { fs::resize_file(path, 100); }},
+    };
+    for (const Change& c : changes) {
+        ASSERT_TRUE(Write(kind, Member(1), 1));
+        StillReadAhead ahead;
+        ASSERT_TRUE(ahead.Want(Members({1}), PicturePlacement{0.0, 0.0, 0.0, Rect{}}));
+        ahead.WaitUntilIdle();
+        c.make(Member(1));
+        StillPicture p;
+        EXPECT_FALSE(ahead.Take(Member(1), kind, p)) << c.name;
+        EXPECT_EQ(ahead.Taken(), 0) << c.name;
+    }
+}
+
+// A read the reader had something to say about is left to the caller, who
+// then says it: a missing member, one that is no picture, a truncated one.
+TEST_P(StillReadAheadTest, AReadWithSomethingToSayIsLeftToTheCaller) {
+    const StillKind kind = GetParam();
+    ASSERT_TRUE(Write(kind, Member(2), 2));
+    std::string cut = ReadFile(Member(2));
+    cut.resize(cut.size() * 2 / 3);
+    WriteRawFile(Member(2), cut);
+    WriteRawFile(Member(3), "no picture at all, only some words of text in a file");
+    ASSERT_TRUE(Write(kind, Member(4), 4));
+    StillReadAhead ahead;
+    ASSERT_TRUE(ahead.Want(Members({1, 2, 3, 4}), PicturePlacement{0.0, 0.0, 0.0, Rect{}}));
+    ahead.WaitUntilIdle();
+    for (int n : {1, 2, 3}) {
+        StillPicture p;
+        EXPECT_FALSE(ahead.Take(Member(n), kind, p)) << n;
+    }
+    StillPicture p;
+    ASSERT_TRUE(ahead.Take(Member(4), kind, p));
+    ExpectSame(p, kind, Member(4));
+}
+
+TEST_P(StillReadAheadTest, WhatIsHeldStaysWithinTheBudget) {
+    const StillKind kind = GetParam();
+    for (int n = 1; n <= 6; ++n)
+        ASSERT_TRUE(Write(kind, Member(n), static_cast<std::uint32_t>(n)));
+    const std::int64_t picture = std::int64_t{kW} * kH * 3;
+    // Room for two pictures and a half.
+    StillReadAhead ahead(picture * 5 / 2);
+    ASSERT_TRUE(ahead.Want(Members({1, 2, 3, 4, 5, 6}), PicturePlacement{0.0, 0.0, 0.0, Rect{}}));
+    ahead.WaitUntilIdle();
+    EXPECT_LE(ahead.HeldBytes(), picture * 5 / 2);
+    int taken = 0;
+    for (int n = 1; n <= 6; ++n) {
+        StillPicture p;
+        if (ahead.Take(Member(n), kind, p)) {
+            ++taken;
+            ExpectSame(p, kind, Member(n));
+        }
+    }
+    EXPECT_EQ(taken, 2);
+    EXPECT_EQ(ahead.HeldBytes(), 0);
+}
+
+TEST_P(StillReadAheadTest, AMemberNoLongerWantedIsDroppedAndStopDropsAll) {
+    const StillKind kind = GetParam();
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(Write(kind, Member(n), static_cast<std::uint32_t>(n)));
+    StillReadAhead ahead;
+    const PicturePlacement none{0.0, 0.0, 0.0, Rect{}};
+    ASSERT_TRUE(ahead.Want(Members({1, 2}), none));
+    ahead.WaitUntilIdle();
+    ASSERT_TRUE(ahead.Want(Members({2, 3}), none));
+    ahead.WaitUntilIdle();
+    StillPicture p;
+    EXPECT_FALSE(ahead.Take(Member(1), kind, p));
+    ahead.Stop();
+    EXPECT_FALSE(ahead.Take(Member(2), kind, p));
+    EXPECT_FALSE(ahead.Take(Member(3), kind, p));
+    // A picture the caller took is held again as kept, while its file stays.
+    ASSERT_TRUE(ahead.Want(Members({3}), none));
+    ahead.WaitUntilIdle();
+    ASSERT_TRUE(ahead.Take(Member(3), kind, p));
+    const FileStamp stamp = ahead.TakenStamp();
+    ahead.Keep(Member(3), kind, stamp, std::move(p));
+    StillPicture back;
+    ASSERT_TRUE(ahead.Take(Member(3), kind, back));
+    ExpectSame(back, kind, Member(3));
+    ahead.Keep(Member(3), kind, stamp, std::move(back));
+    ASSERT_TRUE(Write(kind, Member(3), 33, kW, kH + 8));
+    EXPECT_FALSE(ahead.Take(Member(3), kind, back));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StillReadAheadTest,
+                         ::testing::Values(StillKind::Jpeg, StillKind::Bmp), [](const auto& info) {
+                             return std::string(info.param == StillKind::Jpeg ? "Jpeg" : "Bmp");
+                         });
+
+}  // namespace
