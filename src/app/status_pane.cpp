@@ -24,6 +24,12 @@ int StatusPane::WidthFor(const QString& text) const {
     return fontMetrics().horizontalAdvance(text) + 2 * frameWidth() + kTextMargins;
 }
 
+int StatusPane::WidestWidth() const {
+    if (m_widestWidth < 0)
+        m_widestWidth = WidthFor(m_widest);
+    return m_widestWidth;
+}
+
 void StatusPane::FitWidth() {
     updateGeometry();
 }
@@ -32,16 +38,21 @@ void StatusPane::setText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
-    if (m_width > 0 && WidthFor(text) > WidthFor(m_widest)) {
-        m_widest = text;
-        FitWidth();
+    if (m_width > 0) {
+        // Only the new text is measured: the widest one's width is kept.
+        const int width = WidthFor(text);
+        if (width > WidestWidth()) {
+            m_widest = text;
+            m_widestWidth = width;
+            FitWidth();
+        }
     }
     update(contentsRect());
 }
 
 QSize StatusPane::sizeHint() const {
     const int h = fontMetrics().height() + 2 * frameWidth() + 2;
-    return QSize(m_width > 0 ? std::max(m_width, WidthFor(m_widest)) : 1, h);
+    return QSize(m_width > 0 ? std::max(m_width, WidestWidth()) : 1, h);
 }
 
 QSize StatusPane::minimumSizeHint() const {
@@ -50,8 +61,10 @@ QSize StatusPane::minimumSizeHint() const {
 
 void StatusPane::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_widestWidth = -1;  // measured again in the new font and frame
         FitWidth();
+    }
 }
 
 void StatusPane::paintEvent(QPaintEvent* event) {

@@ -69,7 +69,7 @@ void PictureBlockFree::operator()(std::uint8_t* block) const {
         delete[] block;
 }
 
-bool PictureBlock::Allocate(int width, int height, bool faultInNow) {
+bool PictureBlock::Allocate(int width, int height) {
     m_block.reset();
     m_bits = nullptr;
     m_stride = 0;
@@ -83,7 +83,7 @@ bool PictureBlock::Allocate(int width, int height, bool faultInNow) {
     if (static_cast<std::size_t>(height) > limit)
         return false;
     const std::size_t bytes = static_cast<std::size_t>(stride) * height + 2 * kBlockSlack + kAlign;
-    std::uint8_t* block = bytes >= kMappedFromBytes ? MapPages(bytes, faultInNow)
+    std::uint8_t* block = bytes >= kMappedFromBytes ? MapPages(bytes, true)
                                                     : new (std::nothrow) std::uint8_t[bytes]();
     if (block == nullptr)
         return false;

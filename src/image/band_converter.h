@@ -17,8 +17,9 @@ struct AVFrame;
 struct SwsContext;
 
 // Frees a PictureBlock's memory. Large blocks are mapped on their own
-// (page_memory.h): zeroed by the kernel and faulted in as they are first
-// written, never zeroed twice.
+// (page_memory.h): zeroed by the kernel and never again, and faulted in by
+// it in one call when they are made (a block is written as soon as it is
+// made; a page faulted in on its first write costs more).
 struct PictureBlockFree {
     std::size_t bytes = 0;
     void operator()(std::uint8_t* block) const;
@@ -43,9 +44,7 @@ public:
 
     // Rows for a picture of width x height (stride StrideFor(width)); false
     // when the size is absurd or the memory cannot be had. Contents zeroed.
-    // With `faultInNow` a large block's pages are all faulted in here (by
-    // the kernel, in one call) rather than as they are first written.
-    bool Allocate(int width, int height, bool faultInNow = false);
+    bool Allocate(int width, int height);
     std::uint8_t* Bits() const { return m_bits; }
     int Stride() const { return m_stride; }
     int Width() const { return m_width; }

@@ -13,8 +13,8 @@ extern "C" {
 
 namespace {
 
-// Slots faulted in when they are made: the shown one and the next.
-constexpr std::size_t kSlotsFaultedIn = 2;
+// Slots made with the film: the shown one and the next.
+constexpr std::size_t kSlotsMadeAtOnce = 2;
 
 }  // namespace
 
@@ -51,14 +51,14 @@ bool ReadAhead::MakeSlots(int buffers, int width, int height, bool parallelConve
     std::lock_guard<std::mutex> lock(m_mutex);
     m_parallelConversion = parallelConversion;
     m_slots.resize(static_cast<std::size_t>(std::max(buffers, 1)));
-    // Made now. The shown one and the first one ahead are faulted in now,
-    // so that neither the first picture nor the first step waits for their
-    // memory; the others only as the read-ahead goes deeper and converts
-    // into them, on its helper, ahead of the steps that show them (a film
-    // only opened touches no more than it uses).
+    // The shown one and the first one ahead are made now, so that neither
+    // the first picture nor the first step waits for their memory; the
+    // others only once the read-ahead goes deeper and converts into them,
+    // on its helper, ahead of the steps that show them (a film only opened
+    // touches no more than it uses).
     if (width > 0 && height > 0) {
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            if (!m_slots[i].rows.Allocate(width, height, i < kSlotsFaultedIn))
+        for (std::size_t i = 0; i < std::min(m_slots.size(), kSlotsMadeAtOnce); ++i) {
+            if (!m_slots[i].rows.Allocate(width, height))
                 return false;
         }
     }

@@ -42,7 +42,8 @@ public:
     ReadAhead& operator=(const ReadAhead&) = delete;
 
     // Before the first Start: `buffers` slots (the shown one and those
-    // ahead), made now for pictures of width x height when both are known.
+    // ahead) for pictures of width x height; when both are known the first
+    // two are made now, the others when first converted into.
     bool MakeSlots(int buffers, int width, int height, bool parallelConversion);
 
     // ---- the caller's thread ----

@@ -1,5 +1,6 @@
 // The main frame: placement and bars from the profile, the menu, the toolbar,
 // the status panes and the accelerators.
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -356,6 +357,30 @@ TEST_F(AppTest, StatusPanesShowTheirLongestTextsWhole) {
     frame.SetPaneText(2, " A= 1.00");
     QApplication::processEvents();
     EXPECT_EQ(frame.Pane(2)->width(), grown);
+}
+
+// A pane keeps the width of its widest text between texts: a longer text
+// after many shorter ones still widens it, and a larger font measures the
+// widest text again.
+TEST_F(AppTest, StatusPaneFitsItsWidestTextAfterShorterTextsAndAFontChange) {
+    CMainFrame& frame = Start();
+    frame.showNormal();
+    frame.setGeometry(QRect(0, 0, 1400, 500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.StatusBar()->width() == 1400; }));
+    StatusPane* pane = frame.Pane(2);
+    for (int i = 0; i < 20; ++i)
+        frame.SetPaneText(2, " A=" + std::to_string(i) + ".00");
+    const std::string wide = " X=1234.50 Y=1080.00 R=1643.12";
+    frame.SetPaneText(2, wide);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaneShowsItsTextWhole(frame, 2); }))
+        << pane->width() << " px";
+    const int before = pane->width();
+    QFont larger = pane->font();
+    larger.setPixelSize(2 * QFontInfo(pane->font()).pixelSize());
+    pane->setFont(larger);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaneShowsItsTextWhole(frame, 2); }))
+        << pane->width() << " px";
+    EXPECT_GT(pane->width(), before);
 }
 
 TEST_F(AppTest, BarTogglesFlipVisibilityAndTheirCheckMarks) {
