@@ -3,6 +3,7 @@
 #include "image/jpeg_reader.h"
 #include "support/jpeg_writer.h"
 #include "support/message_recorder.h"
+#include "support/noise.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -57,15 +58,6 @@ TEST(BandWorkers, EachLaneIsOneThreadAndTheCallersIsLaneZero) {
     EXPECT_TRUE(lanes[0].count(std::this_thread::get_id()));
 }
 
-std::vector<std::uint8_t> Noise(std::size_t n, std::uint32_t seed) {
-    std::vector<std::uint8_t> v(n);
-    for (std::uint8_t& b : v) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return v;
-}
-
 TEST(PictureScaler, AScalerKeptAcrossPicturesAndPlacementsScalesAsAFreshOne) {
     // What a scaler keeps between calls (spans, divisors, band sums) must
     // follow every change of picture size and placement, and survive a new
@@ -89,7 +81,7 @@ TEST(PictureScaler, AScalerKeptAcrossPicturesAndPlacementsScalesAsAFreshOne) {
     for (const Step& s : steps) {
         const int stride = (s.w * 3 + 3) & ~3;
         const std::vector<std::uint8_t> rows =
-            Noise(static_cast<std::size_t>(stride) * static_cast<std::size_t>(s.h), seed++);
+            NoiseBytes(static_cast<std::size_t>(stride) * static_cast<std::size_t>(s.h), seed++);
         const PictureRows picture{rows.data(), s.w, s.h, stride, seed};
         ScaledPart got;
         ScaledPart want;
@@ -130,7 +122,7 @@ TEST(PictureScaler, APictureScaledBandByBandIsThePictureScaledWhole) {
     for (const Case& c : cases) {
         const int stride = (c.w * 3 + 3) & ~3;
         const std::vector<std::uint8_t> rows =
-            Noise(static_cast<std::size_t>(stride) * static_cast<std::size_t>(c.h), seed++);
+            NoiseBytes(static_cast<std::size_t>(stride) * static_cast<std::size_t>(c.h), seed++);
         const PictureRows picture{rows.data(), c.w, c.h, stride, seed};
         ScaledPart want;
         PictureScaler().Scale(picture, c.at, want);
@@ -162,7 +154,7 @@ TEST(PictureScaler, APictureScaledBandByBandIsThePictureScaledWhole) {
         }
     }
     // A cut that is not of the picture is refused.
-    const std::vector<std::uint8_t> rows = Noise(300 * 100, 3);
+    const std::vector<std::uint8_t> rows = NoiseBytes(300 * 100, 3);
     ScaledPart part;
     EXPECT_FALSE(kept.BeginBands(PictureRows{rows.data(), 100, 100, 300, 1},
                                  PicturePlacement{0.5, 0, 0, client}, part, {0, 50, 99}, 1));
@@ -183,7 +175,7 @@ TEST(ScalingWhileMade, AJpegScaledWhileDecodedIsTheDecodedPictureScaled) {
     for (int components : {3, 1, 3}) {
         const int w = 601, h = 333;
         std::vector<std::uint8_t> samples =
-            Noise(static_cast<std::size_t>(w) * h * components, 40u + components);
+            NoiseBytes(static_cast<std::size_t>(w) * h * components, 40u + components);
         JpegSettings settings;
         settings.components = components;
         const std::string path = folder / ("picture" + std::to_string(index++) + ".jpg");
