@@ -12,6 +12,9 @@ constexpr int kTextMargins = 4;
 StatusPane::StatusPane(int width, const QString& widest, QWidget* parent)
     : QFrame(parent), m_width(width), m_widest(widest) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The pane paints its own background: a new text repaints the pane
+    // alone, not the bar and the window behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // The width shown is the size hint (measured in the font the pane has
     // once shown); a bar too narrow for all panes narrows them.
     if (m_width > 0)
@@ -70,6 +73,7 @@ void StatusPane::changeEvent(QEvent* event) {
 void StatusPane::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter p(this);
+    p.fillRect(contentsRect(), palette().brush(backgroundRole()));
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(contentsRect().adjusted(2, 0, -1, 0),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <type_traits>
@@ -168,6 +169,26 @@ void AppendBytes(std::string& out, const std::vector<T>& v) {
     }
 }
 
+// Where a value's bytes lie when they are its whole content.
+template <class T>
+bool PlainBytes(const T& value, const char*& data, std::size_t& size) {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        data = reinterpret_cast<const char*>(&value);
+        size = sizeof value;
+        return true;
+    }
+    return false;
+}
+template <class T>
+bool PlainBytes(const std::vector<T>& v, const char*& data, std::size_t& size) {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        data = reinterpret_cast<const char*>(v.data());
+        size = v.size() * sizeof(T);
+        return true;
+    }
+    return false;
+}
+
 struct Writer {
     std::string& out;
     SessionTextMemo* memo = nullptr;
@@ -188,13 +209,22 @@ struct Writer {
         if (memo->fields.size() <= index)
             memo->fields.resize(index + 1);
         SessionTextMemo::Field& kept = memo->fields[index++];
+        // Fields of plain bytes (the figures, the trajectories and their
+        // film stamps) are compared where they are; others as their bytes.
+        const char* data = nullptr;
+        std::size_t size = 0;
         std::string& bytes = memo->scratch;
-        bytes.clear();
-        AppendBytes(bytes, field);
-        if (kept.line.empty() || kept.bytes != bytes) {
+        if (!PlainBytes(field, data, size)) {
+            bytes.clear();
+            AppendBytes(bytes, field);
+            data = bytes.data();
+            size = bytes.size();
+        }
+        if (kept.line.empty() || kept.bytes.size() != size ||
+            std::memcmp(kept.bytes.data(), data, size) != 0) {
             kept.line.clear();
             Line(kept.line, name, field);
-            kept.bytes.swap(bytes);
+            kept.bytes.assign(data, size);
         }
         out += kept.line;
     }

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
@@ -381,6 +382,29 @@ TEST_F(AppTest, StatusPaneFitsItsWidestTextAfterShorterTextsAndAFontChange) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return PaneShowsItsTextWhole(frame, 2); }))
         << pane->width() << " px";
     EXPECT_GT(pane->width(), before);
+}
+
+// A pane paints its own background: on the screen, a shorter text after a
+// longer one leaves nothing of the longer one, and the pane shows what a
+// fresh rendering of it shows.
+TEST_F(AppTest, AStatusPanesShorterTextLeavesNothingOfTheLongerOne) {
+    CMainFrame& frame = Start();
+    frame.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    StatusPane* pane = frame.Pane(2);
+    const auto onScreen = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+        return shot.copy(QRect(pane->mapTo(&frame, QPoint(0, 0)), pane->size()));
+    };
+    const auto showsAsRendered = [&] {
+        const QImage fresh = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return onScreen().convertToFormat(QImage::Format_RGB32) == fresh;
+    };
+    frame.SetPaneText(2, " X=1234.50 Y=1080.00");
+    ASSERT_TRUE(QTest::qWaitFor(showsAsRendered));
+    const QImage longer = onScreen();
+    frame.SetPaneText(2, " A= 1.00");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen() != longer && showsAsRendered(); }));
 }
 
 TEST_F(AppTest, BarTogglesFlipVisibilityAndTheirCheckMarks) {
