@@ -213,7 +213,7 @@ void StillReadAhead::Recycle(PixelBlock block, std::size_t bytes) {
 }
 
 void StillReadAhead::Spare(StillPicture picture) {
-    if (!picture.pixels || m_free.size() > m_threads.size() ||
+    if (!picture.pixels || m_free.size() >= kMostSpare ||
         Held() + static_cast<std::int64_t>(picture.Bytes()) > m_budget)
         return;
     m_free.push_back(std::move(picture));
