@@ -1,9 +1,10 @@
 // Whole-process step benchmark: a forward step ("Avance", the Space key) in
 // the real window on the offscreen platform, from the key event to the
 // finished paint of the view, against the replay runner's step on the same
-// files in a view of the same size (so both show the picture at the same
-// scale), on a 1080p film and on a 1080p JPEG sequence. The runs alternate;
-// each figure is the median of the rounds.
+// files in a view of the same size on a desktop of the same size (so both
+// show the picture at the same scale and redraw the same area), on a 1080p
+// film and on a 1080p JPEG sequence. The runs alternate; each figure is the
+// median of the rounds.
 //
 // Usage: bench_app_step [ROUNDS]   (makes its inputs with ffmpeg)
 #include <QApplication>
@@ -11,12 +12,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/main_frame.h"
@@ -26,6 +30,14 @@
 #include "view/view.h"
 
 namespace {
+
+// The desktop both sides step on: the offscreen platform's one screen, and
+// the replay runner's "screen" (the window's desktop). The view's full
+// redraw covers the desktop's rectangle, so on a screen smaller than the
+// window (the offscreen platform's own is 800 x 800) the window would draw
+// only part of every new picture.
+constexpr int kDesktopWidth = 1920;
+constexpr int kDesktopHeight = 1200;
 
 constexpr int kSteps = 50;
 constexpr int kPictures = kSteps + 10;
@@ -129,7 +141,9 @@ double ReplayStep(const QString& replay, const QString& folder, const QString& p
         QFile f(name);
         if (!f.open(QIODevice::WriteOnly))
             return QString();
-        f.write("screen 1920 1200\n");
+        // The window's desktop, whatever platform it runs on.
+        const QSize desktop = QGuiApplication::primaryScreen()->geometry().size();
+        f.write(QString("screen %1 %2\n").arg(desktop.width()).arg(desktop.height()).toUtf8());
         f.write(QString("resize %1 %2\n").arg(client.width()).arg(client.height()).toUtf8());
         f.write(("answer OpenGraphic ok path=\"" + path + "\"\ncmd 32804\n").toUtf8());
         for (int i = 0; i < steps; ++i)
@@ -151,9 +165,36 @@ double ReplayStep(const QString& replay, const QString& folder, const QString& p
 
 }  // namespace
 
+
+// The offscreen platform with one screen of the desktop's size (its own is
+// 800 x 800), unless another platform was asked for.
+std::string OffscreenPlatform() {
+    const char* asked = std::getenv("QT_QPA_PLATFORM");
+    if (asked != nullptr && std::string(asked) != "offscreen")
+        return asked;
+    const std::string config =
+        QDir::tempPath().toStdString() + "/kvx-step-screen-" + std::to_string(getpid()) + ".json";
+    if (std::FILE* f = std::fopen(config.c_str(), "w")) {
+        std::fprintf(f,
+                     "{\"screens\": [{\"name\": \"desktop\", \"x\": 0, \"y\": 0, "
+                     "\"width\": %d, \"height\": %d, \"logicalDpi\": 96, \"dpr\": 1}]}\n",
+                     kDesktopWidth, kDesktopHeight);
+        std::fclose(f);
+    }
+    return "offscreen:configfile=" + config;
+}
+
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string platform = OffscreenPlatform();
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     QApplication qt(argc, argv);
+    if (const std::size_t at = platform.find("configfile="); at != std::string::npos)
+        std::remove(platform.substr(at + 11).c_str());
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    if (desktop.size() != QSize(kDesktopWidth, kDesktopHeight)) {
+        std::fprintf(stderr, "the screen is %dx%d, not %dx%d: the window may be cut\n",
+                     desktop.width(), desktop.height(), kDesktopWidth, kDesktopHeight);
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString replay = KVX_REPLAY_PATH;
 

@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "image/picture_scaler.h"
+#include "support/noise.h"
 
 namespace {
 
 void BM_Build(benchmark::State& state) {
     const int w = 1920, h = 1080, stride = w * 3;
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * h);
-    std::uint32_t seed = 1;
-    for (std::uint8_t& v : rows) {
-        seed = seed * 1103515245u + 12345u;
-        v = static_cast<std::uint8_t>(seed >> 24);
-    }
+    const std::vector<std::uint8_t> rows = NoiseBytes(static_cast<std::size_t>(stride) * h, 1);
     const PictureRows picture{rows.data(), w, h, stride, 1};
     const double scale = static_cast<double>(state.range(0)) / 1920.0;
     const PicturePlacement at{

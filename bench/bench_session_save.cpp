@@ -1,6 +1,7 @@
 // What the recovery of a session costs after each action, on a full
 // analysis (25 figures, 25 trajectories of 300 points, 400 log entries):
-// the text made on the window's thread (FormatSessionState), and the safe
+// the text made on the window's thread (FormatSessionState, afresh and with
+// the memo of the text before after a step), and the safe
 // write the writer thread makes of it (temporary file, sync, rename) against
 // a bare fwrite of the same bytes. Restoring is measured too.
 #include <benchmark/benchmark.h>
@@ -51,6 +52,20 @@ void BM_FormatSession(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_FormatSession)->Unit(benchmark::kMillisecond);
+
+// After a step: only the picture's fields changed since the text before,
+// made with the memo the window keeps.
+void BM_FormatSessionAfterAStep(benchmark::State& state) {
+    FullView full;
+    SessionTextMemo memo;
+    FormatSessionState(*full.view, &memo);
+    for (auto _ : state) {
+        ++full.view->m_videoFrame;
+        const std::string text = FormatSessionState(*full.view, &memo);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_FormatSessionAfterAStep)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreSession(benchmark::State& state) {
     FullView full;

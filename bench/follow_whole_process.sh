@@ -53,8 +53,6 @@ wall_and_cpu() {
     echo "$(( 10#${1/./} )) $(( 10#${2/./} + 10#${3/./} ))"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 wall_and_cpu step.kvs > /dev/null  # warm the files and the loader
 : > rounds
 for ((r = 0; r < runs; r++)); do

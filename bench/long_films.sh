@@ -49,12 +49,11 @@ if [ ! -f "$dir/long2.stamp" ]; then
 fi
 [ -n "${MAKE_ONLY:-}" ] && exit 0
 
-median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ms() { awk -v u="$1" 'BEGIN {printf "%.0f", u / 1000}'; }
 # The median of the per-round ratios of two lists of times.
 ratio() {
-    paste <(echo "$1" | tr ' ' '\n' | grep .) <(echo "$2" | tr ' ' '\n' | grep .) |
-        awk '{print $1 / $2}' | sort -g | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]}'
+    printf '%.2f' "$(paste <(echo "$1" | tr ' ' '\n' | grep .) <(echo "$2" | tr ' ' '\n' | grep .) |
+        awk '{print $1 / $2}' | median)"
 }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); $runs interleaved rounds"

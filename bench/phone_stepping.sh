@@ -1,17 +1,18 @@
-#!/bin/sh
+#!/bin/bash
 # Whole-process stepping through phone films, as the user waits: the replay
 # runner opens a 1920 x 1080 film with "Abrir Video" and steps through all
 # of it forward (Space), then 30 pictures back ("Retroceso"), painting each;
 # against the ffmpeg tool's bare threaded decode of the same film. Runs
 # interleave the two. Usage: bench/phone_stepping.sh BUILD_DIR [RUNS]
 set -eu
+# shellcheck source=bench/bench_lib.sh
+. "$(dirname "$0")/bench_lib.sh"
 build=$1
 runs=${2:-5}
 replay=$build/tools/replay/kinovex-replay
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 frames=300
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 ff -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v $frames -c:v libx264 -preset veryfast \
    -g 30 -bf 3 -x264-params b-adapt=0 -pix_fmt yuv420p "$work/h264.mp4"
 ff -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v $frames -c:v libx265 -preset ultrafast \
@@ -45,9 +46,8 @@ for film in h264.mp4 hevc.mov; do
         r=$((r + 1))
     done
     tail -1 "$work/out.txt" | grep -q "m_filmFrame = 1920 x 1080" || { echo "$film: no picture drawn"; exit 1; }
-    median() { echo "$@" | tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-    rt=$(median $replayTimes)
-    bt=$(median $bareTimes)
+    rt=$(echo "$replayTimes" | median)
+    bt=$(echo "$bareTimes" | median)
     echo "$film: replay $rt s for $steps steps ($(echo "scale=2; $rt * 1000 / $steps" | bc) ms a step);" \
          "ffmpeg bare decode of $frames pictures $bt s; ratio $(echo "scale=2; $rt / $bt" | bc)"
 done

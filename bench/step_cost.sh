@@ -83,11 +83,7 @@ for film in $films; do
     for ((r = 0; r < runs; r++)); do
         rows="$rows$(cost "$replay" "$kn") $(cost "$replay" "$k0") $(cost "$bare" forward "$dir/$film" "$steps") $(cost "$bare" forward "$dir/$film" 0)"$'\n'
     done
-    echo "$rows" | grep . | awk -v n="$steps" -v name="$film" '
-        function med(a, m,   i, j, t) {
-            for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] < a[i]) {t = a[i]; a[i] = a[j]; a[j] = t}
-            return a[int((m + 1) / 2)]
-        }
+    echo "$rows" | grep . | awk -v n="$steps" -v name="$film" "$awk_median"'
         {kw[NR] = ($1 - $3) / n / 1000; bw[NR] = ($5 - $7) / n / 1000; rw[NR] = ($1 - $3) / ($5 - $7)
          kc[NR] = ($2 - $4) / n / 1000; bc[NR] = ($6 - $8) / n / 1000; rc[NR] = ($2 - $4) / ($6 - $8)}
         END {printf "%-14s %6.2f ms %6.2f ms %6.2fx %7.2f ms %7.2f ms %6.2fx\n", name,

@@ -85,9 +85,9 @@ measure() {
 # each difference taken within one round (the machine's load drifts less
 # within a round than across the whole measurement).
 per_step() {  # LABEL_N LABEL_0 COUNT
-    paste <(echo "${TIMES[$1]}" | tr ' ' '\n' | grep .) <(echo "${TIMES[$2]}" | tr ' ' '\n' | grep .) |
-        awk -v n="$3" '{print ($1 - $2) / n / 1000}' | sort -g |
-        awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]}'
+    printf '%.2f' "$(paste <(echo "${TIMES[$1]}" | tr ' ' '\n' | grep .) \
+                           <(echo "${TIMES[$2]}" | tr ' ' '\n' | grep .) |
+        awk -v n="$3" '{print ($1 - $2) / n / 1000}' | median)"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 

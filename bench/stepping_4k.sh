@@ -60,12 +60,8 @@ for film in "$dir/h264.mp4" "$dir/hevc.mov"; do
         c0=$(elapsed "$opencv" forward "$film" 0)
         rows="$rows$(( a - a0 )) $(( b - b0 )) $(( c - c0 ))"$'\n'
     done
-    echo "$rows" | grep . | awk -v n="$steps" -v name="$(basename "$film") step" '
+    echo "$rows" | grep . | awk -v n="$steps" -v name="$(basename "$film") step" "$awk_median"'
         {k[NR] = $1 / n / 1000; b[NR] = $2 / n / 1000; c[NR] = $3 / n / 1000;
          rb[NR] = $1 / $2; rc[NR] = $1 / $3}
-        function med(a, m,   i, j, t) {
-            for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] < a[i]) {t = a[i]; a[i] = a[j]; a[j] = t}
-            return a[int((m + 1) / 2)]
-        }
         END {printf "%-22s %7.2f ms %7.2f ms %7.2f ms %7.2fx %7.2fx\n", name, med(k, NR), med(b, NR), med(c, NR), med(rb, NR), med(rc, NR)}'
 done

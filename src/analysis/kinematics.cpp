@@ -149,11 +149,15 @@ Kinematics ComputeKinematics(const AnalysisState& state, const FigureClock& cloc
         const int count = std::min(state.m_trajectoryMax[t], kTrajectorySlots);
         PathSamples path;
         const std::size_t first = k.trajectoryPoints.size();
+        const std::size_t base = static_cast<std::size_t>(t) * kTrajectorySlots;
+        bool filmTimed = count > 0 && clock.trajectorySeconds.size() >= base + count;
+        for (int s = 0; filmTimed && s < count; ++s)
+            filmTimed = clock.trajectorySeconds[base + s] >= 0.0;
         for (int s = 0; s < count; ++s) {
             TrajectoryPointKinematics p;
             p.trajectory = t;
             p.point = s;
-            p.time = fps > 0 ? s / fps : kNaN;
+            p.time = filmTimed ? clock.trajectorySeconds[base + s] : fps > 0 ? s / fps : kNaN;
             p.position = ToRealUnits(state.m_trajectories[t][s], state.m_origin, k.scale);
             path.Add(p.position, p.time);
             k.trajectoryPoints.push_back(p);

@@ -62,7 +62,7 @@ struct TrajectoryPointKinematics {
     int trajectory = 0;  // index from 0
     int point = 0;       // slot, from 0
     int frame = -1;      // film frame of the point, -1 when unknown
-    double time = 0.0;   // seconds (point over the "N Frames" rate), NaN when unknown
+    double time = 0.0;   // seconds (the film's, else point over "N Frames"), NaN when unknown
     RealPoint position;  // metres
     double speed = 0.0;  // m/s, central differences, NaN when it cannot exist
 };
@@ -91,6 +91,11 @@ struct FigureClock {
     TimeBase base = TimeBase::FrameRate;
     std::array<double, kMaxFigures> time{};
     std::array<int, kMaxFigures> frame{};
+    // The film time of each trajectory point, trajectory t's slot s at
+    // t * kTrajectorySlots + s, negative where unknown (empty: none known).
+    // A trajectory whose every point has one is timed by them; any other by
+    // its point's number over m_framesPerSecond.
+    std::vector<double> trajectorySeconds;
 };
 // The clock without a film: the typed times when `typedTimes`, else the
 // figure index over m_framesPerSecond (NaN for a rate that is not positive).

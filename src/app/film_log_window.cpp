@@ -51,6 +51,11 @@ void CFilmLogWindow::Refresh() {
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
 }
 
+void CFilmLogWindow::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    Refresh();
+}
+
 QString CFilmLogWindow::Text() const {
     return m_text->toPlainText();
 }

@@ -22,6 +22,10 @@ public:
 signals:
     void ClearRequested();
 
+protected:
+    // Shown again (by the menu or by its own toggle): what came meanwhile.
+    void showEvent(QShowEvent* event) override;
+
 private:
     const FilmMessages& m_messages;
     QPlainTextEdit* m_text = nullptr;

@@ -422,11 +422,10 @@ void CMainFrame::UpdateFilmLogUi() {
         if (m_filmLogNotice->isHidden() == (texts > 0))
             m_filmLogNotice->setVisible(texts > 0);
     }
-    if (m_filmLogShown != m_filmMessages.Version()) {
-        m_filmLogShown = m_filmMessages.Version();
-        if (m_filmLog != nullptr && m_filmLog->isVisible())
-            m_filmLog->Refresh();
-    }
+    // The log knows which messages it shows; a hidden one catches up when
+    // it is shown.
+    if (m_filmLog != nullptr && m_filmLog->isVisible())
+        m_filmLog->Refresh();
 }
 
 void CMainFrame::OnFilmLog() {

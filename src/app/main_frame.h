@@ -131,7 +131,6 @@ private:
     CFilmLogWindow* m_filmLog = nullptr;
     QToolButton* m_filmLogNotice = nullptr;
     QTimer* m_filmLogTimer = nullptr;
-    std::uint64_t m_filmLogShown = 0;    // the messages' version the log shows
     std::uint64_t m_filmLogPicture = 0;  // the view's picture when the film was opened
     int m_filmLogNoticeTexts = 0;        // the count the notice shows
     QMap<int, QAction*> m_actions;

@@ -1,35 +1,25 @@
 #include "app/parallel_bands.h"
 
-#include <QSemaphore>
-#include <QThreadPool>
-#include <algorithm>
-#include <atomic>
+#include <QCoreApplication>
+#include <QThread>
+
+#include "image/band_workers.h"
+
+namespace {
+// Converting and copying picture rows is bound by memory: beyond a few
+// threads more of them only add wake-ups.
+constexpr int kBandHelpers = 6;
+}  // namespace
 
 void RunBands(int bands, const std::function<void(int)>& work) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::min(bands - 1, pool->maxThreadCount());
-    if (helpers <= 0) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (bands <= 1 || app == nullptr || QThread::currentThread() != app->thread()) {
         for (int i = 0; i < bands; ++i)
             work(i);
         return;
     }
-    std::atomic<int> next{0};
-    auto share = [&] {
-        for (int i = next++; i < bands; i = next++)
-            work(i);
-    };
-    // Only helpers that find a free thread at once take part, so a busy
-    // pool never makes this thread wait for work it could do itself.
-    QSemaphore done;
-    int started = 0;
-    for (int i = 0; i < helpers; ++i) {
-        if (!pool->tryStart([&] {
-                share();
-                done.release();
-            }))
-            break;
-        ++started;
-    }
-    share();
-    done.acquire(started);
+    // Kept from job to job: a helper is woken, not started, and the caller
+    // waits for the bands, not for helpers that come too late to take one.
+    static BandWorkers workers(kBandHelpers);
+    workers.Run(bands, work);
 }

@@ -4,9 +4,11 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeView>
 #include <ctime>
 
 #include "app/command_tables.h"
@@ -84,6 +86,27 @@ QStringList QtPlatform::VideoNameFilters() {
     return NameFilters(kOpenVideoFilter);
 }
 
+namespace {
+
+// Qt's own file dialog opens at a size whose detail columns cut the size,
+// type and date of each file ("87....KiB"): those columns take what their
+// texts need, the name the rest of a dialog large enough for both.
+void ShowWholeColumns(QFileDialog& dialog) {
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    QSize size = dialog.sizeHint().expandedTo(QSize(820, 480));
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
+}
+
+}  // namespace
+
 std::string QtPlatform::FileDialog(const FileDialogOptions& options) {
     QFileDialog dialog(&m_frame, QString(), QString::fromStdString(options.folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -97,6 +120,7 @@ std::string QtPlatform::FileDialog(const FileDialogOptions& options) {
         dialog.setDefaultSuffix(QString::fromStdString(options.defaultExt));
     if (!options.initialName.empty())
         dialog.selectFile(QString::fromStdString(options.initialName));
+    ShowWholeColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return "";
     return dialog.selectedFiles().first().toStdString();
@@ -110,6 +134,7 @@ bool QtPlatform::OpenGraphicDialog(std::string& path, const std::string& folder)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(GraphicNameFilters());
     dialog.selectNameFilter(GraphicNameFilters().first());
+    ShowWholeColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = dialog.selectedFiles().first().toStdString();
@@ -124,6 +149,7 @@ bool QtPlatform::OpenVideoDialog(std::string& path, const std::string& folder) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(VideoNameFilters());
     dialog.selectNameFilter(VideoNameFilters().first());
+    ShowWholeColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = dialog.selectedFiles().first().toStdString();

@@ -3,7 +3,9 @@
 // text, whichever is wider: the widest text it is made for (measured in the
 // font it shows) or a wider one set later. Setting a text repaints the pane
 // only; the bar is laid out again only when a text is wider than any before,
-// so stepping through a film does not move the panes.
+// so stepping through a film does not move the panes. Each new text is
+// measured once; the widest one's width is kept until the font or style
+// changes.
 #pragma once
 
 #include <QFrame>
@@ -29,10 +31,13 @@ protected:
 private:
     // The pane width that shows `text` whole.
     int WidthFor(const QString& text) const;
+    // WidthFor(m_widest), measured once per font and style.
+    int WidestWidth() const;
     // The bar is laid out again for the pane's new width.
     void FitWidth();
 
     int m_width;
     QString m_widest;  // the widest text so far, the one made for first
+    mutable int m_widestWidth = -1;  // its width; -1 until measured
     QString m_text;
 };

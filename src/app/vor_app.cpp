@@ -169,7 +169,7 @@ bool CVorApp::StartRecovery() {
 void CVorApp::SaveSession() {
     if (!m_recovery || !m_frame || m_frame->View() == nullptr)
         return;
-    std::string text = FormatSessionState(*m_frame->View());
+    std::string text = FormatSessionState(*m_frame->View(), &m_sessionMemo);
     if (beforeSessionSaved)
         beforeSessionSaved(text);
     m_recovery->Submit(std::move(text));

@@ -21,6 +21,7 @@
 #include "app/ini_profile.h"
 #include "app/vor_doc.h"
 #include "files/coalescing_writer.h"
+#include "view/session_state.h"
 
 class CMainFrame;
 
@@ -68,6 +69,7 @@ private:
     IniProfile m_profile;
     int m_recoveryLock = -1;  // held while this program keeps the recovery file
     std::unique_ptr<CoalescingFileWriter> m_recovery;
+    SessionTextMemo m_sessionMemo;  // only the fields an action changed are written out again
     bool m_sessionSaveQueued = false;
     CVorDoc m_doc;
     std::unique_ptr<CMainFrame> m_frame;

@@ -69,7 +69,7 @@ void PictureBlockFree::operator()(std::uint8_t* block) const {
         delete[] block;
 }
 
-bool PictureBlock::Allocate(int width, int height, bool faultInNow) {
+bool PictureBlock::Allocate(int width, int height) {
     m_block.reset();
     m_bits = nullptr;
     m_stride = 0;
@@ -83,7 +83,7 @@ bool PictureBlock::Allocate(int width, int height, bool faultInNow) {
     if (static_cast<std::size_t>(height) > limit)
         return false;
     const std::size_t bytes = static_cast<std::size_t>(stride) * height + 2 * kBlockSlack + kAlign;
-    std::uint8_t* block = bytes >= kMappedFromBytes ? MapPages(bytes, faultInNow)
+    std::uint8_t* block = bytes >= kMappedFromBytes ? MapPages(bytes, true)
                                                     : new (std::nothrow) std::uint8_t[bytes]();
     if (block == nullptr)
         return false;
@@ -145,15 +145,20 @@ bool BandConverter::ConvertBand(const AVFrame* frame, int band, std::uint8_t* to
     return true;
 }
 
-bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int stride) {
+bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int stride,
+                                 ConvertedBands* told) {
     const int bandCount = static_cast<int>(m_bandTop.size()) - 1;
     std::vector<char> ok(static_cast<std::size_t>(bandCount), 1);
-    std::function<void(int)> band = [&](int i) {
+    if (told != nullptr)
+        told->Cut(m_bandTop, m_workers.Helpers() + 1);
+    std::function<void(int, int)> band = [&](int i, int lane) {
         if (i >= bandCount)
             return;
         // The band's top row goes to its place counted from the bottom.
         std::uint8_t* top = bits + static_cast<std::size_t>(stride) * (frame->height - 1 - m_bandTop[i]);
         ok[static_cast<std::size_t>(i)] = ConvertBand(frame, i, top, stride) ? 1 : 0;
+        if (told != nullptr && ok[static_cast<std::size_t>(i)] != 0)
+            told->Made(i, lane);
     };
     m_workers.Run(bandCount, band);
     return std::all_of(ok.begin(), ok.end(), [](char b) { return b != 0; });
@@ -211,7 +216,8 @@ bool BandConverter::BandsMatchWhole(const AVFrame* like, PictureBlock& rows) {
     return exact;
 }
 
-bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool parallel) {
+bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool parallel,
+                            ConvertedBands* told) {
     if (frame->width <= 0 || frame->height <= 0 || rows.Bits() == nullptr ||
         rows.Width() != frame->width || rows.Height() != frame->height) {
         return false;
@@ -223,7 +229,9 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
         m_format = format;
         m_bandsVerified = false;
         m_bandsExact = false;
-        const int bands = m_workers.Helpers() + 1;
+        // Bands of about kBandRows rows, at least one for every thread.
+        const int bands =
+            std::max(m_workers.Helpers() + 1, (frame->height + kBandRows / 2) / kBandRows);
         int bandRows = (frame->height + bands - 1) / bands;
         bandRows = (bandRows + kBandAlign - 1) / kBandAlign * kBandAlign;
         m_bandTop.clear();
@@ -244,5 +252,5 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
                                   static_cast<int>(m_bandTop.size()) - 1};
         m_bandsExact = g_bandChecks.Matches(key, [&] { return BandsMatchWhole(frame, rows); });
     }
-    return m_bandsExact ? ConvertBands(frame, bits, stride) : ConvertWhole(frame, bits, stride);
+    return m_bandsExact ? ConvertBands(frame, bits, stride, told) : ConvertWhole(frame, bits, stride);
 }

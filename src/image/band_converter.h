@@ -17,8 +17,9 @@ struct AVFrame;
 struct SwsContext;
 
 // Frees a PictureBlock's memory. Large blocks are mapped on their own
-// (page_memory.h): zeroed by the kernel and faulted in as they are first
-// written, never zeroed twice.
+// (page_memory.h): zeroed by the kernel and never again, and faulted in by
+// it in one call when they are made (a block is written as soon as it is
+// made; a page faulted in on its first write costs more).
 struct PictureBlockFree {
     std::size_t bytes = 0;
     void operator()(std::uint8_t* block) const;
@@ -43,9 +44,7 @@ public:
 
     // Rows for a picture of width x height (stride StrideFor(width)); false
     // when the size is absurd or the memory cannot be had. Contents zeroed.
-    // With `faultInNow` a large block's pages are all faulted in here (by
-    // the kernel, in one call) rather than as they are first written.
-    bool Allocate(int width, int height, bool faultInNow = false);
+    bool Allocate(int width, int height);
     std::uint8_t* Bits() const { return m_bits; }
     int Stride() const { return m_stride; }
     int Width() const { return m_width; }
@@ -86,8 +85,26 @@ private:
 };
 extern BandChecks g_bandChecks;
 
+// Told of the bands of a picture as they are converted, on the threads that
+// convert them (a band's rows are in those threads' caches then).
+class ConvertedBands {
+public:
+    // Before the first band: band i is rows [tops[i], tops[i + 1]) of the
+    // picture, counted from the top; the bands run on lanes 0 to lanes - 1.
+    virtual void Cut(const std::vector<int>& tops, int lanes) = 0;
+    // Band `band`'s rows are final; on lane `lane`, one band at a time a lane.
+    virtual void Made(int band, int lane) = 0;
+
+protected:
+    ~ConvertedBands() = default;
+};
+
 class BandConverter {
 public:
+    // Rows a band is cut at, about: small enough for a band's rows to stay
+    // in a core's cache while it is also scaled, and for the threads to share
+    // the work out evenly when one of them is held up.
+    static constexpr int kBandRows = 64;
     BandConverter();
     ~BandConverter();
     BandConverter(const BandConverter&) = delete;
@@ -96,8 +113,11 @@ public:
     // Writes `frame` (width x height) into `rows` (allocated for that size):
     // bottom-up rows of blue, green, red, in bands when `parallel` (the
     // reader's memory plan turns them off for huge pictures). False when the
-    // format cannot be converted.
-    bool Convert(const AVFrame* frame, PictureBlock& rows, bool parallel);
+    // format cannot be converted. `told`, when given, hears of each band
+    // converted in parallel (and of nothing when the picture is converted
+    // whole).
+    bool Convert(const AVFrame* frame, PictureBlock& rows, bool parallel,
+                 ConvertedBands* told = nullptr);
 
 private:
     struct Format {
@@ -107,7 +127,7 @@ private:
         friend bool operator==(const Format&, const Format&) = default;
     };
     bool ConvertWhole(const AVFrame* frame, std::uint8_t* bits, int stride);
-    bool ConvertBands(const AVFrame* frame, std::uint8_t* bits, int stride);
+    bool ConvertBands(const AVFrame* frame, std::uint8_t* bits, int stride, ConvertedBands* told);
     // Band `band` of `frame`, its top row written at `top` and the rows
     // below it `stride` bytes lower each.
     bool ConvertBand(const AVFrame* frame, int band, std::uint8_t* top, int stride);

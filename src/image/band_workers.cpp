@@ -17,7 +17,8 @@ BandWorkers::~BandWorkers() {
         t.join();
 }
 
-void BandWorkers::TakeBands(std::uint64_t job, int bands, const std::function<void(int)>& work) {
+void BandWorkers::TakeBands(std::uint64_t job, int bands,
+                            const std::function<void(int, int)>& work, int lane) {
     std::uint64_t claim = m_claim.load(std::memory_order_acquire);
     for (;;) {
         const int band = static_cast<int>(claim & 0xffffffffu);
@@ -25,7 +26,7 @@ void BandWorkers::TakeBands(std::uint64_t job, int bands, const std::function<vo
             return;
         if (!m_claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel))
             continue;  // `claim` reloaded
-        work(band);
+        work(band, lane);
         if (m_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             // The last band: the caller may be waiting (under the lock, so
             // that it cannot miss this between its check and its wait).
@@ -36,7 +37,7 @@ void BandWorkers::TakeBands(std::uint64_t job, int bands, const std::function<vo
     }
 }
 
-void BandWorkers::Loop() {
+void BandWorkers::Loop(int lane) {
     std::uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -46,22 +47,27 @@ void BandWorkers::Loop() {
         seen = m_job;
         // The job's work stays valid while a band of it is taken: the caller
         // returns only once every band has.
-        const std::function<void(int)>* work = m_work;
+        const std::function<void(int, int)>* work = m_work;
         const int bands = m_bands;
         lock.unlock();
         if (work != nullptr)
-            TakeBands(seen, bands, *work);
+            TakeBands(seen, bands, *work, lane);
         lock.lock();
     }
 }
 
 void BandWorkers::Run(int bands, const std::function<void(int)>& work) {
+    Run(bands, std::function<void(int, int)>([&work](int band, int) { work(band); }));
+}
+
+void BandWorkers::Run(int bands, const std::function<void(int, int)>& work) {
     if (bands <= 0)
         return;
     const int wanted = bands - 1 < m_most ? bands - 1 : m_most;
     while (static_cast<int>(m_threads.size()) < wanted) {
         try {
-            m_threads.emplace_back([this] { Loop(); });
+            const int lane = static_cast<int>(m_threads.size()) + 1;
+            m_threads.emplace_back([this, lane] { Loop(lane); });
         } catch (const std::system_error&) {
             break;  // fewer helpers: the caller takes more bands
         }
@@ -82,7 +88,7 @@ void BandWorkers::Run(int bands, const std::function<void(int)>& work) {
     else
         for (int i = 0; i < woken; ++i)
             m_wake.notify_one();
-    TakeBands(job, bands, work);
+    TakeBands(job, bands, work, 0);
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [&] { return m_left.load(std::memory_order_acquire) == 0; });
     m_work = nullptr;

@@ -27,12 +27,17 @@ public:
     // the caller alone when no thread can be had. One job at a time: called
     // from one thread only.
     void Run(int bands, const std::function<void(int)>& work);
+    // The same, telling each band the lane it runs on: 0 for the calling
+    // thread, 1 to Helpers() for the helpers, so that work on one lane can
+    // share scratch memory.
+    void Run(int bands, const std::function<void(int band, int lane)>& work);
 
 private:
-    void Loop();
+    void Loop(int lane);
     // Takes bands of job `job` until none is left (or another job is under
-    // way); no lock held.
-    void TakeBands(std::uint64_t job, int bands, const std::function<void(int)>& work);
+    // way), on lane `lane`; no lock held.
+    void TakeBands(std::uint64_t job, int bands, const std::function<void(int, int)>& work,
+                   int lane);
 
     int m_most = 0;
     std::vector<std::thread> m_threads;
@@ -40,7 +45,7 @@ private:
     std::condition_variable m_wake;  // to the helpers: a job, or quit
     std::condition_variable m_done;  // to the caller: the last band has returned
     // Under m_mutex: the job the helpers are woken for.
-    const std::function<void(int)>* m_work = nullptr;
+    const std::function<void(int, int)>* m_work = nullptr;
     int m_bands = 0;
     std::uint64_t m_job = 0;
     bool m_quit = false;

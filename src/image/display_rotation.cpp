@@ -149,9 +149,10 @@ void TurnBgrPicture(const std::uint8_t* src, int srcStride, int width, int heigh
 }
 
 bool ConvertUpright(BandConverter& converter, const AVFrame* frame, DisplayTurn turn,
-                    PictureBlock& rows, PictureBlock& scratch, bool parallel) {
+                    PictureBlock& rows, PictureBlock& scratch, bool parallel,
+                    ConvertedBands* told) {
     if (turn == DisplayTurn::None)
-        return converter.Convert(frame, rows, parallel);
+        return converter.Convert(frame, rows, parallel, told);
     const int w = frame->width;
     const int h = frame->height;
     const bool swap = TurnSwapsSides(turn);

@@ -42,6 +42,8 @@ void TurnBgrPicture(const std::uint8_t* src, int srcStride, int width, int heigh
 
 // Converts `frame` into `rows` upright. `rows` must already be allocated for
 // the upright size; `scratch` is a reused buffer for the picture as stored
-// (left alone when `turn` is None). False when the conversion fails.
+// (left alone when `turn` is None). False when the conversion fails. `told`
+// hears of the bands converted straight into `rows` (none when turned).
 bool ConvertUpright(BandConverter& converter, const AVFrame* frame, DisplayTurn turn,
-                    PictureBlock& rows, PictureBlock& scratch, bool parallel);
+                    PictureBlock& rows, PictureBlock& scratch, bool parallel,
+                    ConvertedBands* told = nullptr);

@@ -409,129 +409,146 @@ void MakePlan(int width, int height, const PicturePlacement& at, int mostBands, 
 
 }  // namespace
 
-void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at, ScaledPart& part,
-                          const std::function<bool(int)>& rowsFinal) {
+bool PictureScaler::Prepare(const PictureRows& picture, const PicturePlacement& at,
+                            ScaledPart& part, int lanes) {
     part.at = Rect{};
     if (picture.bits == nullptr || picture.width <= 0 || picture.height <= 0 || !(at.scale > 0))
-        return;
+        return false;
     if (!m_plan)
         m_plan = std::make_unique<Plan>();
     Plan& plan = *m_plan;
     if (plan.width != picture.width || plan.height != picture.height || !(plan.at == at))
         MakePlan(picture.width, picture.height, at, m_workers.Helpers() + 1, plan);
     if (plan.w <= 0 || plan.h <= 0)
-        return;
-    const int w = plan.w;
-    const int h = plan.h;
+        return false;
+    if (plan.small && static_cast<int>(plan.scratch.size()) < lanes) {
+        const std::size_t column =
+            plan.boxes > 0 ? plan.boxStride * plan.boxes : plan.columnCounters + 4;
+        plan.scratch.resize(static_cast<std::size_t>(lanes));
+        for (auto& s : plan.scratch) {
+            s.column.resize(column, 0);
+            s.sums.resize(static_cast<std::size_t>(plan.w) * 3 + 4, 0);
+        }
+    }
     part.at = plan.part;
     part.stride = plan.stride;
-    part.rows.resize(static_cast<std::size_t>(part.stride) * static_cast<std::size_t>(h));
+    part.rows.resize(static_cast<std::size_t>(part.stride) * static_cast<std::size_t>(plan.h));
+    return true;
+}
+
+void PictureScaler::ScaleRows(const PictureRows& picture, ScaledPart& part, int index, int first,
+                              int last) {
+    Plan& plan = *m_plan;
+    const int w = plan.w;
+    const int h = plan.h;
     std::uint8_t* const outBits = part.rows.data();
     const int outStride = part.stride;
     auto outRow = [&](int y) {
         return outBits + static_cast<std::ptrdiff_t>(h - 1 - y) * outStride;
     };
-
-    // Each band writes its own client rows only.
-    const int per = (h + plan.bands - 1) / plan.bands;
-    // Client rows [first, last) with band `index`'s sums.
-    auto rowsOf = [&](int index, int first, int last) {
-        if (first >= last)
-            return;
-        if (!plan.average) {
-            const std::int32_t* columnBytes = plan.columnBytes.data();
-            for (int y = first; y < last; ++y) {
-                const int sy = plan.rows[static_cast<std::size_t>(y)].first;
-                std::uint8_t* out = outRow(y);
-                if (y > first && plan.rows[static_cast<std::size_t>(y - 1)].first == sy) {
-                    std::memcpy(out, outRow(y - 1), static_cast<std::size_t>(w) * 3);
-                    continue;
-                }
-                const std::uint8_t* src = SourceRow(picture, sy);
-                for (int x = 0; x < w; ++x) {
-                    const std::uint8_t* p = src + columnBytes[x];
-                    out[x * 3] = p[0];
-                    out[x * 3 + 1] = p[1];
-                    out[x * 3 + 2] = p[2];
-                }
-            }
-            return;
-        }
-        if (!plan.small) {
-            int tallest = 1;
-            for (int y = first; y < last; ++y)
-                tallest = std::max(tallest, plan.rows[static_cast<std::size_t>(y)].last -
-                                                plan.rows[static_cast<std::size_t>(y)].first);
-            if (tallest <= kSmallCount) {
-                LargeMeanRows<std::uint16_t> mean(picture, plan.cols);
-                for (int y = first; y < last; ++y)
-                    mean.Row(plan.rows[static_cast<std::size_t>(y)], outRow(y));
-            } else {
-                LargeMeanRows<std::uint32_t> mean(picture, plan.cols);
-                for (int y = first; y < last; ++y)
-                    mean.Row(plan.rows[static_cast<std::size_t>(y)], outRow(y));
-            }
-            return;
-        }
-        // Small means: the covered rows summed by columns, then each client
-        // pixel's three sums at once in one 64-bit word (no 16-bit lane can
-        // carry into the next), then the divisions.
-        const int width = w;  // held in a register across the stores below
-        Plan::Scratch& scratch = plan.scratch[static_cast<std::size_t>(index)];
-        std::uint16_t* column = scratch.column.data();
-        std::uint16_t* sums = scratch.sums.data();
-        const std::size_t counters = plan.columnCounters;
-        const std::size_t outBytes = static_cast<std::size_t>(w) * 3;
-        const std::int32_t* cutFrom = plan.cutFrom.data();
-        const std::int32_t* cutCount = plan.cutCount.data();
-        const std::ptrdiff_t skip = static_cast<std::ptrdiff_t>(plan.firstColumn) * 3;
+    if (first >= last)
+        return;
+    if (!plan.average) {
+        const std::int32_t* columnBytes = plan.columnBytes.data();
         for (int y = first; y < last; ++y) {
-            const Span sy = plan.rows[static_cast<std::size_t>(y)];
-            auto src = [&](int row) { return SourceRow(picture, row) + skip; };
-            int row = sy.first;
-            const int count = sy.last - sy.first;
-            switch (count) {
-                case 1:
-                    SumOf1(src(row), column, counters);
-                    row += 1;
-                    break;
-                case 2:
-                    SumOf2(src(row), src(row + 1), column, counters);
-                    row += 2;
-                    break;
-                default:
-                    SumOf3(src(row), src(row + 1), src(row + 2), column, counters);
-                    row += 3;
-                    break;
+            const int sy = plan.rows[static_cast<std::size_t>(y)].first;
+            std::uint8_t* out = outRow(y);
+            if (y > first && plan.rows[static_cast<std::size_t>(y - 1)].first == sy) {
+                std::memcpy(out, outRow(y - 1), static_cast<std::size_t>(w) * 3);
+                continue;
             }
-            for (; row + 1 < sy.last; row += 2)
-                AddOf2(src(row), src(row + 1), column, counters);
-            if (row < sy.last)
-                AddOf1(src(row), column, counters);
-            if (plan.boxes > 0) {
-                // Box k + 1 from pixel i: box k from i plus pixel i + k.
-                for (int k = 1; k < plan.boxes; ++k)
-                    AddShifted(column + (k - 1) * plan.boxStride, column + 3 * k,
-                               column + k * plan.boxStride, counters);
-                const std::int32_t* boxAt = plan.boxAt.data();
-                for (int x = 0; x < width; ++x)
-                    Store64(sums + 3 * x, Load64(column + boxAt[x]));
-            } else {
-                for (int x = 0; x < width; ++x) {
-                    const std::uint16_t* p = column + cutFrom[x];
-                    std::uint64_t sum = Load64(p);
-                    for (int k = 1; k < cutCount[x]; ++k)
-                        sum += Load64(p + 3 * k);
-                    Store64(sums + 3 * x, sum);
-                }
+            const std::uint8_t* src = SourceRow(picture, sy);
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = src + columnBytes[x];
+                out[x * 3] = p[0];
+                out[x * 3 + 1] = p[1];
+                out[x * 3 + 2] = p[2];
             }
-            const Plan::Divisors& d = plan.DivisorsFor(count);
-            if (!d.multiplier.empty())
-                Divide16(sums, d.half.data(), d.multiplier.data(), outRow(y), outBytes);
-            else
-                Divide(sums, d.half.data(), d.reciprocal.data(), outRow(y), outBytes);
         }
-    };
+        return;
+    }
+    if (!plan.small) {
+        int tallest = 1;
+        for (int y = first; y < last; ++y)
+            tallest = std::max(tallest, plan.rows[static_cast<std::size_t>(y)].last -
+                                            plan.rows[static_cast<std::size_t>(y)].first);
+        if (tallest <= kSmallCount) {
+            LargeMeanRows<std::uint16_t> mean(picture, plan.cols);
+            for (int y = first; y < last; ++y)
+                mean.Row(plan.rows[static_cast<std::size_t>(y)], outRow(y));
+        } else {
+            LargeMeanRows<std::uint32_t> mean(picture, plan.cols);
+            for (int y = first; y < last; ++y)
+                mean.Row(plan.rows[static_cast<std::size_t>(y)], outRow(y));
+        }
+        return;
+    }
+    // Small means: the covered rows summed by columns, then each client
+    // pixel's three sums at once in one 64-bit word (no 16-bit lane can
+    // carry into the next), then the divisions.
+    const int width = w;  // held in a register across the stores below
+    Plan::Scratch& scratch = plan.scratch[static_cast<std::size_t>(index)];
+    std::uint16_t* column = scratch.column.data();
+    std::uint16_t* sums = scratch.sums.data();
+    const std::size_t counters = plan.columnCounters;
+    const std::size_t outBytes = static_cast<std::size_t>(w) * 3;
+    const std::int32_t* cutFrom = plan.cutFrom.data();
+    const std::int32_t* cutCount = plan.cutCount.data();
+    const std::ptrdiff_t skip = static_cast<std::ptrdiff_t>(plan.firstColumn) * 3;
+    for (int y = first; y < last; ++y) {
+        const Span sy = plan.rows[static_cast<std::size_t>(y)];
+        auto src = [&](int row) { return SourceRow(picture, row) + skip; };
+        int row = sy.first;
+        const int count = sy.last - sy.first;
+        switch (count) {
+            case 1:
+                SumOf1(src(row), column, counters);
+                row += 1;
+                break;
+            case 2:
+                SumOf2(src(row), src(row + 1), column, counters);
+                row += 2;
+                break;
+            default:
+                SumOf3(src(row), src(row + 1), src(row + 2), column, counters);
+                row += 3;
+                break;
+        }
+        for (; row + 1 < sy.last; row += 2)
+            AddOf2(src(row), src(row + 1), column, counters);
+        if (row < sy.last)
+            AddOf1(src(row), column, counters);
+        if (plan.boxes > 0) {
+            // Box k + 1 from pixel i: box k from i plus pixel i + k.
+            for (int k = 1; k < plan.boxes; ++k)
+                AddShifted(column + (k - 1) * plan.boxStride, column + 3 * k,
+                           column + k * plan.boxStride, counters);
+            const std::int32_t* boxAt = plan.boxAt.data();
+            for (int x = 0; x < width; ++x)
+                Store64(sums + 3 * x, Load64(column + boxAt[x]));
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const std::uint16_t* p = column + cutFrom[x];
+                std::uint64_t sum = Load64(p);
+                for (int k = 1; k < cutCount[x]; ++k)
+                    sum += Load64(p + 3 * k);
+                Store64(sums + 3 * x, sum);
+            }
+        }
+        const Plan::Divisors& d = plan.DivisorsFor(count);
+        if (!d.multiplier.empty())
+            Divide16(sums, d.half.data(), d.multiplier.data(), outRow(y), outBytes);
+        else
+            Divide(sums, d.half.data(), d.reciprocal.data(), outRow(y), outBytes);
+    }
+}
+
+void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at, ScaledPart& part,
+                          const std::function<bool(int)>& rowsFinal) {
+    if (!Prepare(picture, at, part, 1))
+        return;
+    const Plan& plan = *m_plan;
+    const int h = plan.h;
     if (rowsFinal) {
         // As the picture's rows arrive: a few client rows at a time, each
         // batch once the picture rows under it are final.
@@ -545,17 +562,90 @@ void PictureScaler::Scale(const PictureRows& picture, const PicturePlacement& at
                 part.at = Rect{};
                 return;
             }
-            rowsOf(0, first, last);
+            ScaleRows(picture, part, 0, first, last);
         }
         return;
     }
+    // Each band writes its own client rows only.
+    const int per = (h + plan.bands - 1) / plan.bands;
     const std::function<void(int)> band = [&](int index) {
-        rowsOf(index, index * per, std::min(h, index * per + per));
+        ScaleRows(picture, part, index, index * per, std::min(h, index * per + per));
     };
     if (plan.bands == 1)
         band(0);
     else
         m_workers.Run(plan.bands, band);
+}
+
+// ---- scaling band by band ----
+
+bool PictureScaler::BeginBands(const PictureRows& picture, const PicturePlacement& at,
+                               ScaledPart& part, const std::vector<int>& tops, int lanes) {
+    if (tops.size() < 2 || tops.front() != 0 || tops.back() != picture.height ||
+        !Prepare(picture, at, part, std::max(lanes, 1)))
+        return false;
+    const Plan& plan = *m_plan;
+    const int h = plan.h;
+    const int bands = static_cast<int>(tops.size()) - 1;
+    if (!(tops == m_tops) || !(m_bandsAt == at) ||
+        static_cast<int>(m_rowFirstBand.size()) != h) {
+        // Where the rows fall is kept while the cut and the placement hold.
+        m_tops = tops;
+        m_bandsAt = at;
+        auto bandOf = [&](int row) {
+            return static_cast<int>(std::upper_bound(tops.begin(), tops.end(), row) -
+                                    tops.begin()) -
+                   1;
+        };
+        m_rowFirstBand.resize(static_cast<std::size_t>(h));
+        m_rowLastBand.resize(static_cast<std::size_t>(h));
+        m_bands.assign(static_cast<std::size_t>(bands), Band{h, 0, h, 0});
+        // Spans only move down the picture as client rows do: the rows over
+        // a band, and over it alone, are runs.
+        for (int y = 0; y < h; ++y) {
+            const Span sy = plan.rows[static_cast<std::size_t>(y)];
+            const int first = bandOf(sy.first);
+            const int last = bandOf(sy.last - 1);
+            m_rowFirstBand[static_cast<std::size_t>(y)] = first;
+            m_rowLastBand[static_cast<std::size_t>(y)] = last;
+            for (int b = first; b <= last; ++b) {
+                Band& band = m_bands[static_cast<std::size_t>(b)];
+                band.over = std::min(band.over, y);
+                band.overEnd = std::max(band.overEnd, y + 1);
+                if (first == last) {
+                    band.alone = std::min(band.alone, y);
+                    band.aloneEnd = std::max(band.aloneEnd, y + 1);
+                }
+            }
+        }
+        m_made = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(bands));
+        m_taken = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(h));
+    }
+    for (int b = 0; b < bands; ++b)
+        m_made[static_cast<std::size_t>(b)].store(false, std::memory_order_relaxed);
+    for (int y = 0; y < h; ++y)
+        m_taken[static_cast<std::size_t>(y)].store(false, std::memory_order_relaxed);
+    return true;
+}
+
+void PictureScaler::BandMade(const PictureRows& picture, ScaledPart& part, int band, int lane) {
+    const Band& b = m_bands[static_cast<std::size_t>(band)];
+    // Made before looking at the neighbours (both sequentially consistent):
+    // of two bands under one row made at once, at least the second sees both.
+    m_made[static_cast<std::size_t>(band)].store(true);
+    if (b.alone < b.aloneEnd)
+        ScaleRows(picture, part, lane, b.alone, b.aloneEnd);
+    for (int y = b.over; y < b.overEnd; ++y) {
+        if (y >= b.alone && y < b.aloneEnd)
+            continue;
+        const int first = m_rowFirstBand[static_cast<std::size_t>(y)];
+        const int last = m_rowLastBand[static_cast<std::size_t>(y)];
+        bool ready = true;
+        for (int k = first; ready && k <= last; ++k)
+            ready = m_made[static_cast<std::size_t>(k)].load();
+        if (ready && !m_taken[static_cast<std::size_t>(y)].exchange(true))
+            ScaleRows(picture, part, lane, y, y + 1);
+    }
 }
 
 // ---- scaling while the picture is made ----

@@ -5,6 +5,7 @@
 // under its centre (nearest neighbour).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -127,8 +128,43 @@ public:
     void Scale(const PictureRows& picture, const PicturePlacement& at, ScaledPart& part,
                const std::function<bool(int)>& rowsFinal = {});
 
+    // The same while the picture is made in bands of rows, in any order, on
+    // the threads that make them, each band scaled while its rows are still
+    // in that thread's cache. BeginBands before the first band (false: nothing
+    // shows, `part` is left empty); BandMade once band `band`'s rows are
+    // final, on the lane (0 to lanes - 1) that made it. A client row is
+    // scaled by the first lane that finds every band under it made: once
+    // every band is, `part` is whole.
+    bool BeginBands(const PictureRows& picture, const PicturePlacement& at, ScaledPart& part,
+                    const std::vector<int>& tops, int lanes);
+    void BandMade(const PictureRows& picture, ScaledPart& part, int band, int lane);
+
 private:
     struct Plan;
+    // Sizes `part` for `picture` at `at`, the plan made, with scratch for
+    // `lanes` lanes; false when nothing shows.
+    bool Prepare(const PictureRows& picture, const PicturePlacement& at, ScaledPart& part,
+                 int lanes);
+    // Client rows [first, last) of `part`, with lane `lane`'s scratch.
+    void ScaleRows(const PictureRows& picture, ScaledPart& part, int lane, int first, int last);
+
     std::unique_ptr<Plan> m_plan;
     BandWorkers m_workers;
+
+    // The bands of the picture being made: for each band the client rows
+    // over it and those over it alone; for each client row the first and
+    // last band under it. Which bands are made and which rows taken.
+    struct Band {
+        int over = 0;       // first client row with a picture row in the band
+        int overEnd = 0;    // past the last one
+        int alone = 0;      // first client row over this band only
+        int aloneEnd = 0;   // past the last one
+    };
+    std::vector<int> m_tops;
+    PicturePlacement m_bandsAt{};
+    std::vector<Band> m_bands;
+    std::vector<int> m_rowFirstBand;
+    std::vector<int> m_rowLastBand;
+    std::unique_ptr<std::atomic<bool>[]> m_made;
+    std::unique_ptr<std::atomic<bool>[]> m_taken;
 };

@@ -13,8 +13,8 @@ extern "C" {
 
 namespace {
 
-// Slots faulted in when they are made: the shown one and the next.
-constexpr std::size_t kSlotsFaultedIn = 2;
+// Slots made with the film: the shown one and the next.
+constexpr std::size_t kSlotsMadeAtOnce = 2;
 
 }  // namespace
 
@@ -51,14 +51,14 @@ bool ReadAhead::MakeSlots(int buffers, int width, int height, bool parallelConve
     std::lock_guard<std::mutex> lock(m_mutex);
     m_parallelConversion = parallelConversion;
     m_slots.resize(static_cast<std::size_t>(std::max(buffers, 1)));
-    // Made now. The shown one and the first one ahead are faulted in now,
-    // so that neither the first picture nor the first step waits for their
-    // memory; the others only as the read-ahead goes deeper and converts
-    // into them, on its helper, ahead of the steps that show them (a film
-    // only opened touches no more than it uses).
+    // The shown one and the first one ahead are made now, so that neither
+    // the first picture nor the first step waits for their memory; the
+    // others only once the read-ahead goes deeper and converts into them,
+    // on its helper, ahead of the steps that show them (a film only opened
+    // touches no more than it uses).
     if (width > 0 && height > 0) {
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            if (!m_slots[i].rows.Allocate(width, height, i < kSlotsFaultedIn))
+        for (std::size_t i = 0; i < std::min(m_slots.size(), kSlotsMadeAtOnce); ++i) {
+            if (!m_slots[i].rows.Allocate(width, height))
                 return false;
         }
     }
@@ -75,7 +75,7 @@ ReadAhead::AheadPicture* ReadAhead::PictureToConvert() {
     if (!m_enabled || FreeSlot() < 0)
         return nullptr;
     for (AheadPicture& p : m_queue) {
-        if (p.state == AheadState::Decoded)
+        if (p.state == AheadState::Decoded && p.number >= m_awaited)
             return &p;
     }
     return nullptr;
@@ -121,6 +121,37 @@ void ReadAhead::Hand(AheadPicture& p) {
 }
 
 // ---- the helpers ----
+
+namespace {
+
+// Scales a picture to a placement band by band as the converter makes it.
+class ScaledAsConverted final : public ConvertedBands {
+public:
+    ScaledAsConverted(PictureScaler& scaler, const PictureBlock& rows, const PicturePlacement& at,
+                      ScaledPart& part)
+        : m_scaler(scaler),
+          m_rows{rows.Bits(), rows.Width(), rows.Height(), rows.Stride(), 0},
+          m_at(at),
+          m_part(part) {}
+    void Cut(const std::vector<int>& tops, int lanes) override {
+        m_begun = m_scaler.BeginBands(m_rows, m_at, m_part, tops, lanes);
+    }
+    void Made(int band, int lane) override {
+        if (m_begun)
+            m_scaler.BandMade(m_rows, m_part, band, lane);
+    }
+    // The picture was scaled whole (once converted).
+    bool Scaled() const { return m_begun; }
+
+private:
+    PictureScaler& m_scaler;
+    PictureRows m_rows;
+    PicturePlacement m_at;
+    ScaledPart& m_part;
+    bool m_begun = false;
+};
+
+}  // namespace
 
 void ReadAhead::DecoderLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -175,17 +206,35 @@ void ReadAhead::ConverterLoop() {
         const int number = picture->number;
         const AVFrame* frame = picture->frame;
         const bool parallel = m_parallelConversion;
+        const PicturePlacement at = m_placement;
         lock.unlock();
+        if (m_beforeWork)
+            m_beforeWork(Work::Conversion, number);
 
         // The slot and the frame stay as they are until the state changes:
-        // nobody else removes a picture being converted.
+        // nobody else removes a picture being converted. Where the view
+        // scales its pictures, each band is scaled as it is converted, while
+        // its rows are in the converting thread's cache; a picture converted
+        // whole is left to the scaling helper.
         PictureBlock& rows = m_slots[slot].rows;
         const DisplayTurn turn = m_decoder.Turn();
-        const bool converted = SizeUpright(frame, turn, rows) &&
-                               ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel);
+        bool converted = SizeUpright(frame, turn, rows);
+        bool scaled = false;
+        if (converted && at.scale > 0) {
+            ScaledAsConverted scaling(m_bandScaler, rows, at, m_slots[slot].scaled);
+            converted = ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel, &scaling);
+            scaled = converted && scaling.Scaled();
+        } else if (converted) {
+            converted = ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel);
+        }
         ++m_conversions;
 
         lock.lock();
+        if (scaled) {
+            m_slots[slot].scaledAt = at;
+            m_slots[slot].scaledValid = true;
+            ++m_scalings;
+        }
         for (AheadPicture& p : m_queue) {
             if (p.number != number || p.state != AheadState::Converting)
                 continue;
@@ -266,13 +315,16 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
     bool handed = false;  // room made in the queue and the slots: the helpers read on
     std::unique_lock<std::mutex> lock(m_mutex);
     auto refuse = [&] {
+        // Pictures passed over while it waited are work again.
+        const bool waited = m_awaited >= 0;
+        m_awaited = -1;
         // Stepped past all it had and past where it reads: what it would
         // read next is behind the user, so it rests until started anew.
         // Otherwise the room made lets the helpers read on.
         const bool behind = handed && m_queue.empty() && number >= m_nextNumber;
         if (behind)
             m_behind = true;
-        const Wakes wakes = handed && !behind ? WorkNow() : Wakes{};
+        const Wakes wakes = (handed || waited) && !behind ? WorkNow() : Wakes{};
         lock.unlock();
         Wake(wakes);
         return false;
@@ -316,6 +368,7 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
                     converted = true;
                 }
                 frame = p.frame;
+                m_awaited = -1;
                 const Wakes wakes = WorkNow();  // room in the queue and a free slot: read on
                 lock.unlock();
                 Wake(wakes);
@@ -330,8 +383,10 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
         }
         if (!wait)
             return refuse();
-        // A slot freed above is work for the converting helper: wake it
-        // before waiting for what it makes.
+        // While it waits, the helpers pass over the pictures before it. A
+        // slot freed above is work for the converting helper: wake it before
+        // waiting for what it makes.
+        m_awaited = number;
         Wake(WorkNow());
         m_done.wait(lock);
     }
@@ -354,6 +409,11 @@ PictureBlock* ReadAhead::ShownRows() {
 void ReadAhead::WaitUntilIdle() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return Idle(); });
+}
+
+int ReadAhead::Awaited() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_awaited;
 }
 
 int ReadAhead::Queued() {
@@ -381,7 +441,7 @@ ReadAhead::AheadPicture* ReadAhead::PictureToScale() {
     if (!m_enabled || !(m_placement.scale > 0))
         return nullptr;
     for (AheadPicture& p : m_queue) {
-        if (p.state != AheadState::Ready || p.slot < 0 || p.scaling)
+        if (p.state != AheadState::Ready || p.slot < 0 || p.scaling || p.number < m_awaited)
             continue;
         const Slot& slot = m_slots[static_cast<std::size_t>(p.slot)];
         if (!slot.scaledValid || !(slot.scaledAt == m_placement))
@@ -413,6 +473,8 @@ void ReadAhead::ScalerLoop() {
         slot.scaledValid = false;
         const PicturePlacement at = m_placement;
         lock.unlock();
+        if (m_beforeWork)
+            m_beforeWork(Work::Scaling, number);
 
         const PictureRows rows{slot.rows.Bits(), slot.rows.Width(), slot.rows.Height(),
                                slot.rows.Stride(), 0};

@@ -1,7 +1,8 @@
 // The read-ahead of the film reader: while the user looks at picture N, one
 // helper thread decodes the next pictures (FFmpeg's own threads under it),
-// another converts them into drawing-layout buffers (slots) and a third
-// scales the converted ones as the view shows them, so that a step forward
+// another converts them into drawing-layout buffers (slots), scaling each
+// band as the view shows it while its rows are fresh, and a third scales
+// what was converted unscaled or for another placement, so that a step forward
 // takes a picture that is already there, ready to draw. The decoder is the
 // decoding helper's between Start and Stop and the caller's otherwise.
 #pragma once
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,7 +44,8 @@ public:
     ReadAhead& operator=(const ReadAhead&) = delete;
 
     // Before the first Start: `buffers` slots (the shown one and those
-    // ahead), made now for pictures of width x height when both are known.
+    // ahead) for pictures of width x height; when both are known the first
+    // two are made now, the others when first converted into.
     bool MakeSlots(int buffers, int width, int height, bool parallelConversion);
 
     // ---- the caller's thread ----
@@ -67,8 +70,8 @@ public:
     // Pictures converted by the converting helper.
     int Conversions() const { return m_conversions.load(); }
 
-    // Pictures converted from now on are also scaled to `at` by the scaling
-    // helper (none when `at` has no scale: the view draws the rows as they
+    // Pictures converted from now on are also scaled to `at`, band by band
+    // as they are converted or by the scaling helper after (none when `at` has no scale: the view draws the rows as they
     // are; none either when the scaled pictures of all slots could take
     // more than kScaledBytes, a client area beyond some 4K screens).
     static constexpr std::int64_t kScaledBytes = std::int64_t{64} << 20;
@@ -76,8 +79,14 @@ public:
     // The shown slot's rows scaled to `at`; null when they were not (the
     // slot's rows are the ones Take last put there).
     const ScaledPart* ShownScaled(const PicturePlacement& at);
-    // Pictures scaled by the scaling helper.
+    // Pictures scaled ahead, as they were converted or after.
     int Scalings() const { return m_scalings.load(); }
+    // The picture a Take is waiting for, or -1 (tests).
+    int Awaited();
+    // Called on a helper before it converts or scales picture `number`
+    // (tests: it may hold the helper there); set before the first Start.
+    enum class Work { Conversion, Scaling };
+    void SetBeforeWork(std::function<void(Work, int)> hook) { m_beforeWork = std::move(hook); }
     // The slots' buffers allocated, and their bytes (once the helpers rest).
     void SlotMemory(int& buffers, std::int64_t& bytes);
 
@@ -143,6 +152,9 @@ private:
     std::vector<Slot> m_slots;         // sized by MakeSlots, never resized after
     int m_depth = 0;                   // pictures wanted ahead
     int m_nextNumber = -1;             // number of the decoding helper's next picture
+    // The picture a Take waits for (-1: none): those before it are handed
+    // on as they are, neither converted nor scaled first.
+    int m_awaited = -1;
     bool m_enabled = false;            // the decoding helper may use the decoder
     bool m_busy = false;               // it is using the decoder now
     bool m_ended = false;              // the decoder has given its last picture
@@ -158,14 +170,17 @@ private:
     // ---- the converting helper's ----
     BandConverter m_converter;
     PictureBlock m_scratch;  // its picture as stored, before the turn
+    PictureScaler m_bandScaler{1};  // scales on the converter's threads
 
     // ---- under m_mutex: where pictures are scaled to (scale 0: nowhere) ----
     PicturePlacement m_placement{0.0, 0.0, 0.0, Rect{}};
 
     // ---- the scaling helper's ----
-    // Two bands: the pictures ahead need the scaling to keep up with the
-    // decoder, not to be quick.
-    PictureScaler m_scaler{2};
+    // As many bands as the conversion: with steps back to back, a picture
+    // must be scaled as fast as the next one is converted.
+    PictureScaler m_scaler{PictureScaler::kMostBands};
+
+    std::function<void(Work, int)> m_beforeWork;
 
     std::atomic<int> m_conversions{0};
     std::atomic<int> m_scalings{0};

@@ -49,7 +49,11 @@ FigureClock CVorView::Clock() const {
 }
 
 Kinematics CVorView::ComputeKinematicsNow() const {
-    Kinematics k = ComputeKinematics(*this, Clock());
+    FigureClock clock = Clock();
+    clock.trajectorySeconds.reserve(m_trajectoryStamps.size());
+    for (const FilmStamp& stamp : m_trajectoryStamps)
+        clock.trajectorySeconds.push_back(stamp.seconds);
+    Kinematics k = ComputeKinematics(*this, clock);
     for (TrajectoryPointKinematics& p : k.trajectoryPoints)
         p.frame = m_trajectoryStamps[p.trajectory * kTrajectorySlots + p.point].frame;
     return k;

@@ -203,7 +203,7 @@ void CVorView::PaintStatusTexts() {
     if (m_sourceKind == SourceKind::Film)
         m_platform.SetPaneText(5, FramePaneText());
     if (m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) {
-        m_platform.SetPaneText(5, FormatCLocale("...%s", LastChars(m_imagePath, 15).c_str()));
+        m_platform.SetPaneText(5, FormatCLocale("...%s", LastChars(m_imageOpenPath, 15).c_str()));
     }
     if (CaptureArmed() && m_markOrigin == 0) {
         m_platform.SetPaneText(0, FormatCLocale(" Cuerpo: %d ", m_activeFigure + 1));

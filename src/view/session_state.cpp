@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <type_traits>
+#include <vector>
 
 #include "base/c_locale.h"
 #include "image/picture_paths.h"
@@ -40,6 +42,13 @@ struct SourceFields {
     int modified = 0;
     // What "Seguir" noted of each landmark (the doubtful ones show).
     std::array<FollowNote, kMaxFigures * kLandmarkCount> landmarkNotes{};
+    // What times the plots and the CSV take: whether "Tray Cubic"'s were
+    // confirmed, and the film frame and time each figure and trajectory
+    // point was stored on.
+    int flightTimesConfirmed = 0;
+    std::array<CVorView::FilmStamp, kMaxFigures> figureStamps{};
+    std::vector<CVorView::FilmStamp> trajectoryStamps =
+        std::vector<CVorView::FilmStamp>(kMaxTrajectories * kTrajectorySlots);
 };
 
 // The fields of the analysis the file keeps, as `v(name, field)` on `state`.
@@ -67,6 +76,9 @@ void VisitSourceFields(Source& s, Visit&& v) {
     v("view.originChosen", s.originChosen);
     v("session.modified", s.modified);
     v("follow.landmarkNotes", s.landmarkNotes);
+    v("kinematics.flightTimesConfirmed", s.flightTimesConfirmed);
+    v("film.figureStamps", s.figureStamps);
+    v("film.trajectoryStamps", s.trajectoryStamps);
 }
 
 // ---- writing ----
@@ -114,19 +126,107 @@ void Put(std::string& out, const FollowNote& n) {
     PutNumber(out, n.x);
     PutNumber(out, n.y);
 }
+void Put(std::string& out, const CVorView::FilmStamp& stamp) {
+    PutNumber(out, stamp.frame);
+    PutNumber(out, stamp.seconds);
+}
 template <class T, std::size_t N>
 void Put(std::string& out, const std::array<T, N>& a) {
     for (const T& e : a)
         Put(out, e);
 }
+template <class T>
+void Put(std::string& out, const std::vector<T>& a) {
+    for (const T& e : a)
+        Put(out, e);
+}
+
+// The bytes a value is made of: equal bytes give the same text (doubles
+// compared bit by bit, so -0 is not taken for 0).
+template <class T>
+    requires std::is_trivially_copyable_v<T>
+void AppendBytes(std::string& out, const T& value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void AppendBytes(std::string& out, const std::string& text) {
+    AppendBytes(out, text.size());
+    out += text;
+}
+template <class T, std::size_t N>
+    requires(!std::is_trivially_copyable_v<std::array<T, N>>)
+void AppendBytes(std::string& out, const std::array<T, N>& a) {
+    for (const T& e : a)
+        AppendBytes(out, e);
+}
+template <class T>
+void AppendBytes(std::string& out, const std::vector<T>& v) {
+    AppendBytes(out, v.size());
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+    } else {
+        for (const T& e : v)
+            AppendBytes(out, e);
+    }
+}
+
+// Where a value's bytes lie when they are its whole content.
+template <class T>
+bool PlainBytes(const T& value, const char*& data, std::size_t& size) {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        data = reinterpret_cast<const char*>(&value);
+        size = sizeof value;
+        return true;
+    }
+    return false;
+}
+template <class T>
+bool PlainBytes(const std::vector<T>& v, const char*& data, std::size_t& size) {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        data = reinterpret_cast<const char*>(v.data());
+        size = v.size() * sizeof(T);
+        return true;
+    }
+    return false;
+}
 
 struct Writer {
     std::string& out;
+    SessionTextMemo* memo = nullptr;
+    std::size_t index = 0;  // the field's place in the memo
+
+    template <class T>
+    static void Line(std::string& to, const char* name, const T& field) {
+        to += name;
+        Put(to, field);
+        to += '\n';
+    }
     template <class T>
     void operator()(const char* name, const T& field) {
-        out += name;
-        Put(out, field);
-        out += '\n';
+        if (memo == nullptr) {
+            Line(out, name, field);
+            return;
+        }
+        if (memo->fields.size() <= index)
+            memo->fields.resize(index + 1);
+        SessionTextMemo::Field& kept = memo->fields[index++];
+        // Fields of plain bytes (the figures, the trajectories and their
+        // film stamps) are compared where they are; others as their bytes.
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::string& bytes = memo->scratch;
+        if (!PlainBytes(field, data, size)) {
+            bytes.clear();
+            AppendBytes(bytes, field);
+            data = bytes.data();
+            size = bytes.size();
+        }
+        if (kept.line.empty() || kept.bytes.size() != size ||
+            std::memcmp(kept.bytes.data(), data, size) != 0) {
+            kept.line.clear();
+            Line(kept.line, name, field);
+            kept.bytes.assign(data, size);
+        }
+        out += kept.line;
     }
 };
 
@@ -213,8 +313,20 @@ bool Get(Tokens& t, FollowNote& n) {
     n.doubtful = doubtful != 0;
     return true;
 }
+bool Get(Tokens& t, CVorView::FilmStamp& stamp) {
+    return Get(t, stamp.frame) && Get(t, stamp.seconds);
+}
 template <class T, std::size_t N>
 bool Get(Tokens& t, std::array<T, N>& a) {
+    for (T& e : a) {
+        if (!Get(t, e))
+            return false;
+    }
+    return true;
+}
+// As many values as the vector holds already.
+template <class T>
+bool Get(Tokens& t, std::vector<T>& a) {
     for (T& e : a) {
         if (!Get(t, e))
             return false;
@@ -269,10 +381,10 @@ bool SplitLines(const std::string& text, std::map<std::string, std::string>& lin
 
 }  // namespace
 
-std::string FormatSessionState(const CVorView& view) {
+std::string FormatSessionState(const CVorView& view, SessionTextMemo* memo) {
     std::string out = std::string(kHeader) + "\n";
     out.reserve(256 * 1024);
-    Writer writer{out};
+    Writer writer{out, memo};
     VisitKeptFields(view, writer);
     SourceFields source;
     source.kind = static_cast<int>(view.m_sourceKind);
@@ -292,6 +404,9 @@ std::string FormatSessionState(const CVorView& view) {
             source.landmarkNotes[static_cast<std::size_t>(a * kLandmarkCount + n)] =
                 view.m_follow.LandmarkNote(a, n);
     source.modified = view.IsModified() ? 1 : 0;
+    source.flightTimesConfirmed = view.m_flightTimesConfirmed ? 1 : 0;
+    source.figureStamps = view.m_figureStamps;
+    source.trajectoryStamps = view.m_trajectoryStamps;
     VisitSourceFields(source, writer);
     out += kTrailer;
     out += '\n';
@@ -334,6 +449,9 @@ bool RestoreSessionState(CVorView& view, const std::string& text) {
         for (int n = 0; n < kLandmarkCount; ++n)
             view.m_follow.LandmarkNote(a, n) =
                 source.landmarkNotes[static_cast<std::size_t>(a * kLandmarkCount + n)];
+    view.m_flightTimesConfirmed = source.flightTimesConfirmed != 0;
+    view.m_figureStamps = source.figureStamps;
+    view.m_trajectoryStamps = source.trajectoryStamps;
     view.SetModifiedFlag(source.modified != 0);
     view.FullRedraw();
     return true;

@@ -77,7 +77,8 @@ void CVorView::OnGoToFrame() {
 }
 
 std::string CVorView::FramePaneText() const {
-    const std::string name = LastChars(m_imagePath, 15);
+    // The name as the user has it (m_imagePath is lower-cased for the type).
+    const std::string name = LastChars(m_imageOpenPath, 15);
     if (!m_filmByVideo)
         return FormatCLocale("...%s : %3d", name.c_str(), m_videoFrame);
     const double seconds = m_film.FrameSeconds(m_videoFrame);

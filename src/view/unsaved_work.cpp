@@ -24,12 +24,24 @@ public:
     std::uint64_t Value() const { return m_hash; }
 
 private:
+    // Eight bytes a step (the figures and trajectories are some 65 kB,
+    // asked after every action): each step is a bijection of the hash, so
+    // one changed word always changes it.
     void Bytes(const void* data, std::size_t count) {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < count; ++i) {
-            m_hash ^= bytes[i];
-            m_hash *= 0x100000001b3ULL;
+        std::size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            Mix(word);
         }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, bytes + i, count - i);
+        Mix(tail ^ (static_cast<std::uint64_t>(count - i) << 56));
+    }
+    void Mix(std::uint64_t word) {
+        m_hash = (m_hash ^ word) * 0x9E3779B97F4A7C15ULL;
+        m_hash ^= m_hash >> 29;
     }
     std::uint64_t m_hash = 0xcbf29ce484222325ULL;
 };

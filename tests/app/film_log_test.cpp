@@ -90,7 +90,8 @@ TEST_F(AppTest, ADamagedFilmsDecoderErrorsAreShownInTheFilmLog) {
 
 // The notice is about the film opened last: a still picture opened after it
 // takes it away (the log keeps what it said); a film that cannot be opened
-// brings it back over the picture still shown, with why.
+// brings it back over the picture still shown, with why, in the log too
+// when it was closed meanwhile.
 TEST_F(AppTest, TheFilmLogsNoticeFollowsWhatIsShown) {
     const QString damaged = DamagedFilm(TempPath("roto.mp4"), {0.25});
     ASSERT_FALSE(damaged.isEmpty());
@@ -113,6 +114,9 @@ TEST_F(AppTest, TheFilmLogsNoticeFollowsWhatIsShown) {
                    "isommp41",
                    20));
     empty.close();
+    // Closed meanwhile: shown again by its own toggle, it shows what came
+    // while it was closed.
+    frame.FilmLogWindow()->hide();
     bool told = false;
     WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
         told = true;
@@ -122,6 +126,8 @@ TEST_F(AppTest, TheFilmLogsNoticeFollowsWhatIsShown) {
     EXPECT_TRUE(told);  // the open says it failed
     ASSERT_EQ(View().m_sourceKind, SourceKind::Jpeg);
     EXPECT_TRUE(NoticeShows(frame));
+    frame.FilmLogWindow()->toggleViewAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.FilmLogWindow()->isVisible(); }));
     EXPECT_TRUE(frame.FilmLogWindow()->Text().contains("sin_moov.mp4\n  [mov,mp4,m4a,3gp,3g2,mj2]"))
         << frame.FilmLogWindow()->Text().toStdString();
     EXPECT_TRUE(frame.FilmLogWindow()->Text().contains("moov atom not found"));

@@ -1,7 +1,9 @@
 // The main frame: placement and bars from the profile, the menu, the toolbar,
 // the status panes and the accelerators.
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
@@ -356,6 +358,53 @@ TEST_F(AppTest, StatusPanesShowTheirLongestTextsWhole) {
     frame.SetPaneText(2, " A= 1.00");
     QApplication::processEvents();
     EXPECT_EQ(frame.Pane(2)->width(), grown);
+}
+
+// A pane keeps the width of its widest text between texts: a longer text
+// after many shorter ones still widens it, and a larger font measures the
+// widest text again.
+TEST_F(AppTest, StatusPaneFitsItsWidestTextAfterShorterTextsAndAFontChange) {
+    CMainFrame& frame = Start();
+    frame.showNormal();
+    frame.setGeometry(QRect(0, 0, 1400, 500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.StatusBar()->width() == 1400; }));
+    StatusPane* pane = frame.Pane(2);
+    for (int i = 0; i < 20; ++i)
+        frame.SetPaneText(2, " A=" + std::to_string(i) + ".00");
+    const std::string wide = " X=1234.50 Y=1080.00 R=1643.12";
+    frame.SetPaneText(2, wide);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaneShowsItsTextWhole(frame, 2); }))
+        << pane->width() << " px";
+    const int before = pane->width();
+    QFont larger = pane->font();
+    larger.setPixelSize(2 * QFontInfo(pane->font()).pixelSize());
+    pane->setFont(larger);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaneShowsItsTextWhole(frame, 2); }))
+        << pane->width() << " px";
+    EXPECT_GT(pane->width(), before);
+}
+
+// A pane paints its own background: on the screen, a shorter text after a
+// longer one leaves nothing of the longer one, and the pane shows what a
+// fresh rendering of it shows.
+TEST_F(AppTest, AStatusPanesShorterTextLeavesNothingOfTheLongerOne) {
+    CMainFrame& frame = Start();
+    frame.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    StatusPane* pane = frame.Pane(2);
+    const auto onScreen = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+        return shot.copy(QRect(pane->mapTo(&frame, QPoint(0, 0)), pane->size()));
+    };
+    const auto showsAsRendered = [&] {
+        const QImage fresh = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return onScreen().convertToFormat(QImage::Format_RGB32) == fresh;
+    };
+    frame.SetPaneText(2, " X=1234.50 Y=1080.00");
+    ASSERT_TRUE(QTest::qWaitFor(showsAsRendered));
+    const QImage longer = onScreen();
+    frame.SetPaneText(2, " A= 1.00");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen() != longer && showsAsRendered(); }));
 }
 
 TEST_F(AppTest, BarTogglesFlipVisibilityAndTheirCheckMarks) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/qt_canvas.h"
+#include "support/noise.h"
 
 namespace {
 
@@ -68,12 +69,8 @@ TEST(QtCanvas, WidePictureRowsConvertAsQPainterDrawsThem) {
     // (a remainder after it), at an odd offset and through a clip.
     for (int w : {203, 64, 97}) {
         const int h = 9, stride = w * 3 + (w % 4);
-        std::vector<std::uint8_t> bits(static_cast<std::size_t>(stride) * h);
-        std::uint32_t seed = 3u + static_cast<std::uint32_t>(w);
-        for (std::uint8_t& b : bits) {
-            seed = seed * 1103515245u + 12345u;
-            b = static_cast<std::uint8_t>(seed >> 24);
-        }
+        const std::vector<std::uint8_t> bits =
+            NoiseBytes(static_cast<std::size_t>(stride) * h, 3u + static_cast<std::uint32_t>(w));
         auto draw = [&](QImage::Format format) {
             QImage surface(w + 20, h + 6, format);
             surface.fill(Qt::white);

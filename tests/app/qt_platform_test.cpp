@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPageSetupDialog>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -230,4 +232,39 @@ TEST_F(AppTest, MessageOfAPaintOpensAfterTheClickOutsideQtsPaintEvent) {
     EXPECT_TRUE(frame.PaneText(2).startsWith(" X=")) << frame.PaneText(2).toStdString();
     // The completed line was drawn by that paint.
     EXPECT_EQ(w.Surface().pixel(130, 140), qRgb(0, 0, 0));
+}
+
+// Each file dialog shows the size, type and date of every file whole, with
+// room left for the names.
+TEST_F(AppTest, FileDialogsShowTheDetailsOfEachFileWhole) {
+    CMainFrame& frame = Start();
+    frame.OnCommand(cmd::kDigitize21);  // work to save
+    QTest::mouseClick(&Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+    for (int command : {cmd::kOpenGraphic, cmd::kOpenVideo, cmd::kSaveCoordinates}) {
+        SCOPED_TRACE(command);
+        bool checked = false;
+        WhenModalOpens<QFileDialog>([&](QFileDialog& d) {
+            d.setViewMode(QFileDialog::Detail);
+            d.setNameFilter(QStringLiteral("*"));
+            d.setDirectory(QString(KVX_TEST_DATA_DIR));
+            auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(tree, nullptr);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 3; }));
+            QCoreApplication::processEvents();
+            const QHeaderView* header = tree->header();
+            // What a column's texts need, as the view measures them.
+            const QAbstractItemView* view = tree;
+            for (int c = 1; c < header->count(); ++c) {
+                if (!header->isSectionHidden(c)) {
+                    EXPECT_GE(header->sectionSize(c), view->sizeHintForColumn(c)) << c;
+                }
+            }
+            EXPECT_GE(header->sectionSize(0), 200);
+            checked = true;
+            d.reject();
+        });
+        frame.OnCommand(command);
+        EXPECT_TRUE(checked);
+    }
 }

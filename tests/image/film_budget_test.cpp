@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -232,11 +230,10 @@ protected:
     }
     // A copy of mjpeg.avi with `patch` applied to its bytes.
     std::string Patched(const std::string& name, void (*patch)(std::string&)) {
-        std::ifstream in(FilmPath("mjpeg.avi"), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string bytes = ReadFile(FilmPath("mjpeg.avi"));
         patch(bytes);
         const std::string path = ProcessTempPath(name);
-        std::ofstream(path, std::ios::binary).write(bytes.data(), bytes.size());
+        WriteRawFile(path, bytes);
         return path;
     }
 };

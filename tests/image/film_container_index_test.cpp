@@ -6,6 +6,7 @@
 // after jumps made right after opening, numbered either way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,47 +23,69 @@ bool SameStamps(const PacketStamp& a, const PacketStamp& b) {
            a.key == b.key && a.discard == b.discard;
 }
 
+// Each film both ways: the table its container's index gives, and how the
+// reader numbers it on opening. MP4 and MOV films are numbered from their
+// index, with B-frames, open groups of pictures and edit lists as without;
+// fragments, tables that disagree with each other, stamps that cannot be
+// trusted and other containers are scanned (the frame-exact test holds for
+// both).
 TEST(FilmContainerIndexTest, TheIndexTableIsTheDemuxersPacketsOrThereIsNone) {
     struct Case {
         const char* file;
         int stream;  // the video stream
         bool fromIndex;
+        bool numberedFromIndex;  // by the reader
     };
-    for (const Case& c :
-         {Case{"phone_h264_bf.mp4", 1, true},  // B-frames, sound before
-          Case{"phone_hevc.mov", 0, true},     // open groups of pictures
-          Case{"phone_edit.mp4", 0, true},     // an edit list between keys
-          Case{"phone_negcts.mp4", 0, true},   // negative offsets
-          Case{"phone_vfr.mp4", 0, true},      // a variable rate
-          Case{"phone_240.mp4", 0, true}, Case{"phone_rot90.mp4", 0, true},
-          Case{"phone_mjpeg.mov", 0, true},  // no offsets at all
-          Case{"phone_mpeg4.m4v", 0, true},  // MPEG-4 with B-frames
-          Case{"phone_h264_nobf.mp4", 0, true}, Case{"phone_edit_nobf.mp4", 0, true},
-          Case{"far_bf.mp4", 0, true},
-          Case{"sound_tracks.mp4", 6, true},  // sound tables longer than the pictures'
-          Case{"phone_frag.mp4", 0, false},   // fragments
-          Case{"phone_ctts_long.mp4", 0, false},                          // tables that disagree
-          Case{"phone_vp9.mkv", 0, false},                                // cues: key frames only
-          Case{"far_bf.mkv", 0, false}, Case{"mpeg4_bf.avi", 0, false}}) {
+    for (const Case& c : {
+             Case{"phone_h264_bf.mp4", 1, true, true},  // B-frames, sound before
+             Case{"phone_hevc.mov", 0, true, true},     // open groups of pictures
+             Case{"phone_edit.mp4", 0, true, true},     // an edit list between keys
+             Case{"phone_negcts.mp4", 0, true, true},   // negative offsets
+             Case{"phone_vfr.mp4", 0, true, true},      // a variable rate
+             Case{"phone_240.mp4", 0, true, true},
+             Case{"phone_rot90.mp4", 0, true, true},
+             Case{"phone_mjpeg.mov", 0, true, true},  // no offsets at all
+             Case{"phone_mpeg4.m4v", 0, true, true},  // MPEG-4 with B-frames
+             Case{"phone_h264_nobf.mp4", 0, true, true},
+             Case{"phone_edit_nobf.mp4", 0, true, true},
+             Case{"far_bf.mp4", 0, true, true},
+             Case{"sound_tracks.mp4", 6, true, true},  // sound tables longer than the pictures'
+             // Presentation stamps in decoding order: the table is the
+             // demuxer's, but the pictures are numbered as decoded.
+             Case{"phone_dts_mp4.mp4", 0, true, false},
+             Case{"phone_frag.mp4", 0, false, false},       // fragments
+             Case{"phone_ctts_long.mp4", 0, false, false},  // tables that disagree
+             Case{"phone_vp9.mkv", 0, false, false},        // cues: key frames only
+             Case{"far_bf.mkv", 0, false, false},
+             Case{"mpeg4_bf.avi", 0, false, false},
+         }) {
         SCOPED_TRACE(c.file);
         std::vector<PacketStamp> table;
         ASSERT_EQ(IndexPacketStamps(FilmPath(c.file), c.stream, kMaxFilmPackets, table),
                   c.fromIndex);
         if (!c.fromIndex) {
             EXPECT_TRUE(table.empty());
-            continue;
+        } else {
+            std::vector<PacketStamp> scanned;
+            ASSERT_TRUE(ScanPacketStamps(FilmPath(c.file), c.stream, scanned));
+            ASSERT_EQ(table.size(), scanned.size());
+            for (std::size_t i = 0; i < table.size(); ++i)
+                ASSERT_TRUE(SameStamps(table[i], scanned[i])) << "packet " << i;
+            // The index is read within a budget of exactly its pictures,
+            // whatever the other tracks' tables hold, or not at all.
+            const std::size_t pictures = table.size();
+            EXPECT_TRUE(IndexPacketStamps(FilmPath(c.file), c.stream, pictures, table));
+            EXPECT_EQ(table.size(), pictures);
+            EXPECT_FALSE(IndexPacketStamps(FilmPath(c.file), c.stream, pictures - 1, table));
         }
-        std::vector<PacketStamp> scanned;
-        ASSERT_TRUE(ScanPacketStamps(FilmPath(c.file), c.stream, scanned));
-        ASSERT_EQ(table.size(), scanned.size());
-        for (std::size_t i = 0; i < table.size(); ++i)
-            ASSERT_TRUE(SameStamps(table[i], scanned[i])) << "packet " << i;
-        // The index is read within a budget of exactly its pictures, whatever
-        // the other tracks' tables hold, or not at all.
-        const std::size_t pictures = table.size();
-        EXPECT_TRUE(IndexPacketStamps(FilmPath(c.file), c.stream, pictures, table));
-        EXPECT_EQ(table.size(), pictures);
-        EXPECT_FALSE(IndexPacketStamps(FilmPath(c.file), c.stream, pictures - 1, table));
+        FilmReader reader;
+        ASSERT_TRUE(OpenFirstStreamNumbered(reader, FilmPath(c.file), c.numberedFromIndex));
+        if (c.numberedFromIndex) {
+            EXPECT_GT(reader.PictureCount(), 0);  // known at once
+        }
+        // The last frame numbered so far; a scan may not have numbered any
+        // yet, and then the first frame waits for it.
+        ASSERT_NE(reader.Frame(std::max(reader.KnownPictureCount(), 1) - 1), nullptr);
     }
 }
 

@@ -1,8 +1,10 @@
 // Every test film (make_test_films.sh) against FFmpeg's own decode of it:
 // frame N drawn by AviPaint is the N-th picture of the film (turned upright
 // as the ffmpeg tool turns it), stepping forward, back and after jumps, and
-// it is the picture the film says it drew last (what "Seguir" tracks on).
-// AVI films open as "Abrir Grafico" opens them, the others as "Abrir Video".
+// it is the picture the film says it drew last (what "Seguir" tracks on);
+// frames past either end draw nothing and say nothing, right after opening
+// as after stepping. AVI films open as "Abrir Grafico" opens them, the
+// others as "Abrir Video".
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -53,6 +55,13 @@ TEST_P(FilmFramesTest, EveryFrameIsFfmpegsOwnDecodeForwardBackAndAfterJumps) {
 
     const int last = param.frames - 1;
     const auto check = [&](int n) { ExpectReferenceDrawn(film, ref, n); };
+    // Past the end before any picture is drawn, then the last one at once.
+    EXPECT_TRUE(Paint(500).empty());
+    EXPECT_TRUE(Paint(last + 1).empty());
+    EXPECT_TRUE(Paint(-1).empty());
+    check(last);
+    EXPECT_TRUE(Paint(500).empty());
+    check(3);
     for (int n = 0; n <= last; ++n)
         check(n);
     for (int n = last; n >= 0; --n)

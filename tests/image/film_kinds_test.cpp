@@ -1,6 +1,7 @@
 // What holds for both kinds of film alike: what the reader decodes for a
-// step, a step back and a jump, files that are not one film, frames past the
-// end, and closing. Every frame of every test film is in film_frames_test.
+// step, a step back and a jump, files that are not one film, and closing.
+// Every frame of every test film, and frames past the end, are in
+// film_frames_test.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -159,23 +160,6 @@ TEST_P(FilmKindTest, FilesThatAreNotOneFilmAreRefused) {
         if (file.written)
             std::remove(path.c_str());
     }
-}
-
-TEST_P(FilmKindTest, FrameBeyondTheEndDrawsNothingAndSaysNothing) {
-    const FilmKind& kind = GetParam();
-    const std::string name = kind.stepped.front();
-    const Reference ref = LoadReference(name);
-    FilmSource film;
-    RecordingSink sink;
-    ASSERT_TRUE(OpenAsKind(film, kind, FilmPath(name), sink));
-    EXPECT_TRUE(PaintFilm(film, 500).empty());
-    EXPECT_TRUE(PaintFilm(film, 80).empty());
-    EXPECT_TRUE(PaintFilm(film, -1).empty());
-    ExpectReferenceDrawn(film, ref, 79);
-    EXPECT_TRUE(PaintFilm(film, 500).empty());
-    ExpectReferenceDrawn(film, ref, 3);
-    EXPECT_TRUE(sink.shown.empty());
-    AviClose(film);
 }
 
 TEST_P(FilmKindTest, CloseIsSafeBeforeOpenAndTwice) {

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,27 +23,18 @@
 #include "support/canvases.h"
 #include "support/jpeg_bytes.h"
 #include "support/message_recorder.h"
+#include "support/noise.h"
 #include "support/process_limits.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 // Per process: the tests of this file run in parallel.
 std::string TempFilm(const std::string& name) {
-    return testing::TempDir() + "kvx_hostile_film_" + std::to_string(getpid()) + "_" + name;
+    return ProcessTempPath("hostile_film_" + name);
 }
 
 std::uint32_t Be32(const Bytes& b, std::size_t at) {
@@ -162,19 +152,14 @@ TEST(HostileFilmTest, RunOfZerosOrJunkAfterTheFilmEndsTheScanQuickly) {
         SCOPED_TRACE(std::string(c.film) + (c.junk ? " junk" : " zeros") +
                      (c.containers == FilmContainers::Any ? " any" : " avi"));
         const std::string path = TempFilm(std::string("tail_") + c.film);
-        Bytes bytes = ReadAll(FilmPath(c.film));
+        Bytes bytes = ReadBytes(FilmPath(c.film));
         const std::int64_t filmBytes = static_cast<std::int64_t>(bytes.size());
         const std::int64_t tail = c.junk ? 96 * kMiB : 512 * kMiB;
-        WriteAll(path, bytes);
+        WriteBytes(path, bytes);
         if (c.junk) {
             // Bytes that look like nothing (a simple generator), a mebibyte
             // of them again and again.
-            Bytes block(static_cast<std::size_t>(kMiB));
-            std::uint32_t x = 12345;
-            for (std::uint8_t& b : block) {
-                x = x * 1664525u + 1013904223u;
-                b = static_cast<std::uint8_t>(x >> 24);
-            }
+            const Bytes block = NoiseBytes(static_cast<std::size_t>(kMiB), 12345);
             std::ofstream out(path, std::ios::binary | std::ios::app);
             for (std::int64_t written = 0; written < tail; written += kMiB)
                 out.write(reinterpret_cast<const char*>(block.data()),
@@ -305,11 +290,11 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes bytes = ReadAll(FilmPath(c.film));
+        Bytes bytes = ReadBytes(FilmPath(c.film));
         ASSERT_FALSE(bytes.empty());
         c.edit(bytes);
         const std::string path = TempFilm(std::string(c.name) + ".mp4");
-        WriteAll(path, bytes);
+        WriteBytes(path, bytes);
         if (!ResetPeakResident())
             GTEST_SKIP() << "peak memory cannot be reset here";
         // Refused by what the tables declare, not by what the demuxer made.
@@ -339,7 +324,7 @@ TEST(HostileFilmTest, DeclaredPictureCountsAreCheckedBeforeTheIndexIsBuilt) {
 // but a film of more boxes than the declared index reads is refused, since
 // the demuxer would read on to boxes that were never counted.
 TEST(HostileFilmTest, FilmOfMoreBoxesThanAreCountedIsRefused) {
-    const Bytes film = ReadAll(FilmPath("hostile_frag.mp4"));
+    const Bytes film = ReadBytes(FilmPath("hostile_frag.mp4"));
     ASSERT_FALSE(film.empty());
     for (const auto& [boxes, fits] : {std::pair{16, true}, {kMaxDeclaredBoxes, false}}) {
         SCOPED_TRACE(boxes);
@@ -348,7 +333,7 @@ TEST(HostileFilmTest, FilmOfMoreBoxesThanAreCountedIsRefused) {
         for (int i = 0; i < boxes; ++i)
             bytes.insert(bytes.end(), free.begin(), free.end());
         const std::string path = TempFilm("boxes_" + std::to_string(boxes) + ".mp4");
-        WriteAll(path, bytes);
+        WriteBytes(path, bytes);
         EXPECT_EQ(DeclaredIndexFits(path, static_cast<std::int64_t>(kMaxFilmPackets)), fits);
         std::remove(path.c_str());
     }
@@ -443,7 +428,7 @@ TEST(HostileFilmTest, MjpegPicturesAreBoundedByScansTimesPictureArea) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.film) + " " + std::to_string(c.scans) + " scans");
-        Bytes bytes = ReadAll(FilmPath(c.film));
+        Bytes bytes = ReadBytes(FilmPath(c.film));
         // Picture 3 is the fourth JPEG of the file; its bytes are replaced in
         // place (the rest of its packet padded), so no table changes.
         std::size_t soi = 0;
@@ -468,7 +453,7 @@ TEST(HostileFilmTest, MjpegPicturesAreBoundedByScansTimesPictureArea) {
         std::copy(hostile.begin(), hostile.end(), bytes.begin() + static_cast<long>(soi));
         const std::string path =
             TempFilm(std::string("scans_") + std::to_string(c.scans) + "_" + c.film);
-        WriteAll(path, bytes);
+        WriteBytes(path, bytes);
         {
             FilmReader film;
             ASSERT_TRUE(film.Open(path, c.containers));

@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -161,8 +160,7 @@ TEST(JpegReaderTest, GreyPictureHasThreeEqualBytesPerPixel) {
 TEST(JpegReaderTest, TruncatedFileWarnsOnceAndStillGivesAPicture) {
     const std::string whole = TempPath("whole.jpg");
     WriteTestJpeg(whole, 64, 64, 3);
-    std::ifstream in(whole, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes bytes = ReadBytes(whole);
     // Cut half-way through the scan data.
     std::size_t sos = 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
@@ -171,11 +169,8 @@ TEST(JpegReaderTest, TruncatedFileWarnsOnceAndStillGivesAPicture) {
     }
     ASSERT_GT(sos, 0u);
     const std::string cut = TempPath("cut.jpg");
-    {
-        std::ofstream out(cut, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(sos + (bytes.size() - sos) / 2));
-    }
+    bytes.resize(sos + (bytes.size() - sos) / 2);
+    WriteBytes(cut, bytes);
     for (bool dib : {false, true}) {
         RecordingSink sink;
         Decoded d = Read(cut, sink, dib);
@@ -193,10 +188,7 @@ TEST(JpegReaderTest, TruncatedFileWarnsOnceAndStillGivesAPicture) {
 
 TEST(JpegReaderTest, FileThatIsNoJpegGivesNothingAndSaysNothing) {
     const std::string path = TempPath("false.jpg");
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "BM this is not a JPEG picture at all";
-    }
+    WriteRawFile(path, "BM this is not a JPEG picture at all");
     for (bool dib : {false, true}) {
         RecordingSink sink;
         Decoded d = Read(path, sink, dib);
@@ -213,9 +205,7 @@ TEST(JpegReaderTest, FatalErrorAfterTheHeaderGivesNothing) {
     // of the program's own.
     const std::string path = TempPath("corrupt.jpg");
     WriteTestJpeg(path, 32, 32, 3, true);
-    std::ifstream in(path, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    Bytes bytes = ReadBytes(path);
     // Damage a later SOS marker's component count (progressive scans).
     std::size_t sos = 0;
     int found = 0;
@@ -227,11 +217,7 @@ TEST(JpegReaderTest, FatalErrorAfterTheHeaderGivesNothing) {
     }
     ASSERT_GT(sos, 0u);
     bytes[sos + 4] = 9;  // Ns: more components than the frame has
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
+    WriteBytes(path, bytes);
     RecordingSink sink;
     Decoded d = Read(path, sink, false);
     EXPECT_TRUE(d.null);
@@ -280,11 +266,6 @@ TEST(JpegReaderTest, RowCopies) {
     CopyRgbRow(rgb, 0, block.data(), 0);
     CopyGrayRowAsRgb(grey, -1, block.data(), 0);
     EXPECT_EQ(block, (Bytes{7, 7, 7, 9, 9, 9, 1, 2, 3, 4, 5, 6}));
-}
-
-Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The work of a file as its markers tell it: every scan counts the blocks

@@ -9,12 +9,8 @@
 #                       12), whose cache window is more than the least one
 # Usage: make_budget_films.sh OUTPUT_DIR
 set -eu
-out=$1
-mkdir -p "$out"
-cd "$out"
-[ -f budget-3.stamp ] && exit 0
-
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+. "$(dirname "$0")/../support/make_films.sh"
+films_in "$1" budget-3.stamp
 ff -f lavfi -i color=c=blue:size=8192x8192:rate=25 -f lavfi -i color=c=white:size=512x512:rate=25 \
    -filter_complex "[0][1]overlay=x=n*512:y=0" -frames:v 8 \
    -c:v libx264 -preset ultrafast -g 4 -pix_fmt yuv420p big_h264_8192.avi

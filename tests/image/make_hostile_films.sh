@@ -15,13 +15,8 @@
 #                               million sound samples, indexed by chunks)
 # Usage: make_hostile_films.sh OUTPUT_DIR
 set -eu
-out=$1
-mkdir -p "$out"
-cd "$out"
-[ -f hostile-4.stamp ] && exit 0
-
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
-ref() { ff -i "$1" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 "${1%.*}.bgr"; }
+. "$(dirname "$0")/../support/make_films.sh"
+films_in "$1" hostile-4.stamp
 src="-f lavfi -i testsrc=size=160x120:rate=25"
 
 for c in mkv avi mp4; do

@@ -3,12 +3,8 @@
 # each (every picture, top-down BGR rows) to compare the film module with.
 # Usage: make_test_films.sh OUTPUT_DIR
 set -eu
-out=$1
-mkdir -p "$out"
-cd "$out"
-[ -f done-15.stamp ] && exit 0
-
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+. "$(dirname "$0")/../support/make_films.sh"
+films_in "$1" done-15.stamp
 # testsrc paints the picture number into every picture.
 src="-f lavfi -i testsrc=size=160x120:rate=25"
 
@@ -70,7 +66,6 @@ done
 
 # Films as phones and cameras make them, each with FFmpeg's own decode (the
 # ffmpeg tool turns pictures upright by their display matrix by itself).
-ref() { ff -i "$1" -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 "${1%.*}.bgr"; }
 x265="-x265-params log-level=error:keyint=12:min-keyint=12:bframes=3:b-adapt=0"
 # H.264 with three B-frames and a sound stream before the pictures.
 ff -f lavfi -i sine=frequency=440:sample_rate=8000 $src -map 0:a -map 1:v -frames:v 80 -t 3.2 \

@@ -2,7 +2,8 @@
 // as any container: numbering and turn by container, the mean rate of a
 // variable one, paths that are not films in regular files, FFmpeg's
 // messages. What holds for every kind of film is in film_kinds_test; every
-// frame of every test film in film_frames_test.
+// frame of every test film in film_frames_test; which films are numbered
+// from their container's index in film_container_index_test.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -28,7 +29,6 @@ extern "C" {
 #include "image/film_packet_scan.h"
 #include "image/film_reader.h"
 #include "image/film_reference.h"
-#include "support/film_opening.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
@@ -134,34 +134,6 @@ TEST(PhoneFilmReaderTest, OnlyFilmsInRegularFilesAreRead) {
     EXPECT_TRUE(sink.shown.empty());
     AviClose(film);
     std::filesystem::remove_all(dir);
-}
-
-// MP4 and MOV films are numbered from the container's index, with B-frames,
-// open groups of pictures and edit lists as without; fragments, tables that
-// disagree with each other and other containers are scanned (the
-// frame-exact test holds for both).
-TEST(PhoneFilmReaderTest, NumberingComesFromTheIndexOnlyWhereItCanBeTrusted) {
-    for (auto [file, fromIndex] : {std::pair{"phone_h264_nobf.mp4", true},
-                                   {"phone_edit_nobf.mp4", true},
-                                   {"phone_mjpeg.mov", true},
-                                   {"phone_h264_bf.mp4", true},
-                                   {"phone_hevc.mov", true},
-                                   {"phone_edit.mp4", true},
-                                   {"phone_frag.mp4", false},
-                                   {"phone_ctts_long.mp4", false},
-                                   {"phone_dts_mp4.mp4", false},
-                                   {"phone_mpeg4.m4v", true},
-                                   {"phone_vp9.mkv", false}}) {
-        SCOPED_TRACE(file);
-        FilmReader reader;
-        ASSERT_TRUE(OpenFirstStreamNumbered(reader, FilmPath(file), fromIndex));
-        if (fromIndex) {
-            EXPECT_GT(reader.PictureCount(), 0);  // known at once
-        }
-        // The last frame numbered so far; a scan may not have numbered any
-        // yet, and then the first frame waits for it.
-        ASSERT_NE(reader.Frame(std::max(reader.KnownPictureCount(), 1) - 1), nullptr);
-    }
 }
 
 // A scan stopped under way (the film closed) ends at once and keeps only

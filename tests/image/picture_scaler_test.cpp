@@ -3,12 +3,15 @@
 #include "image/jpeg_reader.h"
 #include "support/jpeg_writer.h"
 #include "support/message_recorder.h"
+#include "support/noise.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -36,13 +39,23 @@ TEST(BandWorkers, EveryBandOfEveryJobRunsOnceOnAtMostTheHelpersAndTheCaller) {
     EXPECT_TRUE(threads.count(std::this_thread::get_id()));
 }
 
-std::vector<std::uint8_t> Noise(std::size_t n, std::uint32_t seed) {
-    std::vector<std::uint8_t> v(n);
-    for (std::uint8_t& b : v) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(seed >> 24);
+TEST(BandWorkers, EachLaneIsOneThreadAndTheCallersIsLaneZero) {
+    BandWorkers workers(3);
+    std::mutex mutex;
+    std::map<int, std::set<std::thread::id>> lanes;
+    for (int job = 0; job < 100; ++job) {
+        workers.Run(17, std::function<void(int, int)>([&](int, int lane) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        lanes[lane].insert(std::this_thread::get_id());
+                    }));
     }
-    return v;
+    ASSERT_FALSE(lanes.empty());
+    EXPECT_GE(lanes.begin()->first, 0);
+    EXPECT_LE(lanes.rbegin()->first, workers.Helpers());
+    for (const auto& [lane, threads] : lanes)
+        EXPECT_EQ(threads.size(), 1u) << "lane " << lane;
+    ASSERT_TRUE(lanes.count(0));
+    EXPECT_TRUE(lanes[0].count(std::this_thread::get_id()));
 }
 
 TEST(PictureScaler, AScalerKeptAcrossPicturesAndPlacementsScalesAsAFreshOne) {
@@ -68,7 +81,7 @@ TEST(PictureScaler, AScalerKeptAcrossPicturesAndPlacementsScalesAsAFreshOne) {
     for (const Step& s : steps) {
         const int stride = (s.w * 3 + 3) & ~3;
         const std::vector<std::uint8_t> rows =
-            Noise(static_cast<std::size_t>(stride) * static_cast<std::size_t>(s.h), seed++);
+            NoiseBytes(static_cast<std::size_t>(stride) * static_cast<std::size_t>(s.h), seed++);
         const PictureRows picture{rows.data(), s.w, s.h, stride, seed};
         ScaledPart got;
         ScaledPart want;
@@ -80,6 +93,71 @@ TEST(PictureScaler, AScalerKeptAcrossPicturesAndPlacementsScalesAsAFreshOne) {
         EXPECT_EQ(got.stride, want.stride);
         EXPECT_TRUE(got.rows == want.rows) << s.w << "x" << s.h << " at " << s.at.scale;
     }
+}
+
+TEST(PictureScaler, APictureScaledBandByBandIsThePictureScaledWhole) {
+    // Bands made in any order, on several threads or one, cut finer or
+    // coarser than the client rows' spans, at scales below and above 1 and
+    // on parts of the picture: the rows scaled as the bands come are those
+    // of the whole picture scaled at once.
+    struct Case {
+        int w, h;
+        PicturePlacement at;
+        int bandRows;
+    };
+    const Rect client{0, 0, 640, 400};
+    const Case cases[] = {
+        {1920, 1080, {0.5333, 0, 12, client}, 64},
+        {1920, 1080, {0.5333, 0, 12, client}, 16},
+        {1280, 720, {0.375, 10.5, 3.25, client}, 1000},  // one band
+        {1000, 701, {0.0625, 1, 1, client}, 16},         // spans over several bands
+        {1000, 701, {0.01, 3, 2, client}, 48},           // a mean of many pixels
+        {1000, 701, {1.5, -30.25, -2, client}, 64},      // nearest neighbour
+        {333, 250, {0.7, -40.5, -60.25, client}, 32},    // part of the picture
+        {333, 250, {0.5, 0, 390, client}, 32},           // a few rows at the bottom
+    };
+    BandWorkers workers(3);
+    PictureScaler kept(1);
+    std::uint32_t seed = 11;
+    for (const Case& c : cases) {
+        const int stride = (c.w * 3 + 3) & ~3;
+        const std::vector<std::uint8_t> rows =
+            NoiseBytes(static_cast<std::size_t>(stride) * static_cast<std::size_t>(c.h), seed++);
+        const PictureRows picture{rows.data(), c.w, c.h, stride, seed};
+        ScaledPart want;
+        PictureScaler().Scale(picture, c.at, want);
+        ASSERT_GT(want.at.Width(), 0);
+        std::vector<int> tops;
+        for (int top = 0; top < c.h; top += c.bandRows)
+            tops.push_back(top);
+        tops.push_back(c.h);
+        const int bands = static_cast<int>(tops.size()) - 1;
+        for (const bool threads : {true, false}) {
+            ScaledPart got;
+            ASSERT_TRUE(kept.BeginBands(picture, c.at, got, tops, workers.Helpers() + 1));
+            if (threads) {
+                workers.Run(bands, std::function<void(int, int)>([&](int band, int lane) {
+                                kept.BandMade(picture, got, band, lane);
+                            }));
+            } else {
+                // Last band first, then every other one.
+                for (int b = bands - 1; b >= 0; b -= 2)
+                    kept.BandMade(picture, got, b, 0);
+                for (int b = bands - 2; b >= 0; b -= 2)
+                    kept.BandMade(picture, got, b, 0);
+            }
+            EXPECT_EQ(got.at, want.at) << c.w << "x" << c.h << " at " << c.at.scale;
+            EXPECT_EQ(got.stride, want.stride);
+            EXPECT_TRUE(got.rows == want.rows)
+                << c.w << "x" << c.h << " at " << c.at.scale << " in bands of " << c.bandRows
+                << (threads ? " on threads" : " on one");
+        }
+    }
+    // A cut that is not of the picture is refused.
+    const std::vector<std::uint8_t> rows = NoiseBytes(300 * 100, 3);
+    ScaledPart part;
+    EXPECT_FALSE(kept.BeginBands(PictureRows{rows.data(), 100, 100, 300, 1},
+                                 PicturePlacement{0.5, 0, 0, client}, part, {0, 50, 99}, 1));
 }
 
 }  // namespace
@@ -97,7 +175,7 @@ TEST(ScalingWhileMade, AJpegScaledWhileDecodedIsTheDecodedPictureScaled) {
     for (int components : {3, 1, 3}) {
         const int w = 601, h = 333;
         std::vector<std::uint8_t> samples =
-            Noise(static_cast<std::size_t>(w) * h * components, 40u + components);
+            NoiseBytes(static_cast<std::size_t>(w) * h * components, 40u + components);
         JpegSettings settings;
         settings.components = components;
         const std::string path = folder / ("picture" + std::to_string(index++) + ".jpg");

@@ -14,6 +14,7 @@
 #include "support/bmp_writer.h"
 #include "support/jpeg_writer.h"
 #include "support/message_recorder.h"
+#include "support/noise.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -23,10 +24,9 @@ constexpr int kH = 64;
 
 std::vector<std::uint8_t> Samples(std::uint32_t seed, int w = kW, int h = kH) {
     std::vector<std::uint8_t> s(static_cast<std::size_t>(w) * h * 3);
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s[i] = static_cast<std::uint8_t>((i / 5 % 200) ^ (seed >> 27));
-    }
+    Noise noise(seed);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<std::uint8_t>((i / 5 % 200) ^ (noise.Next() >> 3));
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -110,6 +111,51 @@ TEST(SessionState, ATextCutShortOrDamagedRestoresNothing) {
     EXPECT_EQ(fresh.m_printHeader, "Salto\n\"largo\"");
     EXPECT_EQ(fresh.m_refLengthX, 1.0 / 3.0);
     EXPECT_TRUE(fresh.IsModified());  // the work was not saved before
+}
+
+// A text made with the memo of earlier texts is the text made afresh, field
+// by field, whatever changed since: numbers, a double's sign, texts, the log
+// and the picture's fields.
+TEST(SessionState, ATextMadeWithTheMemoOfEarlierOnesIsTheFreshText) {
+    TestPlatform platform;
+    CVorView view(platform);
+    SessionTextMemo memo;
+    struct Change {
+        const char* what;
+        std::function<void(CVorView&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [](CVorView&) {}},
+        {"a landmark", [](CVorView& v) { v.m_figures[4][7] = Point{321, 123}; }},
+        {"a trajectory point", [](CVorView& v) { v.m_trajectories[24][299] = Point{-5, 6}; }},
+        {"a length to zero", [](CVorView& v) { v.m_refLengthX = 0.0; }},
+        {"the same length negative zero", [](CVorView& v) { v.m_refLengthX = -0.0; }},
+        {"the header text", [](CVorView& v) { v.m_printHeader = "Salto de altura"; }},
+        {"the header text as long, other letters",
+         [](CVorView& v) { v.m_printHeader = "Salto de longit"; }},
+        {"a log entry", [](CVorView& v) { v.AppendLogEntry("D  1.25 m."); }},
+        {"the log entry rewritten", [](CVorView& v) { v.m_logEntries[0] = "D  1.26 m."; }},
+        {"the picture's path and frame",
+         [](CVorView& v) {
+             v.m_imageOpenPath = "/datos/paso002.jpg";
+             v.m_videoFrame = 7;
+         }},
+        {"the view moved", [](CVorView& v) { v.m_viewTransform.x = 12.5; }},
+        {"a trajectory point's film picture",
+         [](CVorView& v) { v.m_trajectoryStamps[42] = CVorView::FilmStamp{3, 0.12}; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply(view);
+        const std::string kept = FormatSessionState(view, &memo);
+        EXPECT_EQ(kept, FormatSessionState(view));
+    }
+    // The memo's last text restores the last change.
+    TestPlatform other;
+    CVorView restored(other);
+    ASSERT_TRUE(RestoreSessionState(restored, FormatSessionState(view, &memo)));
+    EXPECT_EQ(restored.m_logEntries[0], "D  1.26 m.");
+    EXPECT_EQ(restored.m_figures[4][7], (Point{321, 123}));
 }
 
 }  // namespace

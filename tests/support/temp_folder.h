@@ -2,6 +2,7 @@
 // reads and writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,8 @@ std::string ProcessTempPath(const std::string& name);
 bool FileExists(const std::string& path);
 std::string ReadFile(const std::string& path);
 void WriteRawFile(const std::string& path, const std::string& text);
+// The same for bytes.
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // Names in a folder, "." and ".." left out, sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);

@@ -12,13 +12,6 @@
 
 namespace {
 
-std::vector<TrackPoint> Points(const std::array<ScenePoint, 21>& p) {
-    std::vector<TrackPoint> out;
-    for (const ScenePoint& q : p)
-        out.push_back(TrackPoint{q.x, q.y});
-    return out;
-}
-
 FigureFollowInput Input(const GreyPicture& last, const GreyPicture& now,
                         const std::vector<TrackPoint>& lastPoints) {
     FigureFollowInput in;
@@ -45,10 +38,10 @@ TEST(FigureTracker, FollowsTheJumpOnItsMarkers) {
         const FlightScene scene(k.width, k.height, k.scale);
         const GreyPicture before = scene.RenderGrey(2), last = scene.RenderGrey(3);
         const GreyPicture now = scene.RenderGrey(4);
-        FigureFollowInput in = Input(last, now, Points(scene.Landmarks(3)));
+        FigureFollowInput in = Input(last, now, AsTrackPoints(scene.Landmarks(3)));
         if (k.withBefore) {
             in.before = &before;
-            in.beforePoints = Points(scene.Landmarks(2));
+            in.beforePoints = AsTrackPoints(scene.Landmarks(2));
         }
         const std::vector<TrackedPoint> got = FigureTracker().Propose(in);
         ASSERT_EQ(got.size(), 21u);
@@ -67,7 +60,7 @@ TEST(FigureTracker, ACoveredMarkerIsDoubtful) {
         SCOPED_TRACE(hidden);
         const GreyPicture now = scene.RenderGrey(1, hidden);
         const std::vector<TrackedPoint> got =
-            FigureTracker().Propose(Input(last, now, Points(scene.Landmarks(0))));
+            FigureTracker().Propose(Input(last, now, AsTrackPoints(scene.Landmarks(0))));
         ASSERT_EQ(got.size(), 21u);
         EXPECT_TRUE(got[hidden].doubtful);
     }
@@ -79,7 +72,7 @@ TEST(FigureTracker, PicturesThatDoNotFitLeaveEveryLandmarkDoubtfulAtItsStart) {
     const FlightScene other(320, 360);
     const GreyPicture narrower = other.RenderGrey(1);
     const GreyPicture empty;
-    const std::vector<TrackPoint> starts = Points(scene.Landmarks(0));
+    const std::vector<TrackPoint> starts = AsTrackPoints(scene.Landmarks(0));
     struct Case {
         const char* what;
         const GreyPicture* last;

@@ -12,11 +12,20 @@
 
 #include "support/bmp_writer.h"
 #include "tracking/grey_picture.h"
+#include "tracking/point_tracker.h"
 
 struct ScenePoint {
     double x = 0.0;
     double y = 0.0;
 };
+
+// Landmarks as the trackers take them.
+inline std::vector<TrackPoint> AsTrackPoints(const std::array<ScenePoint, 21>& landmarks) {
+    std::vector<TrackPoint> points;
+    for (const ScenePoint& p : landmarks)
+        points.push_back(TrackPoint{p.x, p.y});
+    return points;
+}
 
 class FlightScene {
 public:

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "support/noise.h"
 #include "tracking/grey_picture.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST(GreyPicture, EveryWidthAndRowPaddingMatchesOpenCvRowByRow) {
     const Case cases[] = {{1, 3, 0},   {2, 5, 1},      {31, 4, 3},      {33, 7, 0},
                           {34, 6, 2},  {35, 9, 1},     {63, 5, 13},     {66, 3, 0},
                           {97, 11, 5}, {1001, 263, 3}, {1920, 1080, 0}, {4099, 67, 1}};
-    std::mt19937 random(21);
+    Noise noise(21);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " + " << c.padding);
         const int stride = c.width * 3 + c.padding;
@@ -78,8 +78,7 @@ TEST(GreyPicture, EveryWidthAndRowPaddingMatchesOpenCvRowByRow) {
         // read past it is caught under the address sanitizer.
         std::vector<std::uint8_t> bits(static_cast<std::size_t>(c.height - 1) * stride +
                                        static_cast<std::size_t>(c.width) * 3);
-        for (std::uint8_t& b : bits)
-            b = static_cast<std::uint8_t>(random());
+        noise.Fill(bits.data(), bits.size());
         const GreyPicture got = GreyFromBottomUpBgr(bits.data(), c.width, c.height, stride);
         ASSERT_EQ(got.width, c.width);
         ASSERT_EQ(got.height, c.height);

@@ -9,13 +9,6 @@
 
 namespace {
 
-std::vector<TrackPoint> Starts(const std::array<ScenePoint, 21>& p) {
-    std::vector<TrackPoint> out;
-    for (const ScenePoint& q : p)
-        out.push_back(TrackPoint{q.x, q.y});
-    return out;
-}
-
 TEST(PointTracker, FollowsEveryMarkerOfTheJump) {
     struct Case {
         int width, height;
@@ -34,7 +27,7 @@ TEST(PointTracker, FollowsEveryMarkerOfTheJump) {
         const auto truthFrom = scene.Landmarks(k.from);
         const auto truthTo = scene.Landmarks(k.to);
         const std::vector<TrackedPoint> got =
-            TrackPoints(scene.RenderGrey(k.from), scene.RenderGrey(k.to), Starts(truthFrom));
+            TrackPoints(scene.RenderGrey(k.from), scene.RenderGrey(k.to), AsTrackPoints(truthFrom));
         ASSERT_EQ(got.size(), 21u);
         for (int i = 0; i < 21; ++i) {
             EXPECT_NEAR(got[i].x, truthTo[i].x, 0.5) << "landmark " << i;
@@ -49,7 +42,7 @@ TEST(PointTracker, AMarkerHiddenBehindBackgroundIsDoubtful) {
     for (int hidden : {0, 3, 7, 12, 17, 20}) {
         SCOPED_TRACE(hidden);
         const std::vector<TrackedPoint> got = TrackPoints(
-            scene.RenderGrey(0), scene.RenderGrey(1, hidden), Starts(scene.Landmarks(0)));
+            scene.RenderGrey(0), scene.RenderGrey(1, hidden), AsTrackPoints(scene.Landmarks(0)));
         ASSERT_EQ(got.size(), 21u);
         EXPECT_TRUE(got[hidden].doubtful);
     }

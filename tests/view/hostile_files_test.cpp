@@ -59,12 +59,6 @@ Bytes BmpHeader(std::uint32_t w, std::uint32_t h) {
     return b;
 }
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 // A whole BMP of w x h whose pixel rows are a hole in a sparse file: the
 // size is right, the disk holds almost nothing.
 void WriteSparseBmp(const std::string& path, std::uint32_t w, std::uint32_t h) {

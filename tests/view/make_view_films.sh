@@ -4,12 +4,8 @@
 # portrait, 60 pictures a second).
 # Usage: make_view_films.sh OUTPUT_DIR
 set -eu
-out=$1
-mkdir -p "$out"
-cd "$out"
-[ -f done-2.stamp ] && exit 0
-
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
+. "$(dirname "$0")/../support/make_films.sh"
+films_in "$1" done-2.stamp
 x264="-c:v libx264 -preset ultrafast -pix_fmt yuv420p"
 
 # shellcheck disable=SC2086

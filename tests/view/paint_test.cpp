@@ -274,16 +274,20 @@ TEST_F(PaintTest, StillPictureOnlyAfterARedrawRequestCentredOrFitted) {
     }
 }
 
+// The name as the user has it: a phone's "IMG_0001.MOV" is not shown as
+// "img_0001.mov" (the lower-cased path only decides the type).
 TEST_F(PaintTest, SourceNameInPane5) {
     view->m_imagePath = "c:\\fotos\\salto_largo.avi";
+    view->m_imageOpenPath = "c:\\Fotos\\Salto_Largo.AVI";
     view->m_sourceKind = SourceKind::Film;
     view->m_videoFrame = 7;
     Paint();
-    EXPECT_EQ(platform.panes[5], "...salto_largo.avi :   7");
+    EXPECT_EQ(platform.panes[5], "...Salto_Largo.AVI :   7");
     view->m_imagePath = "ab.bmp";
+    view->m_imageOpenPath = "aB.BMP";
     view->m_sourceKind = SourceKind::Bmp;
     PaintWhole();
-    EXPECT_EQ(platform.panes[5], "...ab.bmp");
+    EXPECT_EQ(platform.panes[5], "...aB.BMP");
 }
 
 TEST_F(PaintTest, LandmarkLabelIsShownInUtf8) {

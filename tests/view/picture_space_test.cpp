@@ -11,6 +11,7 @@
 
 #include "support/canvases.h"
 #include "support/jpeg_writer.h"
+#include "support/noise.h"
 #include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "tracking/flight_scene.h"
@@ -250,17 +251,15 @@ TEST_F(PictureSpaceTest, AFittedJpegSequenceShowsEachPictureScaledExactlyAsItWas
     };
     const Member members[] = {{800, 500, 3}, {800, 500, 3}, {800, 500, 1},
                               {800, 500, 3}, {900, 700, 3}, {900, 700, 3}};
-    std::uint32_t seed = 99;
+    Noise noise(99);
     int index = 1;
     for (const Member& m : members) {
         char name[32];
         std::snprintf(name, sizeof name, "paso%03d.jpg", index++);
         const std::string path = folder / name;
         std::vector<std::uint8_t> samples(static_cast<std::size_t>(m.w) * m.h * m.components);
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            seed = seed * 1103515245u + 12345u;
-            samples[i] = static_cast<std::uint8_t>((i / 7 % 251) ^ (seed >> 28));
-        }
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::uint8_t>((i / 7 % 251) ^ (noise.Next() >> 4));
         JpegSettings settings;
         settings.components = m.components;
         ASSERT_TRUE(WriteJpeg(path, m.w, m.h, samples, settings));

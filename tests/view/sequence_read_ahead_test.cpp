@@ -14,6 +14,7 @@
 #include "support/canvases.h"
 #include "support/jpeg_writer.h"
 #include "support/message_recorder.h"
+#include "support/noise.h"
 #include "support/temp_folder.h"
 #include "support/view_fixture.h"
 #include "view/commands.h"
@@ -25,10 +26,9 @@ constexpr int kH = 80;
 
 std::vector<std::uint8_t> Samples(std::uint32_t seed, int w, int h) {
     std::vector<std::uint8_t> s(static_cast<std::size_t>(w) * h * 3);
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s[i] = static_cast<std::uint8_t>((i / 3 % 230) ^ (seed >> 27));
-    }
+    Noise noise(seed);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<std::uint8_t>((i / 3 % 230) ^ (noise.Next() >> 3));
     return s;
 }
 

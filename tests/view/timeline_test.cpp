@@ -4,12 +4,11 @@
 // films opened with "Abrir Grafico" keep frames 0 to 500.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "support/view_fixture.h"
 
 namespace {
@@ -24,9 +23,8 @@ constexpr int kLongHeight = 54;
 
 // The shown film picture is FFmpeg's decode of picture n (top-down BGR).
 ::testing::AssertionResult ShowsDecodedPicture(CVorView& view, int n) {
-    std::ifstream in(ViewFilm("long60_" + std::to_string(n) + ".bgr"), std::ios::binary);
-    const std::vector<char> want((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> want =
+        ReadBytes(ViewFilm("long60_" + std::to_string(n) + ".bgr"));
     const DrawnFilmPicture* p = view.m_film.LastDrawn();
     if (p == nullptr || p->frame != n)
         return ::testing::AssertionFailure() << "frame " << n << " not drawn";

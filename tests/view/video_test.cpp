@@ -6,6 +6,7 @@
 #include "base/c_locale.h"
 #include "support/view_fixture.h"
 #include "view/open_messages.h"
+#include "view/session_state.h"
 
 namespace {
 
@@ -178,6 +179,91 @@ TEST_F(VideoTest, FiguresOfAVariableRateFilmAreTimedByTheFilmsStamps) {
     EXPECT_EQ(k.timeBase, TimeBase::FlightTimes);
     EXPECT_EQ(k.figures[2].time, 2.0);
     EXPECT_EQ(k.figures[2].frame, 3);  // the frame stays what it was
+}
+
+// A session taken back after a crash times its figures and trajectory points
+// as before: by the film's frames they were stored on, or by the times typed
+// in "Tray Cubic" once they were confirmed.
+TEST_F(VideoTest, ARecoveredSessionKeepsTheTimesOfItsFiguresAndPoints) {
+    const char* variableRate =
+        "El video tiene una frecuencia de fotogramas variable (media de 22.73 fotogramas por "
+        "segundo).\nLas velocidades y el ajuste usan los fotogramas por segundo de \"N Frames\".";
+    platform.ExpectMessage(variableRate);
+    view->OpenPath(Data("salto_vfr.mp4"));
+    Paint();
+    for (int frame : {0, 3}) {
+        view->GoToFrame(frame);
+        view->OnCommand(cmd::kDigitize21);
+        Paint();
+        for (int i = 0; i < 21; ++i)
+            ClickAndPaint(300 + 3 * i + frame, 200 + 2 * i);
+    }
+    view->OnCommand(cmd::kMarkTrajectory);
+    Paint();
+    for (int frame : {0, 2, 3, 5}) {
+        view->GoToFrame(frame);
+        Paint();
+        ClickAndPaint(300 + 10 * frame, 100);
+    }
+    const auto restoredTimes = [&](TimeBase base) {
+        const Kinematics before = view->ComputeKinematicsNow();
+        ASSERT_EQ(before.timeBase, base);
+        TestPlatform other;
+        other.ExpectMessage(variableRate);
+        CVorView restored(other);
+        ASSERT_TRUE(RestoreSessionState(restored, FormatSessionState(*view)));
+        const Kinematics after = restored.ComputeKinematicsNow();
+        EXPECT_EQ(after.timeBase, before.timeBase);
+        ASSERT_EQ(after.figures.size(), 2u);
+        for (std::size_t f = 0; f < 2; ++f) {
+            EXPECT_EQ(after.figures[f].time, before.figures[f].time) << f;
+            EXPECT_EQ(after.figures[f].frame, before.figures[f].frame) << f;
+        }
+        ASSERT_EQ(after.trajectoryPoints.size(), 4u);
+        for (std::size_t s = 0; s < 4; ++s) {
+            EXPECT_EQ(after.trajectoryPoints[s].time, before.trajectoryPoints[s].time) << s;
+            EXPECT_EQ(after.trajectoryPoints[s].frame, before.trajectoryPoints[s].frame) << s;
+        }
+        other.CheckScriptUsed();
+    };
+    restoredTimes(TimeBase::FilmStamps);
+    platform.QueueAnswer<CFlightTimesDlg>([](CFlightTimesDlg& d) {
+        d.m_timeText[0] = "0";
+        d.m_timeText[1] = "0.5";
+    });
+    platform.ExpectMessage("No existe soluci\xC3\xB3n Unica");  // capture hid the figures
+    view->OnCommand(cmd::kTrayCubic);
+    restoredTimes(TimeBase::FlightTimes);
+}
+
+// A trajectory marked on a film is timed like its figures, by the frames it
+// was marked on (a 60-a-second phone film is not 25 a second), and its
+// speeds follow those times.
+TEST_F(VideoTest, TrajectoryPointsOfAFilmAreTimedByTheFilmsStamps) {
+    platform.ExpectMessage(
+        "El video tiene una frecuencia de fotogramas variable (media de 22.73 fotogramas por "
+        "segundo).\nLas velocidades y el ajuste usan los fotogramas por segundo de \"N Frames\".");
+    view->OpenPath(Data("salto_vfr.mp4"));
+    Paint();
+    view->OnCommand(cmd::kMarkTrajectory);
+    Paint();
+    const int frames[] = {0, 2, 3, 5};
+    for (int frame : frames) {
+        view->GoToFrame(frame);
+        Paint();
+        ClickAndPaint(300 + 10 * frame, 200);
+    }
+    const Kinematics k = view->ComputeKinematicsNow();
+    ASSERT_EQ(k.trajectoryPoints.size(), 4u);
+    const double seconds[] = {0.0, 0.08, 0.14, 0.22};
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(k.trajectoryPoints[s].frame, frames[s]);
+        EXPECT_NEAR(k.trajectoryPoints[s].time, seconds[s], 2e-5);
+    }
+    const TrajectoryPointKinematics& before = k.trajectoryPoints[1];
+    const TrajectoryPointKinematics& after = k.trajectoryPoints[3];
+    EXPECT_NEAR(k.trajectoryPoints[2].speed,
+                std::abs(after.position.x - before.position.x) / (after.time - before.time), 1e-9);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "headless/recording_canvas.h"
+#include "support/noise.h"
 #include "view/scaled_picture.h"
 #include "view/view_transform.h"
 
@@ -235,12 +236,8 @@ TEST(ScaledPicture, BelowOneMatchesAPlainMeanOfEveryCoveredPixel) {
     };
     for (const Case& c : cases) {
         const int stride = (c.w * 3 + 7) & ~3;
-        std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * c.h);
-        std::uint32_t seed = 12345;
-        for (std::uint8_t& v : rows) {
-            seed = seed * 1103515245u + 12345u;
-            v = static_cast<std::uint8_t>(seed >> 24);
-        }
+        const std::vector<std::uint8_t> rows =
+            NoiseBytes(static_cast<std::size_t>(stride) * c.h, 12345);
         const PictureRows picture{rows.data(), c.w, c.h, stride, 1};
         ScaledPicture::Part part;
         ScaledPicture::Build(picture, c.t, c.client, part);
