@@ -485,61 +485,79 @@ void PictureScaler::ScaleRows(const PictureRows& picture, ScaledPart& part, int 
     }
     // Small means: the covered rows summed by columns, then each client
     // pixel's three sums at once in one 64-bit word (no 16-bit lane can
-    // carry into the next), then the divisions.
-    const int width = w;  // held in a register across the stores below
+    // carry into the next), then the divisions. A client row is made a run
+    // of client columns at a time, so that its sums stay in the first-level
+    // cache from one pass to the next.
     Plan::Scratch& scratch = plan.scratch[static_cast<std::size_t>(index)];
     std::uint16_t* column = scratch.column.data();
     std::uint16_t* sums = scratch.sums.data();
     const std::size_t counters = plan.columnCounters;
-    const std::size_t outBytes = static_cast<std::size_t>(w) * 3;
     const std::int32_t* cutFrom = plan.cutFrom.data();
     const std::int32_t* cutCount = plan.cutCount.data();
+    const std::int32_t* boxAt = plan.boxAt.data();
     const std::ptrdiff_t skip = static_cast<std::ptrdiff_t>(plan.firstColumn) * 3;
+    constexpr int kRun = 512;
     for (int y = first; y < last; ++y) {
         const Span sy = plan.rows[static_cast<std::size_t>(y)];
-        auto src = [&](int row) { return SourceRow(picture, row) + skip; };
-        int row = sy.first;
         const int count = sy.last - sy.first;
-        switch (count) {
-            case 1:
-                SumOf1(src(row), column, counters);
-                row += 1;
-                break;
-            case 2:
-                SumOf2(src(row), src(row + 1), column, counters);
-                row += 2;
-                break;
-            default:
-                SumOf3(src(row), src(row + 1), src(row + 2), column, counters);
-                row += 3;
-                break;
-        }
-        for (; row + 1 < sy.last; row += 2)
-            AddOf2(src(row), src(row + 1), column, counters);
-        if (row < sy.last)
-            AddOf1(src(row), column, counters);
-        if (plan.boxes > 0) {
-            // Box k + 1 from pixel i: box k from i plus pixel i + k.
-            for (int k = 1; k < plan.boxes; ++k)
-                AddShifted(column + (k - 1) * plan.boxStride, column + 3 * k,
-                           column + k * plan.boxStride, counters);
-            const std::int32_t* boxAt = plan.boxAt.data();
-            for (int x = 0; x < width; ++x)
-                Store64(sums + 3 * x, Load64(column + boxAt[x]));
-        } else {
-            for (int x = 0; x < width; ++x) {
-                const std::uint16_t* p = column + cutFrom[x];
-                std::uint64_t sum = Load64(p);
-                for (int k = 1; k < cutCount[x]; ++k)
-                    sum += Load64(p + 3 * k);
-                Store64(sums + 3 * x, sum);
-            }
-        }
         const Plan::Divisors& d = plan.DivisorsFor(count);
-        if (!d.multiplier.empty())
-            Divide16(sums, d.half.data(), d.multiplier.data(), outRow(y), outBytes);
-        else
-            Divide(sums, d.half.data(), d.reciprocal.data(), outRow(y), outBytes);
+        std::uint8_t* const out = outRow(y);
+        for (int x0 = 0; x0 < w; x0 += kRun) {
+            const int x1 = std::min(w, x0 + kRun);
+            // The counters the run's spans read: [from, to) of the sums of
+            // one pixel, [from, boxTo) of the box sums.
+            const std::size_t from = static_cast<std::size_t>(cutFrom[x0]);
+            const std::size_t boxTo = static_cast<std::size_t>(cutFrom[x1 - 1]) + 3;
+            const std::size_t to = std::min(
+                counters, plan.boxes > 0 ? boxTo + 3 * static_cast<std::size_t>(plan.boxes - 1)
+                                         : static_cast<std::size_t>(cutFrom[x1 - 1]) +
+                                               3 * static_cast<std::size_t>(cutCount[x1 - 1]));
+            const std::size_t n = to - from;
+            auto src = [&](int row) { return SourceRow(picture, row) + skip + from; };
+            std::uint16_t* const sum1 = column + from;
+            int row = sy.first;
+            switch (count) {
+                case 1:
+                    SumOf1(src(row), sum1, n);
+                    row += 1;
+                    break;
+                case 2:
+                    SumOf2(src(row), src(row + 1), sum1, n);
+                    row += 2;
+                    break;
+                default:
+                    SumOf3(src(row), src(row + 1), src(row + 2), sum1, n);
+                    row += 3;
+                    break;
+            }
+            for (; row + 1 < sy.last; row += 2)
+                AddOf2(src(row), src(row + 1), sum1, n);
+            if (row < sy.last)
+                AddOf1(src(row), sum1, n);
+            if (plan.boxes > 0) {
+                // Box k + 1 from pixel i: box k from i plus pixel i + k.
+                const std::size_t boxes = std::min(boxTo, counters) - from;
+                for (int k = 1; k < plan.boxes; ++k)
+                    AddShifted(column + (k - 1) * plan.boxStride + from, column + from + 3 * k,
+                               column + k * plan.boxStride + from, boxes);
+                for (int x = x0; x < x1; ++x)
+                    Store64(sums + 3 * x, Load64(column + boxAt[x]));
+            } else {
+                for (int x = x0; x < x1; ++x) {
+                    const std::uint16_t* p = column + cutFrom[x];
+                    std::uint64_t sum = Load64(p);
+                    for (int k = 1; k < cutCount[x]; ++k)
+                        sum += Load64(p + 3 * k);
+                    Store64(sums + 3 * x, sum);
+                }
+            }
+            const std::size_t at = static_cast<std::size_t>(x0) * 3;
+            const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 3;
+            if (!d.multiplier.empty())
+                Divide16(sums + at, d.half.data() + at, d.multiplier.data() + at, out + at, bytes);
+            else
+                Divide(sums + at, d.half.data() + at, d.reciprocal.data() + at, out + at, bytes);
+        }
     }
 }
 
