@@ -12,9 +12,9 @@
 // 48 MiB of FFmpeg's index.
 inline constexpr std::int64_t kMaxIndexEntries = std::int64_t{2} << 20;
 
-// Boxes read of one file: a film of more is refused (the demuxer would read
-// on past what was counted). A film of a fragment a picture has some seven
-// boxes a picture.
+// Boxes read of one file, each sample description counted as one: a film of
+// more is refused (the demuxer would read on past what was counted). A film
+// of a fragment a picture has some seven boxes a picture.
 inline constexpr int kMaxDeclaredBoxes = 1 << 20;
 
 struct DeclaredIndex {

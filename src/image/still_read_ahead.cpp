@@ -124,6 +124,7 @@ bool StillReadAhead::Start() {
 bool StillReadAhead::Want(const std::vector<Member>& members, const PicturePlacement& at) {
     if (!Start())
         return false;
+    int toRead = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::vector<EntryPtr> wanted;
@@ -147,9 +148,13 @@ bool StillReadAhead::Want(const std::vector<Member>& members, const PicturePlace
         for (const EntryPtr& e : m_entries) {
             if (e->state == State::Ready)
                 Done(*e);
+            toRead += e->state == State::Wanted ? 1 : 0;
         }
     }
-    m_wake.notify_all();
+    // As many helpers woken as there are members to read (most often one a
+    // step): each woken helper may take the core of the step's own thread.
+    for (int i = 0; i < toRead; ++i)
+        m_wake.notify_one();
     return true;
 }
 
@@ -208,7 +213,7 @@ void StillReadAhead::Recycle(PixelBlock block, std::size_t bytes) {
 }
 
 void StillReadAhead::Spare(StillPicture picture) {
-    if (!picture.pixels || m_free.size() > m_threads.size() ||
+    if (!picture.pixels || m_free.size() >= kMostSpare ||
         Held() + static_cast<std::int64_t>(picture.Bytes()) > m_budget)
         return;
     m_free.push_back(std::move(picture));

@@ -52,11 +52,15 @@ struct StillPicture {
 class StillReadAhead {
 public:
     // What the pictures held ahead may take at most, the scaled rows and the
-    // blocks being read into included: a handful of 1080p or 4K members; a
-    // member that would not fit is not read ahead.
-    static constexpr std::int64_t kBudgetBytes = std::int64_t{96} << 20;
-    // Members read at once (each on a helper thread of its own).
-    static constexpr int kMostReaders = 3;
+    // blocks being read into included: a dozen 1080p members, four 4K ones;
+    // a member that would not fit is not read ahead.
+    static constexpr std::int64_t kBudgetBytes = std::int64_t{128} << 20;
+    // Members read at once (each on a helper thread of its own): steps
+    // straight after one another keep up with about four on a busy machine.
+    static constexpr int kMostReaders = 4;
+    // Pictures no longer wanted kept for reading into: a step drops one
+    // and starts the read of one.
+    static constexpr std::size_t kMostSpare = 2;
 
     explicit StillReadAhead(std::int64_t budgetBytes = kBudgetBytes);
     ~StillReadAhead();
@@ -132,7 +136,7 @@ private:
     std::vector<EntryPtr> m_entries;  // the most wanted first
     PicturePlacement m_at{0.0, 0.0, 0.0, Rect{}};
     // Pictures no longer wanted, their blocks and scaled rows read into
-    // again (a fresh block costs a page fault every 4 KiB): a few at most.
+    // again (a fresh block costs a page fault every 4 KiB): kMostSpare.
     std::vector<StillPicture> m_free;
     void Spare(StillPicture picture);
     int m_reading = 0;

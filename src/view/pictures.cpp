@@ -33,7 +33,7 @@ void StepSequence(std::string& lowerPath, std::string& openPath, bool forward) {
 }
 
 // Members read ahead of the one shown, in the direction of the last step.
-constexpr int kMembersAhead = 3;
+constexpr int kMembersAhead = 4;
 
 // How a step reads a member: by one reader only, or (a path naming both
 // types, or neither) not from the read-ahead.

@@ -289,6 +289,9 @@ TEST_F(PictureSpaceTest, AFittedJpegSequenceShowsEachPictureScaledExactlyAsItWas
                 << "step " << step << " row " << row;
         }
         if (step < 5) {
+            // The user looks at each picture a moment: what is read ahead
+            // has been read, and scaled to the fit of this one.
+            view->m_stillAhead.WaitUntilIdle();
             view->OnCommand(cmd::kNextImage);
             Paint();
         }
@@ -297,8 +300,7 @@ TEST_F(PictureSpaceTest, AFittedJpegSequenceShowsEachPictureScaledExactlyAsItWas
     // they were shown: as they were decoded, or when they were read ahead;
     // the view scaled only that one and the first of another size (scaled
     // to the fit of the size before).
-    EXPECT_EQ(view->m_stillScaling.Count() + view->m_stillAhead.Taken(), 5)
-        << view->m_stillScaling.Count() << " " << view->m_stillAhead.Taken();
+    EXPECT_EQ(view->m_stillScaling.Count() + view->m_stillAhead.Taken(), 5);
     EXPECT_EQ(view->m_scaledPicture.Builds(), 2);
 }
 
