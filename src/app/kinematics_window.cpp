@@ -3,7 +3,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -22,6 +21,7 @@
 
 #include "base/c_locale.h"
 #include "files/kinematics_csv.h"
+#include "view/recent_files.h"
 #include "view/view.h"
 
 namespace {
@@ -328,9 +328,9 @@ void CKinematicsWindow::Build() {
     auto* png = new QPushButton(QString::fromUtf8("Guardar PNG…"), body);
     auto* svg = new QPushButton(QString::fromUtf8("Guardar SVG…"), body);
     connect(png, &QPushButton::clicked, this,
-            [this] { SaveCurrentPlotAs("Imagen PNG (*.png)", ".png"); });
+            [this] { SaveCurrentPlotAs("Imagen PNG (*.png)|*.png||", ".png"); });
     connect(svg, &QPushButton::clicked, this,
-            [this] { SaveCurrentPlotAs("Dibujo SVG (*.svg)", ".svg"); });
+            [this] { SaveCurrentPlotAs("Dibujo SVG (*.svg)|*.svg||", ".svg"); });
     bottom->addWidget(png);
     bottom->addWidget(svg);
     layout->addLayout(bottom);
@@ -478,10 +478,15 @@ bool CKinematicsWindow::SavePlot(Plot plot, const QString& path) const {
 }
 
 void CKinematicsWindow::SaveCurrentPlotAs(const char* filter, const char* extension) {
-    QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("Guardar gráfica"),
-                                                QString(), QString::fromUtf8(filter));
-    if (path.isEmpty())
+    // The program's own save dialog, in the folder results were last saved
+    // in ("Exportar CSV", "Trayectorias" > "Grabar").
+    const std::string chosen = m_view.m_platform.FileDialog(
+        FileDialogOptions{false, extension + 1, "", filter,
+                          LastDialogFolder(m_view.m_platform, DialogFolder::Results)});
+    if (chosen.empty())
         return;
+    RememberDialogFolder(m_view.m_platform, DialogFolder::Results, chosen);
+    QString path = QString::fromStdString(chosen);
     if (!path.endsWith(extension, Qt::CaseInsensitive))
         path += extension;
     if (!SavePlot(CurrentPlot(), path))

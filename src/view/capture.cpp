@@ -183,6 +183,7 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point client) {
         m_originChosen = true;
         PointRepaint(p);
         m_markOrigin = 0;
+        ShowPointerReadout(p);  // from the new origin at once
         return;
     }
 
@@ -196,6 +197,9 @@ void CVorView::OnLButtonDown(unsigned /*keyFlags*/, Point client) {
             return;  // completion pending
         if (StoreReferenceClick(*this, axis, p) == 2) {
             FullRedraw();
+            // The pointer's place in the units of the reference just made,
+            // not of the one before, until the pointer moves.
+            ShowPointerReadout(p);
         } else {
             PointRepaint(p);
         }
@@ -317,7 +321,10 @@ void CVorView::OnRButtonDown(unsigned /*keyFlags*/, Point /*p*/) {
 
 void CVorView::OnMouseMove(unsigned /*keyFlags*/, Point client) {
     m_platform.SetCrossCursor();
-    const Point p = ToPicture(client);
+    ShowPointerReadout(ToPicture(client));
+}
+
+void CVorView::ShowPointerReadout(Point p) {
     const RealPoint r = PointerReadout(*this, p);
     m_lastDistX = r.x;
     m_lastDistY = r.y;

@@ -148,6 +148,9 @@ public:
     void OnLButtonUp(unsigned keyFlags, Point p);
     void OnRButtonDown(unsigned keyFlags, Point p);
     void OnMouseMove(unsigned keyFlags, Point p);
+    // Pane 1: the picture point p from the origin, in pixels and in the
+    // units of the references (the last of them kept for the printed page).
+    void ShowPointerReadout(Point p);
 
     // ---- painting and printing ----
     void OnDraw(Canvas& canvas);

@@ -2,7 +2,9 @@
 // dialogs, the dialogs' grey, the INI profile.
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 
 #include "app/app_fixture.h"
 #include "app/ini_profile.h"
+#include "app/kinematics_window.h"
 #include "app/print_service.h"
 #include "app/qt_platform.h"
 #include "support/modal_dialog.h"
@@ -267,4 +270,35 @@ TEST_F(AppTest, FileDialogsShowTheDetailsOfEachFileWhole) {
         frame.OnCommand(command);
         EXPECT_TRUE(checked);
     }
+}
+
+// "Guardar PNG…" of the plots window saves through the same dialog, in the
+// folder results were last saved in.
+TEST_F(AppTest, APlotIsSavedInTheFolderOfTheResults) {
+    CMainFrame& frame = Start();
+    const QString csv = TempPath("salto.csv");
+    WhenModalOpens<QFileDialog>([&](QFileDialog& d) {
+        d.selectFile(csv);
+        QMetaObject::invokeMethod(&d, "accept");
+    });
+    frame.OnCommand(cmd::kExportCsv);
+    ASSERT_TRUE(QFile::exists(csv));
+    frame.CommandAction(cmd::kKinematics)->trigger();
+    ASSERT_NE(frame.KinematicsWindow(), nullptr);
+    QPushButton* png = nullptr;
+    for (QPushButton* b : frame.KinematicsWindow()->findChildren<QPushButton*>()) {
+        if (b->text().startsWith("Guardar PNG"))
+            png = b;
+    }
+    ASSERT_NE(png, nullptr);
+    QString folder;
+    WhenModalOpens<QFileDialog>([&](QFileDialog& d) {
+        folder = d.directory().absolutePath();
+        EXPECT_TRUE(d.testOption(QFileDialog::DontUseNativeDialog));
+        d.selectFile(TempPath("curva"));
+        QMetaObject::invokeMethod(&d, "accept");
+    });
+    png->click();
+    EXPECT_EQ(folder, QDir(m_dir.path()).absolutePath());
+    EXPECT_TRUE(QFile::exists(TempPath("curva.png")));
 }

@@ -197,6 +197,28 @@ TEST_F(CaptureTest, PointerReadoutAgainstReferenceSet0) {
     EXPECT_EQ(platform.panes[1], "  P:0100,0050   R:  inf,50.00");
 }
 
+// The readout under the pointer is in the units of the reference a click has
+// just made, and from the origin a click has just placed: the pointer came
+// there before the click, and its readout then was of the old ones.
+TEST_F(CaptureTest, PointerReadoutFollowsAReferenceOrOriginClickedAtOnce) {
+    const auto moveAndClick = [&](Point p) {
+        view->OnMouseMove(0, p);
+        Click(p.x, p.y);
+    };
+    platform.QueueAnswer<CScaleDlg>([](CScaleDlg& d) { d.m_valueText = "1"; });
+    view->OnCommand(cmd::kScaleX);
+    Paint();
+    moveAndClick(Point{100, 718});
+    moveAndClick(Point{300, 718});  // 200 pixels a metre
+    EXPECT_EQ(platform.panes[1], "  P:0300,0050   R: 1.50, 0.25");
+    Paint();
+    view->OnCommand(cmd::kOrigin);
+    moveAndClick(Point{300, 718});
+    EXPECT_EQ(platform.panes[1], "  P:0000,0000   R: 0.00, 0.00");
+    view->OnMouseMove(0, Point{500, 518});
+    EXPECT_EQ(platform.panes[1], "  P:0200,0200   R: 1.00, 1.00");
+}
+
 TEST_F(CaptureTest, ViewCgRecomputesAllAndKeepsCaptureArmed) {
     view->m_figures[5].fill(Point{300, 100});
     view->OnCommand(cmd::kDigitize21);
