@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
+#include <algorithm>
 #include <ctime>
 
 #include "app/command_tables.h"
@@ -212,8 +213,25 @@ void QtPlatform::SetCrossCursor() {
 
 // The paint fills its area with the background first: erasing is implied.
 void QtPlatform::InvalidateRect(const Rect& r, bool erase) {
-    if (CViewWidget* w = m_frame.ViewWidget())
-        w->Repaint().Add(r, erase);
+    CViewWidget* w = m_frame.ViewWidget();
+    if (w == nullptr)
+        return;
+    // The view redraws everything by invalidating the screen's rectangle it
+    // was given; a window larger than that screen (on a bigger monitor) has
+    // client pixels beyond it, which are redrawn too. The paint clips to the
+    // widget.
+    const Rect client = w->ClientRect();
+    const bool sameAsScreen = r.left == m_desktop.left && r.top == m_desktop.top &&
+                              r.right == m_desktop.right && r.bottom == m_desktop.bottom;
+    const bool coversScreen = r.left <= 0 && r.top <= 0 && r.right >= m_desktop.Width() &&
+                              r.bottom >= m_desktop.Height();
+    if (m_desktop.Width() > 0 && (sameAsScreen || coversScreen)) {
+        w->Repaint().Add(Rect{std::min(r.left, 0), std::min(r.top, 0),
+                              std::max(r.right, client.right), std::max(r.bottom, client.bottom)},
+                         erase);
+        return;
+    }
+    w->Repaint().Add(r, erase);
 }
 
 void QtPlatform::InvalidateAll(bool erase) {
@@ -248,10 +266,9 @@ void QtPlatform::DestroyPanel(PanelId panel) {
 
 Rect QtPlatform::DesktopRect() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return Rect{0, 0, 1024, 768};
-    const QRect g = screen->geometry();
-    return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    const QRect g = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+    m_desktop = Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    return m_desktop;
 }
 
 static std::tm LocalTimeNow() {

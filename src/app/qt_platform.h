@@ -63,6 +63,8 @@ public:
 
 private:
     CMainFrame& m_frame;
+    // What DesktopRect last answered: the view's full redraws invalidate it.
+    Rect m_desktop{};
     ProfileStore& m_profile;
     QtPanels m_panels;
 };

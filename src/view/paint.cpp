@@ -71,8 +71,13 @@ void CVorView::OnDraw(Canvas& canvas) {
     PenTracker pens(canvas);
 
     // 1-2. Background.
+    // The screen's rectangle, and the view's client area where it is larger
+    // (a window on a monitor bigger than the one the view was given).
     canvas.SetBrush(m_backgroundColor);
-    canvas.FillRect(Rect{0, 0, m_screenRect.Width(), m_screenRect.Height()}, m_backgroundColor);
+    const Rect area = m_platform.ClientRect();
+    canvas.FillRect(Rect{0, 0, std::max(m_screenRect.Width(), area.right),
+                         std::max(m_screenRect.Height(), area.bottom)},
+                    m_backgroundColor);
 
     // 3. Film frame, at every paint.
     if (m_sourceKind == SourceKind::Film) {

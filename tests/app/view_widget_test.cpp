@@ -274,3 +274,44 @@ TEST(ViewWidget, ASurfaceBeyondTheBudgetIsRefusedAndReported) {
     EXPECT_FALSE(w.SurfaceRefused());
     EXPECT_EQ(w.Surface().size(), QSize(200, 100));
 }
+
+TEST_F(AppTest, AStepRepaintsTheWholeViewOfAWindowWiderThanItsScreen) {
+    // Two members of a sequence, the first wider than the screen, the second
+    // narrower, both shown at 1:1 in the middle of a window wider than the
+    // screen: after the step, the view beyond the screen's right edge shows
+    // the second picture and the background, nothing of the first.
+    PictureFolder folder;
+    const QRgb kSecond = qRgb(20, 60, 210);
+    QImage first(1100, 200, QImage::Format_RGB888);
+    first.fill(QColor(kPicture));
+    QImage second(600, 200, QImage::Format_RGB888);
+    second.fill(QColor(kSecond));
+    ASSERT_TRUE(first.save(folder.Path("salto001.bmp"), "BMP"));
+    ASSERT_TRUE(second.save(folder.Path("salto002.bmp"), "BMP"));
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    CMainFrame& frame = Start({"kinovex", folder.Path("salto001.bmp")});
+    frame.showNormal();
+    frame.setGeometry(QRect(0, 0, screenWidth + 400, 500));
+    CViewWidget& w = Widget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.width() > 1100 && w.Surface().size() == w.size(); }))
+        << w.width() << " wide on a screen " << screenWidth << " wide";
+    const int y = w.height() / 2;
+    ASSERT_EQ(w.Surface().pixel((w.width() + 1100) / 2 - 5, y), kPicture);
+
+    frame.OnCommand(cmd::kNextImage);
+    ASSERT_EQ(View().m_imagePath.substr(View().m_imagePath.size() - 12), "salto002.bmp");
+    const QImage& s = w.Surface();
+    const int left = (w.width() - 600) / 2, right = left + 600;  // the second picture
+    ASSERT_GT(right, screenWidth);
+    for (int x = screenWidth; x < w.width(); ++x) {
+        const QRgb expected = x < right ? kSecond : kBackground;
+        ASSERT_EQ(s.pixel(x, y), expected) << "x " << x;
+    }
+    // And the screen shows it.
+    const auto shown = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+        const QPoint beyond = w.mapTo(&frame, QPoint(right - 5, y));
+        return shot.rect().contains(beyond) && shot.pixel(beyond) == kSecond;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shown));
+}
