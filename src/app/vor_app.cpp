@@ -26,11 +26,16 @@
 
 namespace {
 
-// How the window reads a path: a film by its extension, else a picture by
-// the names "avi", "jpg" and "bmp" it holds anywhere.
+// How the window reads a path: by its extension when that is ".avi",
+// ".jpg" or ".bmp", else by the texts "avi", "jpg" and "bmp" it holds
+// anywhere, folders included.
 std::array<bool, 3> PathReading(const std::string& path) {
     return {PathNamesFilm(path), PathNamesJpeg(path), PathNamesBmp(path)};
 }
+
+// The characters a step through a numbered sequence rebuilds: the number
+// and the extension at the end of the path.
+constexpr std::size_t kSequenceTail = 7;
 
 }  // namespace
 
@@ -41,15 +46,15 @@ QString CVorApp::CommandLinePath(const QString& given) {
     const std::string path = given.toStdString();
     const QString absolute = QDir::cleanPath(info.absoluteFilePath());
     const std::string whole = absolute.toStdString();
-    // A step back through a sequence replaces the name's three digits
-    // wherever they stand in the path: the folders put before it must not
-    // hold them, nor lend them to a name too short to have its own.
-    int number = 0;
-    if (SequenceNumber(path, number)) {
-        const std::string digits = path.substr(path.size() - 7, 3);
-        if (whole.find(digits) != whole.rfind(digits) || whole.find(digits) != whole.size() - 7)
+    // Steps must reach the same members from both: the whole path ends in
+    // the name's own number and extension, and a name too short to have
+    // them does not borrow them from the folders put before it.
+    if (path.size() < kSequenceTail) {
+        if (whole.size() >= kSequenceTail)
             return given;
-    } else if (SequenceNumber(whole, number)) {
+    } else if (whole.size() < kSequenceTail ||
+               whole.compare(whole.size() - kSequenceTail, kSequenceTail, path,
+                             path.size() - kSequenceTail, kSequenceTail) != 0) {
         return given;
     }
     return PathReading(path) == PathReading(whole) ? absolute : given;

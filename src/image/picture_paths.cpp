@@ -13,16 +13,33 @@ std::string LowerCasePath(const std::string& path) {
     return lower;
 }
 
+namespace {
+
+// The type a path names: its extension alone when it is one of the three
+// (a folder or the rest of the name may hold the other texts: /home/david/,
+// /fotos/aviones/, /fotos/bmp/foto.jpg), else each text anywhere in it.
+bool PathNames(const std::string& path, const char* text) {
+    const std::string lower = LowerCasePath(path);
+    if (lower.size() >= 4) {
+        const std::string extension = lower.substr(lower.size() - 4);
+        if (extension == ".avi" || extension == ".jpg" || extension == ".bmp")
+            return extension.compare(1, 3, text) == 0;
+    }
+    return lower.find(text) != std::string::npos;
+}
+
+}  // namespace
+
 bool PathNamesFilm(const std::string& path) {
-    return LowerCasePath(path).find("avi") != std::string::npos;
+    return PathNames(path, "avi");
 }
 
 bool PathNamesJpeg(const std::string& path) {
-    return LowerCasePath(path).find("jpg") != std::string::npos;
+    return PathNames(path, "jpg");
 }
 
 bool PathNamesBmp(const std::string& path) {
-    return LowerCasePath(path).find("bmp") != std::string::npos;
+    return PathNames(path, "bmp");
 }
 
 bool SequenceNumber(const std::string& path, int& number) {
@@ -39,28 +56,25 @@ std::string FormatSequenceNumber(int number) {
     return text;
 }
 
-std::string NextSequencePath(const std::string& path) {
+namespace {
+
+// The name rebuilt from its first L-7 characters, the number moved by the
+// given amount and its last 4 characters: forward and back are inverse.
+std::string StepSequencePath(const std::string& path, int by) {
     int number = 0;
     if (!SequenceNumber(path, number))
         return path;
     const std::size_t length = path.size();
-    return path.substr(0, length - 7) + FormatSequenceNumber(number + 1) + path.substr(length - 4);
+    return path.substr(0, length - 7) + FormatSequenceNumber(number + by) +
+           path.substr(length - 4);
+}
+
+}  // namespace
+
+std::string NextSequencePath(const std::string& path) {
+    return StepSequencePath(path, 1);
 }
 
 std::string PreviousSequencePath(const std::string& path) {
-    int number = 0;
-    if (!SequenceNumber(path, number))
-        return path;
-    const std::string digits = path.substr(path.size() - 7, 3);
-    const std::string replacement = FormatSequenceNumber(number - 1);
-    std::string result;
-    std::size_t from = 0;
-    for (std::size_t at = path.find(digits); at != std::string::npos;
-         at = path.find(digits, from)) {
-        result.append(path, from, at - from);
-        result += replacement;
-        from = at + digits.size();
-    }
-    result.append(path, from, std::string::npos);
-    return result;
+    return StepSequencePath(path, -1);
 }

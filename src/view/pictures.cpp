@@ -2,7 +2,8 @@
 // "Retroceso", and the loading of still pictures into the view.
 //
 // The one thing to know: m_imagePath is the lower-cased path and decides the
-// type ("avi", "jpg", "bmp" anywhere in it); m_imageOpenPath is the same path
+// type (by its extension ".avi", ".jpg" or ".bmp", else by those texts
+// anywhere in it); m_imageOpenPath is the same path
 // with the case the user chose, stepped by the same rules, and is the name
 // files are opened under.
 #include <utility>

@@ -266,12 +266,14 @@ TEST_F(AppTest, ACommandLinePathIsKeptAbsoluteWhereItReadsTheSame) {
     const Case cases[] = {
         {"videos", "salto.mp4", "videos/salto.mp4"},
         {".", "videos/../videos/salto.mp4", "videos/salto.mp4"},
-        // "avi" in the folder's name would make the picture a film.
-        {"avi_fotos", "salto001.jpg", ""},
-        // A step back replaces the name's digits wherever they stand: a
-        // folder holding them, or lending them to a name too short to have
-        // its own, would change the picture it goes to.
-        {"serie007", "salto007.jpg", ""},
+        // A picture is read by its extension, whatever its folder holds;
+        // a name of any other ending would be read by the folder's "avi".
+        {"avi_fotos", "salto001.jpg", "avi_fotos/salto001.jpg"},
+        {"avi_fotos", "salto001.jpeg", ""},
+        // Steps change the name's own number only: digits in a folder do
+        // not matter, but a name too short to have a number would borrow
+        // the folder's and step to another picture.
+        {"serie007", "salto007.jpg", "serie007/salto007.jpg"},
         {"serie007", "a.jpg", ""},
         {"serie007", "salto008.jpg", "serie007/salto008.jpg"},
     };

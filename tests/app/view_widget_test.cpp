@@ -16,8 +16,8 @@ const QRgb kBackground = qRgb(0x40, 0x80, 0x80);  // the view's 0x808040
 const QRgb kPicture = qRgb(200, 40, 30);
 const QRgb kBlack = qRgb(0, 0, 0);
 
-// A folder whose path says nothing about the type of a picture (the type is
-// read from the words "avi", "jpg" and "bmp" anywhere in the path).
+// A folder whose path says nothing about the type of a picture (a name of
+// another ending is read by the words "avi", "jpg" and "bmp" anywhere in it).
 class PictureFolder {
 public:
     PictureFolder() {

@@ -114,6 +114,7 @@ def main():
     report("seq099.bmp", bmp24("seq099.bmp", 3, 2, ramp(99)))
     report("seq100.bmp", bmp24("seq100.bmp", 3, 2, ramp(100)))
     report("007/salto007.bmp", bmp24("007/salto007.bmp", 2, 2, ramp(77)))
+    report("007/salto006.bmp", bmp24("007/salto006.bmp", 2, 2, ramp(76)))
     report("006/salto006.bmp", bmp24("006/salto006.bmp", 2, 2, ramp(66)))
     report("paleta.bmp", bmp8("paleta.bmp", 3, 2, [(255, 0, 0), (0, 255, 0), (0, 0, 255)],
                               [0, 1, 2, 2, 1, 0]))

@@ -1,6 +1,7 @@
 // Type tests and numbered-sequence names of graphic paths.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "image/picture_paths.h"
@@ -8,18 +9,46 @@
 
 namespace {
 
-TEST(PicturePathsTest, TypeBySubstringAnywhereWithoutRegardToCase) {
-    EXPECT_TRUE(PathNamesJpeg("c:\\fotos\\salto007.jpg"));
-    EXPECT_TRUE(PathNamesJpeg("/data/SALTO007.JPG"));
-    EXPECT_FALSE(PathNamesBmp("/data/SALTO007.JPG"));
-    EXPECT_TRUE(PathNamesBmp("/data/Salto.Bmp"));
-    EXPECT_TRUE(PathNamesFilm("/data/SALTO.AVI"));
-    // Folders count too.
-    EXPECT_TRUE(PathNamesFilm("c:\\aviones\\salto.jpg"));
-    EXPECT_TRUE(PathNamesJpeg("c:\\bmp\\foto.jpg"));
-    EXPECT_TRUE(PathNamesBmp("c:\\bmp\\foto.jpg"));
-    EXPECT_FALSE(PathNamesFilm("/data/salto.png"));
-    EXPECT_FALSE(PathNamesJpeg("/data/salto.jpeg"));  // "jpe" + "g": no "jpg"
+struct TypeCase {
+    const char* path;
+    bool film;
+    bool jpeg;
+    bool bmp;
+};
+
+TEST(PicturePathsTest, TypeByTheExtensionElseByTheTextsAnywhere) {
+    const TypeCase cases[] = {
+        {"c:\\fotos\\salto007.jpg", false, true, false},
+        {"/data/SALTO007.JPG", false, true, false},
+        {"/data/Salto.Bmp", false, false, true},
+        {"/data/SALTO.AVI", true, false, false},
+        // The extension alone decides: folders and the rest of the name are
+        // not looked at.
+        {"c:\\aviones\\salto.jpg", false, true, false},
+        {"/home/david/salto.JPG", false, true, false},
+        {"c:\\bmp\\foto.jpg", false, true, false},
+        {"/fotos/jpg/salto.bmp", false, false, true},
+        {"/avi/jpg/bmp/salto.Avi", true, false, false},
+        {"/data/salto_bmp.jpg", false, true, false},
+        {".bmp", false, false, true},
+        // Any other ending: each text anywhere, folders included.
+        {"/data/salto.png", false, false, false},
+        {"/data/salto.jpeg", false, false, false},  // "jpe" + "g": no "jpg"
+        {"/aviones/salto.jpeg", true, false, false},
+        {"c:\\bmp\\notas.txt", false, false, true},
+        {"/data/salto.jpg.txt", false, true, false},
+        {"/data/saltojpg", false, true, false},
+        {"/jpg/salto.avi2", true, true, false},
+        {"JPG", false, true, false},
+        {"avi", true, false, false},
+        {"", false, false, false},
+    };
+    for (const TypeCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(PathNamesFilm(c.path), c.film);
+        EXPECT_EQ(PathNamesJpeg(c.path), c.jpeg);
+        EXPECT_EQ(PathNamesBmp(c.path), c.bmp);
+    }
     EXPECT_EQ(LowerCasePath("C:\\Fotos\\SALTO007.JPG"), "c:\\fotos\\salto007.jpg");
 }
 
@@ -33,9 +62,12 @@ TEST(PicturePathsTest, SequenceSteps) {
     const StepCase cases[] = {
         {"c:\\fotos\\salto007.jpg", "c:\\fotos\\salto008.jpg", "c:\\fotos\\salto006.jpg"},
         {"c:\\fotos\\salto008.jpg", "c:\\fotos\\salto009.jpg", "c:\\fotos\\salto007.jpg"},
-        // Back replaces every occurrence, forward only the last one.
-        {"c:\\007\\salto007.jpg", "c:\\007\\salto008.jpg", "c:\\006\\salto006.jpg"},
-        {"c:\\006\\salto006.jpg", "c:\\006\\salto007.jpg", "c:\\005\\salto005.jpg"},
+        // Both change the name's own number only, never the same digits
+        // in a folder or earlier in the name.
+        {"c:\\007\\salto007.jpg", "c:\\007\\salto008.jpg", "c:\\007\\salto006.jpg"},
+        {"/x/007/salto007.jpg", "/x/007/salto008.jpg", "/x/007/salto006.jpg"},
+        {"salto007_007.jpg", "salto007_008.jpg", "salto007_006.jpg"},
+        {"/a007b/007007.BMP", "/a007b/007008.BMP", "/a007b/007006.BMP"},
         {"salto009.jpg", "salto010.jpg", "salto008.jpg"},
         {"salto099.jpg", "salto100.jpg", "salto098.jpg"},
         {"salto100.bmp", "salto101.bmp", "salto099.bmp"},
@@ -50,12 +82,20 @@ TEST(PicturePathsTest, SequenceSteps) {
         // Exactly 7 characters, and shorter names left as they are.
         {"007.jpg", "008.jpg", "006.jpg"},
         {"07.jpg", "07.jpg", "07.jpg"},
+        {"a.jpg", "a.jpg", "a.jpg"},
         {"", "", ""},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(NextSequencePath(c.path), c.next);
         EXPECT_EQ(PreviousSequencePath(c.path), c.previous);
+        // Within 001..998 a step one way and then the other comes back.
+        int number = 0;
+        if (SequenceNumber(c.path, number) && number >= 1 && number <= 998 &&
+            FormatSequenceNumber(number) == std::string(c.path).substr(std::strlen(c.path) - 7, 3)) {
+            EXPECT_EQ(PreviousSequencePath(NextSequencePath(c.path)), c.path);
+            EXPECT_EQ(NextSequencePath(PreviousSequencePath(c.path)), c.path);
+        }
     }
 }
 

@@ -7,10 +7,11 @@
 #include <vector>
 
 // Whether a name made at random can stand in a path the program reads: the
-// picture commands take a path's type from "avi", "jpg" or "bmp" anywhere in
-// it, the export its outputs from "txt", "plt" and "log" (any case), and a
-// step back through a sequence replaces its number's three digits wherever
-// they stand. A temporary folder's random part holds none of these.
+// picture commands take the type of a name not ending in ".avi", ".jpg" or
+// ".bmp" from those texts anywhere in its path, the export its outputs from
+// "txt", "plt" and "log" (any case); nor three digits in a row, so that no
+// folder reads like a sequence's number. A temporary folder's random part
+// holds none of these.
 bool NeutralTempName(const std::string& name);
 
 class TempFolder {

@@ -6,8 +6,6 @@
 # Usage: take_screenshot.sh BUILD_DIR OUTPUT.png   (run from the source root)
 set -eu
 . "$(dirname "$0")/window_shot.sh"
-# Relative paths: a folder name of the checkout must not decide the type of
-# the picture ("avi", "jpg" or "bmp" anywhere in the path does).
 sample="$build/sample/salto001.jpg"
 landmarks="$build/sample/landmarks001.txt"
 start_window . "$sample"
