@@ -107,7 +107,8 @@ void BM_SequenceStepStraightOn(benchmark::State& state) {
 }
 // A fixed count: the look before each step (some 10 ms of reading ahead
 // here) is not timed, and would make the run minutes long.
-BENCHMARK(BM_SequenceStepAfterALook)->Iterations(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+using benchmark::kMillisecond;
+BENCHMARK(BM_SequenceStepAfterALook)->Iterations(400)->Unit(kMillisecond)->UseRealTime();
 BENCHMARK(BM_SequenceStepStraightOn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // libjpeg-turbo's decode of the members in turn, blue-green-red rows.
