@@ -3,8 +3,8 @@
 // finished paint of the view, against the replay runner's step on the same
 // files in a view of the same size on a desktop of the same size (so both
 // show the picture at the same scale and redraw the same area), on a 1080p
-// film and on a 1080p JPEG sequence. The runs alternate; each figure is the
-// median of the rounds.
+// film and on a 1080p JPEG sequence. The runs alternate; each time is the
+// median of the rounds, each ratio the median of the rounds' ratios.
 //
 // Usage: bench_app_step [ROUNDS]   (makes its inputs with ffmpeg)
 #include <QApplication>
@@ -66,6 +66,17 @@ bool Settle(CViewWidget* view) {
     const int before = view->ScreenPaints();
     view->update();
     return WaitUntil([&] { return view->ScreenPaints() > before; });
+}
+
+// The machine's load average over the last minute; -1 where it is not known.
+double LoadAverage() {
+    double load = -1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(f);
+    }
+    return load;
 }
 
 double Median(std::vector<double> v) {
@@ -223,16 +234,21 @@ int main(int argc, char** argv) {
     };
     for (const Input& in :
          {Input{"1080p film (MPEG-4 AVI)", film}, Input{"1080p JPEG sequence", first}}) {
-        std::vector<double> window, headless;
+        std::vector<double> window, headless, ratios;
+        const double loadBefore = LoadAverage();
         for (int r = 0; r < rounds; ++r) {
             QSize client;
             window.push_back(WindowStep(folder, in.path, Zoom::AsOpened, "0000 0000 1920 1200",
                                         &client));
             headless.push_back(ReplayStep(replay, folder, in.path, client));
+            if (headless.back() > 0)
+                ratios.push_back(window.back() / headless.back());
         }
-        const double w = Median(window), h = Median(headless);
-        std::printf("%-26s window %6.2f ms/step  replay %6.2f ms/step  ratio %.2f\n", in.name, w, h,
-                    h > 0 ? w / h : 0.0);
+        // The ratio is the median of the rounds' own ratios: a round slowed
+        // by the machine's other work slows both sides of it.
+        std::printf("%-26s window %6.2f ms/step  replay %6.2f ms/step  ratio %.2f  (load %.1f..%.1f)\n",
+                    in.name, Median(window), Median(headless), Median(ratios), loadBefore,
+                    LoadAverage());
     }
 
     // The 1080p film in a window smaller than it (1280 x 800): stepping at
