@@ -205,6 +205,10 @@ void CVorView::PaintStillPicture(Canvas& canvas) {
 }
 
 void CVorView::PaintStatusTexts() {
+    // Nothing shown (a film or picture closed, by "Cerrar Grafico" or by an
+    // "Abrir Grafico" cancelled): no name is left in the status bar.
+    if (m_sourceKind == SourceKind::None && !m_pixels)
+        m_platform.SetPaneText(5, "");
     if (m_sourceKind == SourceKind::Film)
         m_platform.SetPaneText(5, FramePaneText());
     if (m_sourceKind == SourceKind::Jpeg || m_sourceKind == SourceKind::Bmp) {

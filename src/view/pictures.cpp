@@ -239,8 +239,6 @@ void CVorView::OnCloseGraphic() {
     m_pixels.reset();
     m_alignedPixels.Release();
     m_sourceKind = SourceKind::None;
-    // The status bar no longer names the picture or film that was closed.
-    m_platform.SetPaneText(5, "");
     PictureChanged(false);
     m_platform.InvalidateRect(m_screenRect, true);
 }

@@ -1,6 +1,7 @@
 // "Abrir Video" and the open path of the command line and drops: which
 // paths are films, what the view holds after each, and that a film opened
 // this way is stepped, painted and closed as any film.
+#include <functional>
 #include <string>
 
 #include "base/c_locale.h"
@@ -86,6 +87,44 @@ TEST_F(VideoTest, CancelledDialogKeepsTheFilmOpen) {
     EXPECT_EQ(view->m_sourceKind, SourceKind::Film);
     EXPECT_EQ(view->m_videoFrame, 1);
     EXPECT_EQ(Paint().OpsOf(CanvasOp::DrawPicture).size(), 1u);
+}
+
+// A film closed by "Cerrar Grafico" or by an "Abrir Grafico" then cancelled
+// no longer names itself in the status bar; a picture kept on screen by an
+// open that loaded nothing still does.
+TEST_F(VideoTest, AFilmClosedLeavesNoNameInTheStatusBar) {
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        {"Cerrar Grafico", [&] { view->OnCommand(cmd::kCloseGraphic); }},
+        {"Abrir Grafico cancelled",
+         [&] {
+             platform.QueuePath("OpenGraphic", false);
+             view->OnCommand(cmd::kOpenGraphic);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        view->OpenPath(Data("salto.mp4"));
+        view->OnCommand(cmd::kNextImage);
+        Paint();
+        ASSERT_NE(platform.panes[5].find("salto.mp4 :   1"), std::string::npos);
+        way.close();
+        Paint();
+        EXPECT_EQ(view->m_sourceKind, SourceKind::None);
+        EXPECT_EQ(platform.panes[5], "");
+    }
+    view->OpenPath(Data("salto007.bmp"));
+    Paint();
+    const std::string shown = platform.panes[5];
+    ASSERT_NE(shown.find("salto007.bmp"), std::string::npos);
+    platform.ExpectMessage(NotAGraphicMessage(Data("notas.txt")));
+    view->OpenPath(Data("notas.txt"));
+    Paint();
+    EXPECT_EQ(view->m_sourceKind, SourceKind::None);
+    EXPECT_EQ(platform.panes[5], shown);
 }
 
 TEST_F(VideoTest, VariableRateIsSaidOnceAndEachFrameShowsItsOwnTime) {
