@@ -147,10 +147,19 @@ void Put(std::string& out, const std::vector<T>& a) {
         Put(out, e);
 }
 
+// Types whose bytes are their value and nothing else (no padding): these are
+// compared as they lie; others field by field.
+template <class T>
+constexpr bool kPadless = std::is_arithmetic_v<T>;
+template <>
+constexpr bool kPadless<Point> = sizeof(Point) == 2 * sizeof(Point{}.x);
+template <class T, std::size_t N>
+constexpr bool kPadless<std::array<T, N>> = kPadless<T> && sizeof(std::array<T, N>) == N * sizeof(T);
+
 // The bytes a value is made of: equal bytes give the same text (doubles
 // compared bit by bit, so -0 is not taken for 0).
 template <class T>
-    requires std::is_trivially_copyable_v<T>
+    requires kPadless<T>
 void AppendBytes(std::string& out, const T& value) {
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
@@ -158,8 +167,19 @@ void AppendBytes(std::string& out, const std::string& text) {
     AppendBytes(out, text.size());
     out += text;
 }
+void AppendBytes(std::string& out, const CVorView::FilmStamp& stamp) {
+    AppendBytes(out, stamp.frame);
+    AppendBytes(out, stamp.seconds);
+}
+void AppendBytes(std::string& out, const FollowNote& note) {
+    AppendBytes(out, note.set);
+    AppendBytes(out, note.doubtful);
+    AppendBytes(out, note.stored);
+    AppendBytes(out, note.x);
+    AppendBytes(out, note.y);
+}
 template <class T, std::size_t N>
-    requires(!std::is_trivially_copyable_v<std::array<T, N>>)
+    requires(!kPadless<std::array<T, N>>)
 void AppendBytes(std::string& out, const std::array<T, N>& a) {
     for (const T& e : a)
         AppendBytes(out, e);
@@ -167,8 +187,19 @@ void AppendBytes(std::string& out, const std::array<T, N>& a) {
 template <class T>
 void AppendBytes(std::string& out, const std::vector<T>& v) {
     AppendBytes(out, v.size());
-    if constexpr (std::is_trivially_copyable_v<T>) {
+    if constexpr (kPadless<T>) {
         out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+    } else if constexpr (std::is_same_v<T, CVorView::FilmStamp>) {
+        // A trajectory's stamps are many: their values packed in one go.
+        constexpr std::size_t kPacked = sizeof(T::frame) + sizeof(T::seconds);
+        const std::size_t at = out.size();
+        out.resize(at + v.size() * kPacked);
+        char* to = out.data() + at;
+        for (const T& e : v) {
+            std::memcpy(to, &e.frame, sizeof e.frame);
+            std::memcpy(to + sizeof e.frame, &e.seconds, sizeof e.seconds);
+            to += kPacked;
+        }
     } else {
         for (const T& e : v)
             AppendBytes(out, e);
@@ -178,7 +209,7 @@ void AppendBytes(std::string& out, const std::vector<T>& v) {
 // Where a value's bytes lie when they are its whole content.
 template <class T>
 bool PlainBytes(const T& value, const char*& data, std::size_t& size) {
-    if constexpr (std::is_trivially_copyable_v<T>) {
+    if constexpr (kPadless<T>) {
         data = reinterpret_cast<const char*>(&value);
         size = sizeof value;
         return true;
@@ -187,7 +218,7 @@ bool PlainBytes(const T& value, const char*& data, std::size_t& size) {
 }
 template <class T>
 bool PlainBytes(const std::vector<T>& v, const char*& data, std::size_t& size) {
-    if constexpr (std::is_trivially_copyable_v<T>) {
+    if constexpr (kPadless<T>) {
         data = reinterpret_cast<const char*>(v.data());
         size = v.size() * sizeof(T);
         return true;
@@ -219,8 +250,9 @@ struct Writer {
         if (memo->fields.size() <= index)
             memo->fields.resize(index + 1);
         SessionTextMemo::Field& kept = memo->fields[index++];
-        // Fields of plain bytes (the figures, the trajectories and their
-        // film stamps) are compared where they are; others as their bytes.
+        // Fields of plain bytes (the figures, the trajectories) are compared
+        // where they are; others (texts, the film stamps, whose padding holds
+        // no value) as the bytes of their values.
         const char* data = nullptr;
         std::size_t size = 0;
         std::string& bytes = memo->scratch;

@@ -4,6 +4,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -195,6 +196,11 @@ TEST(SessionState, ATextMadeWithTheMemoOfEarlierOnesIsTheFreshText) {
         {"the view moved", [](CVorView& v) { v.m_viewTransform.x = 12.5; }},
         {"a trajectory point's film picture",
          [](CVorView& v) { v.m_trajectoryStamps[42] = CVorView::FilmStamp{3, 0.12}; }},
+        {"a figure's film picture",
+         [](CVorView& v) { v.m_figureStamps[2] = CVorView::FilmStamp{5, 0.2}; }},
+        {"a landmark noted doubtful by Seguir",
+         [](CVorView& v) { v.m_follow.LandmarkNote(1, 4) = FollowNote{true, true, {7, 8}, 1.5, -2.5}; }},
+        {"the flight times confirmed", [](CVorView& v) { v.m_flightTimesConfirmed = true; }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
@@ -208,6 +214,31 @@ TEST(SessionState, ATextMadeWithTheMemoOfEarlierOnesIsTheFreshText) {
     ASSERT_TRUE(RestoreSessionState(restored, FormatSessionState(view, &memo)));
     EXPECT_EQ(restored.m_logEntries[0], "D  1.26 m.");
     EXPECT_EQ(restored.m_figures[4][7], (Point{321, 123}));
+}
+
+// Stamps of equal values hold their line whatever lies in the bytes between
+// their fields: only the values are compared.
+TEST(SessionState, EqualStampsAreNotWrittenAgainWhateverTheirPadding) {
+    TestPlatform platform;
+    CVorView view(platform);
+    const auto stamp = [](CVorView::FilmStamp& at, unsigned char fill) {
+        std::memset(static_cast<void*>(&at), fill, sizeof at);
+        at.frame = 6;
+        at.seconds = 0.24;
+    };
+    stamp(view.m_figureStamps[3], 0x00);
+    stamp(view.m_trajectoryStamps[9], 0x00);
+    SessionTextMemo memo;
+    const std::string first = FormatSessionState(view, &memo);
+    std::vector<std::string> kept;
+    for (const SessionTextMemo::Field& f : memo.fields)
+        kept.push_back(f.bytes);
+    stamp(view.m_figureStamps[3], 0xa5);
+    stamp(view.m_trajectoryStamps[9], 0xa5);
+    EXPECT_EQ(FormatSessionState(view, &memo), first);
+    ASSERT_EQ(memo.fields.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(memo.fields[i].bytes, kept[i]) << memo.fields[i].line.substr(0, 30);
 }
 
 }  // namespace
