@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "bare_jpeg.h"
 #include "headless/recording_canvas.h"
 #include "headless/scripted_platform.h"
 #include "support/jpeg_writer.h"
@@ -107,7 +106,8 @@ void BM_SequenceStepStraightOn(benchmark::State& state) {
 }
 // A fixed count: the look before each step (some 10 ms of reading ahead
 // here) is not timed, and would make the run minutes long.
-BENCHMARK(BM_SequenceStepAfterALook)->Iterations(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+using benchmark::kMillisecond;
+BENCHMARK(BM_SequenceStepAfterALook)->Iterations(400)->Unit(kMillisecond)->UseRealTime();
 BENCHMARK(BM_SequenceStepStraightOn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // libjpeg-turbo's decode of the members in turn, blue-green-red rows.
@@ -115,28 +115,10 @@ void BM_BareDecode(benchmark::State& state) {
     std::vector<std::uint8_t> picture(static_cast<std::size_t>(kWidth) * kHeight * 3);
     int n = 1;
     for (auto _ : state) {
-        std::FILE* file = std::fopen(Member(n).c_str(), "rb");
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_stdio_src(&cinfo, file);
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_EXT_BGR;
-        jpeg_start_decompress(&cinfo);
-        const std::size_t row = static_cast<std::size_t>(cinfo.output_width) * 3;
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW rows[16];
-            JDIMENSION count = cinfo.output_height - cinfo.output_scanline;
-            if (count > 16)
-                count = 16;
-            for (JDIMENSION i = 0; i < count; ++i)
-                rows[i] = picture.data() + (cinfo.output_scanline + i) * row;
-            jpeg_read_scanlines(&cinfo, rows, count);
+        if (!BareDecodeJpeg(Member(n).c_str(), picture)) {
+            state.SkipWithError("a member cannot be opened");
+            return;
         }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(file);
         n = n % kMembers + 1;
     }
 }

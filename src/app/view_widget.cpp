@@ -187,6 +187,10 @@ bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
     uchar* surface = converted.isEmpty() ? nullptr : m_surface.bits();
     const uchar* surfaceRows = m_surface.constBits();
     const HeldPicture& held = m_held;
+    // The target's pixels are taken here, once: a call on the image from the
+    // bands may detach it (a write to its counters from every thread).
+    uchar* const targetBits = target->bits();
+    const qsizetype targetBpl = target->bytesPerLine();
     RunBands(static_cast<int>(bands.size()), [&](int i) {
         const Band& b = bands[static_cast<std::size_t>(i)];
         for (int y = b.y; y < b.y + b.rows; ++y) {
@@ -194,7 +198,8 @@ bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
                 ScreenCanvas::ConvertRow(surface, bpl, held.at, held.height, held.bits,
                                          held.stride, y, b.x, b.width);
             }
-            std::memcpy(target->scanLine(y + offset.y()) + (b.x + offset.x()) * 4,
+            std::memcpy(targetBits + static_cast<std::ptrdiff_t>(y + offset.y()) * targetBpl +
+                            (b.x + offset.x()) * 4,
                         surfaceRows + static_cast<std::ptrdiff_t>(y) * bpl + b.x * 4,
                         static_cast<std::size_t>(b.width) * 4);
         }

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <array>
+#include <cstdio>
 
 #include "app/command_tables.h"
 #include "app/main_frame.h"
@@ -115,6 +116,10 @@ QString CVorApp::RecoveryPath() const {
     return QFileInfo(m_profile.FileName()).absolutePath() + "/kinovex.recovery";
 }
 
+QString CVorApp::KeptAsidePath(const QString& recovery, int n) {
+    return recovery + QString::fromUtf8(".dañado") + (n > 1 ? QString("-%1").arg(n) : QString());
+}
+
 bool CVorApp::StartRecovery() {
     const QString path = RecoveryPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -129,10 +134,20 @@ bool CVorApp::StartRecovery() {
         return false;
     }
     bool restored = false;
-    QFile left(path);
-    if (left.open(QIODevice::ReadOnly)) {
-        const std::string text = left.readAll().toStdString();
-        left.close();
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        // Read only a regular file within the budget: a device or a FIFO
+        // there would never end, a runaway file would fill the memory.
+        std::string text;
+        bool readable = false;
+        if (info.isFile() && info.size() <= kRecoveryBudget) {
+            QFile left(path);
+            if (left.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = left.read(kRecoveryBudget + 1);
+                readable = bytes.size() <= kRecoveryBudget;  // it may have grown since
+                text = bytes.toStdString();
+            }
+        }
         QMessageBox box(QMessageBox::Question,
                         QString::fromUtf8("Recuperar la sesión interrumpida"),
                         QString::fromUtf8("Kinovex no se cerró normalmente la última vez.\n"
@@ -143,11 +158,36 @@ bool CVorApp::StartRecovery() {
         box.setDefaultButton(yes);
         box.exec();
         if (box.clickedButton() == yes) {
-            restored = RestoreSessionState(*m_frame->View(), text);
+            restored = readable && RestoreSessionState(*m_frame->View(), text);
             if (!restored) {
-                QMessageBox::warning(m_frame.get(), QString::fromUtf8(kAppTitle),
-                                     QString::fromUtf8("No se ha podido recuperar la sesión: "
-                                                       "el fichero de recuperación está dañado."));
+                // The user's only copy of the interrupted work: moved aside
+                // rather than overwritten by this run's session.
+                QString aside;
+                for (int n = 1; n <= 1000 && aside.isEmpty(); ++n) {
+                    const QString candidate = KeptAsidePath(path, n);
+                    const QFileInfo taken(candidate);
+                    if (taken.exists() || taken.isSymLink())
+                        continue;
+                    if (::rename(QFile::encodeName(path).constData(),
+                                 QFile::encodeName(candidate).constData()) != 0)
+                        break;
+                    aside = candidate;
+                }
+                QString message = QString::fromUtf8(
+                    "No se ha podido recuperar la sesión: "
+                    "el fichero de recuperación está dañado.");
+                if (!aside.isEmpty())
+                    message += QString::fromUtf8("\nSe ha guardado aparte como %1.")
+                                   .arg(QDir::toNativeSeparators(aside));
+                QMessageBox::warning(m_frame.get(), QString::fromUtf8(kAppTitle), message);
+                if (aside.isEmpty()) {
+                    // It could not be moved: this run keeps no recovery
+                    // file rather than write over it.
+                    m_frame->AfterHandler();
+                    ::close(m_recoveryLock);
+                    m_recoveryLock = -1;
+                    return false;
+                }
             }
             m_frame->AfterHandler();
         }

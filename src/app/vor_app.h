@@ -47,6 +47,13 @@ public:
 
     // The recovery file: beside the profile.
     QString RecoveryPath() const;
+    // The most a recovery file may hold to be read: far above any session's
+    // text (a larger one, or no regular file, is taken as damaged).
+    static constexpr qint64 kRecoveryBudget = qint64(64) << 20;
+    // Where a recovery file that could not be restored is moved to, so that
+    // the next one does not overwrite it: the first free of
+    // "<recovery>.dañado", "<recovery>.dañado-2", ...
+    static QString KeptAsidePath(const QString& recovery, int n);
     // Whether this program keeps the recovery file (no other one does).
     bool KeepsRecovery() const { return m_recovery != nullptr; }
     // Returns once the session of the last action is on disk.

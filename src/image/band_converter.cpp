@@ -155,7 +155,8 @@ bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int s
         if (i >= bandCount)
             return;
         // The band's top row goes to its place counted from the bottom.
-        std::uint8_t* top = bits + static_cast<std::size_t>(stride) * (frame->height - 1 - m_bandTop[i]);
+        std::uint8_t* top =
+            bits + static_cast<std::size_t>(stride) * (frame->height - 1 - m_bandTop[i]);
         ok[static_cast<std::size_t>(i)] = ConvertBand(frame, i, top, stride) ? 1 : 0;
         if (told != nullptr && ok[static_cast<std::size_t>(i)] != 0)
             told->Made(i, lane);
@@ -200,14 +201,16 @@ bool BandConverter::BandsMatchWhole(const AVFrame* like, PictureBlock& rows) {
         for (int i = 0; exact && i < bandCount; ++i) {
             const int first = m_bandTop[i];
             const int count = m_bandTop[i + 1] - first;
-            std::uint8_t* bandTop = band.Bits() + static_cast<std::size_t>(band.Stride()) * (count - 1);
+            std::uint8_t* bandTop =
+                band.Bits() + static_cast<std::size_t>(band.Stride()) * (count - 1);
             exact = ConvertBand(probe, i, bandTop, band.Stride());
             // Row y of the picture, bottom-up in both; the row slack is not
             // compared (swscale may leave different scraps there).
             for (int y = first; exact && y < first + count; ++y) {
                 const std::uint8_t* whole =
                     rows.Bits() + static_cast<std::size_t>(rows.Stride()) * (like->height - 1 - y);
-                const std::uint8_t* banded = bandTop - static_cast<std::size_t>(band.Stride()) * (y - first);
+                const std::uint8_t* banded =
+                    bandTop - static_cast<std::size_t>(band.Stride()) * (y - first);
                 exact = std::memcmp(whole, banded, rowBytes) == 0;
             }
         }
@@ -252,5 +255,6 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
                                   static_cast<int>(m_bandTop.size()) - 1};
         m_bandsExact = g_bandChecks.Matches(key, [&] { return BandsMatchWhole(frame, rows); });
     }
-    return m_bandsExact ? ConvertBands(frame, bits, stride, told) : ConvertWhole(frame, bits, stride);
+    return m_bandsExact ? ConvertBands(frame, bits, stride, told)
+                        : ConvertWhole(frame, bits, stride);
 }

@@ -71,9 +71,10 @@ public:
     int Conversions() const { return m_conversions.load(); }
 
     // Pictures converted from now on are also scaled to `at`, band by band
-    // as they are converted or by the scaling helper after (none when `at` has no scale: the view draws the rows as they
-    // are; none either when the scaled pictures of all slots could take
-    // more than kScaledBytes, a client area beyond some 4K screens).
+    // as they are converted or by the scaling helper after (none when `at`
+    // has no scale: the view draws the rows as they are; none either when
+    // the scaled pictures of all slots could take more than kScaledBytes, a
+    // client area beyond some 4K screens).
     static constexpr std::int64_t kScaledBytes = std::int64_t{64} << 20;
     void ScaleFor(const PicturePlacement& at);
     // The shown slot's rows scaled to `at`; null when they were not (the

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/message_sink.h"
+#include "base/picture_budget.h"
 #include "base/regular_file.h"
 #include "image/bmp_reader.h"
 #include "image/jpeg_reader.h"
@@ -27,7 +28,7 @@ std::int64_t Nanoseconds(const timespec& t) {
 }
 
 // The picture size a JPEG file's frame header names, read from its first
-// megabyte at most.
+// megabyte at most; false unless it fits the picture budget.
 bool JpegSize(const std::string& path, std::int64_t& width, std::int64_t& height) {
     std::FILE* file = OpenRegularFile(path, "rb");
     if (file == nullptr)
@@ -45,11 +46,12 @@ bool JpegSize(const std::string& path, std::int64_t& width, std::int64_t& height
     std::fclose(file);
     width = counter.Width();
     height = counter.Height();
-    return width > 0 && height > 0;
+    return FitsPictureBudget(width, height, 3);
 }
 
 // The picture size a BMP file's info header names (an old 12-byte header
-// holds 16-bit sizes).
+// holds 16-bit sizes); false unless it fits the picture budget (each side
+// may name up to 2^31 pixels).
 bool BmpSize(const std::string& path, std::int64_t& width, std::int64_t& height) {
     std::FILE* file = OpenRegularFile(path, "rb");
     if (file == nullptr)
@@ -72,7 +74,7 @@ bool BmpSize(const std::string& path, std::int64_t& width, std::int64_t& height)
     }
     width = width < 0 ? -width : width;
     height = height < 0 ? -height : height;
-    return width > 0 && height > 0;
+    return FitsPictureBudget(width, height, 3);
 }
 
 }  // namespace
@@ -140,14 +142,18 @@ bool StillReadAhead::Want(const std::vector<Member>& members, const PicturePlace
             }
             wanted.push_back(std::move(e));
         }
-        for (const EntryPtr& e : m_entries)
-            Forget(e);
+        DropAllBut(wanted);
         m_entries = std::move(wanted);
         m_at = at;
-        // Those read at another placement are scaled again.
+        // Those read at another placement are scaled again, those refused
+        // for want of room tried again.
         for (const EntryPtr& e : m_entries) {
             if (e->state == State::Ready)
                 Done(*e);
+            if (e->state == State::Failed && e->refused) {
+                e->refused = false;
+                e->state = State::Wanted;
+            }
             toRead += e->state == State::Wanted ? 1 : 0;
         }
     }
@@ -221,8 +227,7 @@ void StillReadAhead::Spare(StillPicture picture) {
 
 void StillReadAhead::Stop() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const EntryPtr& e : m_entries)
-        Forget(e);
+    DropAllBut({});
     m_entries.clear();
     m_free.clear();
 }
@@ -241,6 +246,11 @@ void StillReadAhead::WaitUntilIdle() {
 std::int64_t StillReadAhead::HeldBytes() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return Held();
+}
+
+void StillReadAhead::SetBeforeRead(std::function<void(const std::string&)> before) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_beforeRead = std::move(before);
 }
 
 StillReadAhead::EntryPtr StillReadAhead::Find(const std::string& path, StillKind kind) {
@@ -269,11 +279,23 @@ void StillReadAhead::Forget(const EntryPtr& e) {
     e->state = State::Failed;
 }
 
+void StillReadAhead::DropAllBut(const std::vector<EntryPtr>& kept) {
+    for (const EntryPtr& e : m_entries) {
+        if (std::find(kept.begin(), kept.end(), e) != kept.end())
+            continue;
+        Forget(e);
+        if (e->dropped)
+            m_dropped.push_back(e);
+    }
+}
+
 std::int64_t StillReadAhead::Held() const {
     std::int64_t bytes = 0;
     for (const EntryPtr& e : m_entries)
         bytes += e->state == State::Reading ? e->reserved
                                             : static_cast<std::int64_t>(e->picture.Bytes());
+    for (const EntryPtr& e : m_dropped)
+        bytes += e->reserved;
     for (const StillPicture& f : m_free)
         bytes += static_cast<std::int64_t>(f.Bytes());
     return bytes;
@@ -330,8 +352,8 @@ void StillReadAhead::Loop() {
                 Done(*e);
             }
             if (e->dropped)
-                m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), e),
-                                m_entries.end());
+                m_dropped.erase(std::remove(m_dropped.begin(), m_dropped.end(), e),
+                                m_dropped.end());
             m_done.notify_all();
             continue;
         }
@@ -341,24 +363,32 @@ void StillReadAhead::Loop() {
         lock.lock();
         const std::int64_t scaledBytes =
             at.scale > 0 ? std::int64_t{at.client.Width()} * at.client.Height() * 4 : 0;
-        const std::int64_t bytes = w * h * 3 + scaledBytes;
-        bool ok = sized && !e->dropped && Held() + bytes <= m_budget;
+        // Sized within the picture budget: the product cannot overflow.
+        const std::int64_t own = sized ? w * h * 3 : 0;
+        const std::int64_t bytes = own + scaledBytes;
+        // A block of its size, if one was given back: no longer held as a
+        // spare once read into, so not counted twice.
+        auto spare = std::find_if(m_free.begin(), m_free.end(), [&](const StillPicture& f) {
+            return std::int64_t{f.width} * f.height * 3 == own;
+        });
+        const std::int64_t spareBytes =
+            spare != m_free.end() ? static_cast<std::int64_t>(spare->Bytes()) : 0;
+        const bool fits = Held() - spareBytes + bytes <= m_budget;
+        bool ok = sized && !e->dropped && fits;
+        e->refused = sized && !e->dropped && !fits;
         if (ok) {
             e->reserved = bytes;
-            // A block of its size, if one was given back, and scaled rows.
-            const std::size_t own = static_cast<std::size_t>(w * h * 3);
-            for (StillPicture& f : m_free) {
-                if (static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * 3 ==
-                    own) {
-                    recycled.Keep(std::move(f.pixels), own);
-                    e->picture.scaled.rows = std::move(f.scaled.rows);
-                    if (&f != &m_free.back())
-                        f = std::move(m_free.back());
-                    m_free.pop_back();
-                    break;
-                }
+            if (spare != m_free.end()) {
+                recycled.Keep(std::move(spare->pixels), static_cast<std::size_t>(own));
+                e->picture.scaled.rows = std::move(spare->scaled.rows);
+                if (spare != m_free.end() - 1)
+                    *spare = std::move(m_free.back());
+                m_free.pop_back();
             }
+            const auto before = m_beforeRead;
             lock.unlock();
+            if (before)
+                before(path);
             ok = Read(*e, at, recycled, scaler);
             lock.lock();
         }
@@ -373,7 +403,7 @@ void StillReadAhead::Loop() {
             Done(*e);  // Ready, or to be scaled anew
         }
         if (e->dropped)
-            m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), e), m_entries.end());
+            m_dropped.erase(std::remove(m_dropped.begin(), m_dropped.end(), e), m_dropped.end());
         m_done.notify_all();
     }
 }

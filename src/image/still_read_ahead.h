@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -97,6 +98,9 @@ public:
     // Members taken, and bytes held now (tests and benchmarks).
     int Taken() const { return m_taken; }
     std::int64_t HeldBytes();
+    // Called on the helper's thread before it reads `path`, once its bytes
+    // are counted (tests: to hold a helper in the middle of a read).
+    void SetBeforeRead(std::function<void(const std::string&)> before);
 
 private:
     enum class State { Wanted, Reading, Ready, Failed };
@@ -105,6 +109,8 @@ private:
         StillKind kind = StillKind::Jpeg;
         State state = State::Wanted;
         bool dropped = false;  // Reading, and no longer wanted
+        // Failed only for want of room: read when wanted again.
+        bool refused = false;
         // Read already, to be scaled again: wanted at another placement.
         bool rescale = false;
         FileStamp stamp;
@@ -125,6 +131,8 @@ private:
     EntryPtr Find(const std::string& path, StillKind kind);
     EntryPtr NextToRead();
     void Forget(const EntryPtr& e);
+    // Drops every entry of m_entries that is not in `kept`.
+    void DropAllBut(const std::vector<EntryPtr>& kept);
     std::int64_t Held() const;
     bool Start();
 
@@ -134,6 +142,8 @@ private:
     std::condition_variable m_done;  // from the helpers: a read ended
     // ---- under m_mutex ----
     std::vector<EntryPtr> m_entries;  // the most wanted first
+    // Dropped while Reading: their blocks count until their readers end.
+    std::vector<EntryPtr> m_dropped;
     PicturePlacement m_at{0.0, 0.0, 0.0, Rect{}};
     // Pictures no longer wanted, their blocks and scaled rows read into
     // again (a fresh block costs a page fault every 4 KiB): kMostSpare.
@@ -141,6 +151,7 @@ private:
     void Spare(StillPicture picture);
     int m_reading = 0;
     bool m_quit = false;
+    std::function<void(const std::string&)> m_beforeRead;
 
     // ---- the caller's thread ----
     std::vector<std::thread> m_threads;

@@ -250,17 +250,8 @@ void CVorView::OnNextImage() {
     if (m_sourceKind == SourceKind::Film) {
         StepFilmForward();
     } else {
-        StepSequence(m_imagePath, m_imageOpenPath, true);
-        if (!TakeReadAhead()) {
-            if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
-                PictureChanged(false);
-                return;  // no redraw: the reader has said why
-            }
-            if (PathNamesBmp(m_imagePath))
-                LoadBmpPicture(m_imageOpenPath);
-        }
-        PictureChanged(false);
-        ReadAheadFrom(true);
+        if (!StepStill(true))
+            return;  // no redraw: the reader has said why
     }
     FullRedraw(true);
 }
@@ -271,19 +262,25 @@ void CVorView::OnPreviousImage() {
         if (m_videoFrame != 0)
             --m_videoFrame;
     } else {
-        StepSequence(m_imagePath, m_imageOpenPath, false);
-        if (!TakeReadAhead()) {
-            if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
-                PictureChanged(false);
-                return;  // no redraw: the reader has said why
-            }
-            if (PathNamesBmp(m_imagePath))
-                LoadBmpPicture(m_imageOpenPath);
-        }
-        PictureChanged(false);
-        ReadAheadFrom(false);
+        if (!StepStill(false))
+            return;  // no redraw: the reader has said why
     }
     FullRedraw(true);
+}
+
+bool CVorView::StepStill(bool forward) {
+    StepSequence(m_imagePath, m_imageOpenPath, forward);
+    if (!TakeReadAhead()) {
+        if (PathNamesJpeg(m_imagePath) && !LoadJpegPicture()) {
+            PictureChanged(false);
+            return false;
+        }
+        if (PathNamesBmp(m_imagePath))
+            LoadBmpPicture(m_imageOpenPath);
+    }
+    PictureChanged(false);
+    ReadAheadFrom(forward);
+    return true;
 }
 
 void CVorView::ReopenSource(SourceKind kind, const std::string& openPath, int frame,

@@ -60,6 +60,10 @@ void VisitKeptFields(State& state, Visit&& v) {
     });
 }
 
+// Marks a field an older text may lack: read when its line is there (and
+// then whole), left at its default when not.
+struct Optional {};
+
 template <class Source, class Visit>
 void VisitSourceFields(Source& s, Visit&& v) {
     v("source.kind", s.kind);
@@ -76,9 +80,11 @@ void VisitSourceFields(Source& s, Visit&& v) {
     v("view.originChosen", s.originChosen);
     v("session.modified", s.modified);
     v("follow.landmarkNotes", s.landmarkNotes);
-    v("kinematics.flightTimesConfirmed", s.flightTimesConfirmed);
-    v("film.figureStamps", s.figureStamps);
-    v("film.trajectoryStamps", s.trajectoryStamps);
+    // Texts written before the film stamps were kept lack these three: the
+    // defaults (no confirmed times, no stamps) time such a session as it was.
+    v("kinematics.flightTimesConfirmed", s.flightTimesConfirmed, Optional{});
+    v("film.figureStamps", s.figureStamps, Optional{});
+    v("film.trajectoryStamps", s.trajectoryStamps, Optional{});
 }
 
 // ---- writing ----
@@ -199,6 +205,10 @@ struct Writer {
         to += name;
         Put(to, field);
         to += '\n';
+    }
+    template <class T>
+    void operator()(const char* name, const T& field, Optional) {
+        (*this)(name, field);
     }
     template <class T>
     void operator()(const char* name, const T& field) {
@@ -334,10 +344,16 @@ bool Get(Tokens& t, std::vector<T>& a) {
     return true;
 }
 
-// Reads each field from its line; every field must be there, whole.
+// Reads each field from its line; every field must be there, whole (an
+// optional one may be missing, but not damaged).
 struct Reader {
     const std::map<std::string, std::string>& lines;
     bool ok = true;
+    template <class T>
+    void operator()(const char* name, T& field, Optional) {
+        if (lines.find(name) != lines.end())
+            (*this)(name, field);
+    }
     template <class T>
     void operator()(const char* name, T& field) {
         const auto it = lines.find(name);

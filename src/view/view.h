@@ -222,6 +222,11 @@ public:
     // read there and its file is as it was; false when it was not (nothing
     // has changed then: the caller reads it).
     bool TakeReadAhead();
+    // One step to the next member of the sequence (the one before it when
+    // not `forward`): taken from the read-ahead or read, and the read-ahead
+    // moved on. False when the member could not be read (the reader has
+    // told the user why; nothing is to be redrawn).
+    bool StepStill(bool forward);
     // Has the members after the one shown (before it, stepping back) read
     // ahead, and the one just left kept; stops the read-ahead without a
     // sequence picture on show.

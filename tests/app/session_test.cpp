@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include "app/app_fixture.h"
 #include "support/modal_dialog.h"
@@ -194,6 +197,76 @@ TEST_F(AppTest, RecoveryFileFollowsTheWorkAndGoesAtANormalEnd) {
     EXPECT_EQ(View().m_figures[0][0], (Point{50, 60}));
     EXPECT_EQ(View().m_idleDigitize21, 0);
     EXPECT_TRUE(View().IsModified());
+}
+
+// A recovery file that cannot be taken back (a damaged text, one past the
+// budget, no regular file) says so and is moved aside under a name of its
+// own, never overwritten by the new run's session: each under the next free
+// name.
+TEST_F(AppTest, ARecoveryFileThatCannotBeRestoredIsKeptAside) {
+    const QString recovery = m_dir.filePath("kinovex.recovery");
+    struct Left {
+        const char* what;
+        std::function<bool()> make;
+        qint64 size;
+    };
+    const QByteArray damaged = "KVX session 1\nm_cgSex x\nend\n";
+    const auto write = [&](qint64 size) {
+        QFile f(recovery);
+        return f.open(QIODevice::WriteOnly) && f.write(damaged) == damaged.size() &&
+               (size <= damaged.size() || f.resize(size));  // past the text: a hole
+    };
+    const Left cases[] = {
+        {"a damaged text", [&] { return write(0); }, damaged.size()},
+        {"a text past the budget", [&] { return write(CVorApp::kRecoveryBudget + 1); },
+         CVorApp::kRecoveryBudget + 1},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(recovery).constData(), 0600) == 0; },
+         -1},
+    };
+    int n = 0;
+    for (const Left& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        ASSERT_TRUE(c.make());
+        QString warning;
+        WhenModalOpens<QMessageBox>([&](QMessageBox& question) {
+            WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+                warning = box.text();
+                box.accept();
+            });
+            for (QAbstractButton* b : question.buttons()) {
+                if (b->text() == QString::fromUtf8("Sí"))
+                    b->click();
+            }
+        });
+        Start();
+        const QString aside = CVorApp::KeptAsidePath(recovery, n);
+        EXPECT_TRUE(warning.startsWith(QString::fromUtf8(
+            "No se ha podido recuperar la sesión: el fichero de recuperación está dañado.")))
+            << warning.toStdString();
+        EXPECT_TRUE(warning.contains(aside)) << warning.toStdString();
+        const QFileInfo kept(aside);
+        if (c.size >= 0) {
+            ASSERT_TRUE(kept.isFile());
+            EXPECT_EQ(kept.size(), c.size);
+            QFile f(aside);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.read(damaged.size()), damaged);
+        } else {
+            EXPECT_TRUE(kept.exists() && !kept.isFile());
+        }
+        // The new run keeps its own session in the usual place.
+        ASSERT_TRUE(m_app->KeepsRecovery());
+        EXPECT_EQ(View().m_figures[0][0], (Point{0, 0}));
+        m_app->WaitSessionSaved();
+        QFile now(recovery);
+        ASSERT_TRUE(QFileInfo(recovery).isFile());
+        ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(now.readLine().startsWith("KVX session 1"));
+        now.close();
+        Stop();
+        EXPECT_FALSE(QFile::exists(recovery));
+    }
 }
 
 // Started on a file (the sample by scripts/run, a film from the file

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QBackingStore>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -314,4 +315,30 @@ TEST_F(AppTest, AStepRepaintsTheWholeViewOfAWindowWiderThanItsScreen) {
         return shot.rect().contains(beyond) && shot.pixel(beyond) == kSecond;
     };
     EXPECT_TRUE(QTest::qWaitFor(shown));
+}
+
+// The copy to the window's backing store runs in bands on several threads:
+// they write through the image's pixels taken once, never through a call
+// that may detach the image (a write to its counters from every band, or a
+// deep copy of a shared image).
+TEST_F(AppTest, TheCopyToTheBackingStoreTakesItsPixelsOnce) {
+    CMainFrame& frame = Start();
+    frame.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CViewWidget& w = Widget();
+    ASSERT_GT(w.height(), 100);
+    QBackingStore* store = frame.backingStore();
+    ASSERT_NE(store, nullptr);
+    auto* image = dynamic_cast<QImage*>(store->paintDevice());
+    if (image == nullptr)
+        GTEST_SKIP() << "the backing store is not an image";
+    // The low half of the key counts the image's detaches.
+    const auto key = [&] { return image->cacheKey(); };
+    w.repaint();  // the store settled at the window's size
+    const int before = w.ScreenPaints();
+    const qint64 start = key();
+    w.repaint();
+    ASSERT_GT(w.ScreenPaints(), before);
+    ASSERT_EQ(key() >> 32, start >> 32) << "the same image";
+    EXPECT_LT(key() - start, 8) << "rows painted: " << w.height();
 }

@@ -3,6 +3,7 @@
 // the pictures it steps over.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <ostream>
@@ -113,8 +114,14 @@ TEST_P(FilmReadAheadJumpTest, AJumpWaitsOnlyForThePictureItTakes) {
         AVFrame* frame = nullptr;
         bool converted = false;
         bool taken = false;
-        std::thread jump([&] { taken = ahead.Take(4, -1, 5, frame, converted); });
-        while (ahead.Awaited() != 4)
+        // Set once the jump returns: a take served without waiting (another
+        // helper may finish picture 4 first) ends the loop too.
+        std::atomic<bool> returned{false};
+        std::thread jump([&] {
+            taken = ahead.Take(4, -1, 5, frame, converted);
+            returned = true;
+        });
+        while (ahead.Awaited() != 4 && !returned)
             std::this_thread::yield();
         helper.Release();
         jump.join();

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -219,6 +222,165 @@ TEST_P(StillReadAheadTest, AMemberNoLongerWantedIsDroppedAndStopDropsAll) {
     ahead.Keep(Member(3), kind, stamp, std::move(back));
     ASSERT_TRUE(Write(kind, Member(3), 33, kW, kH + 8));
     EXPECT_FALSE(ahead.Take(Member(3), kind, back));
+}
+
+// Holds the helper that reads `path` until released, and records what is
+// held each time a helper starts a read.
+class HeldRead {
+public:
+    explicit HeldRead(std::string path) : m_path(std::move(path)) {}
+    void Before(StillReadAhead& ahead, const std::string& path) {
+        const std::int64_t held = ahead.HeldBytes();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_read.push_back(path);
+        m_leastHeld = std::min(m_leastHeld, held);
+        if (path != m_path)
+            return;
+        m_held = true;
+        m_cond.notify_all();
+        m_cond.wait(lock, [this] { return m_released; });
+    }
+    void WaitUntilHeld() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait(lock, [this] { return m_held; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_cond.notify_all();
+    }
+    std::vector<std::string> Read() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_read;
+    }
+    std::int64_t LeastHeld() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_leastHeld;
+    }
+
+private:
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::vector<std::string> m_read;
+    std::int64_t m_leastHeld = 0;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+// A block given back for reading into counts once: the read that reuses it
+// fits a budget with room for one picture.
+TEST_P(StillReadAheadTest, ABlockGivenBackIsCountedOnceWhenReadInto) {
+    const StillKind kind = GetParam();
+    for (int n = 1; n <= 2; ++n)
+        ASSERT_TRUE(Write(kind, Member(n), static_cast<std::uint32_t>(n)));
+    const std::int64_t picture = std::int64_t{kW} * kH * 3;
+    const PicturePlacement none{0.0, 0.0, 0.0, Rect{}};
+    StillReadAhead ahead(picture * 3 / 2);
+    ASSERT_TRUE(ahead.Want(Members({1}), none));
+    ahead.WaitUntilIdle();
+    StillPicture p;
+    ASSERT_TRUE(ahead.Take(Member(1), kind, p));
+    ahead.Recycle(std::move(p.pixels), static_cast<std::size_t>(picture));
+    ASSERT_EQ(ahead.HeldBytes(), picture);
+    ASSERT_TRUE(ahead.Want(Members({2}), none));
+    ahead.WaitUntilIdle();
+    StillPicture next;
+    ASSERT_TRUE(ahead.Take(Member(2), kind, next));
+    ExpectSame(next, kind, Member(2));
+}
+
+// A member refused for want of room is read once room is made and it is
+// wanted again, not left to the step that reaches it.
+TEST_P(StillReadAheadTest, AMemberRefusedForRoomIsReadWhenWantedAgain) {
+    const StillKind kind = GetParam();
+    for (int n = 1; n <= 2; ++n)
+        ASSERT_TRUE(Write(kind, Member(n), static_cast<std::uint32_t>(n)));
+    const std::int64_t picture = std::int64_t{kW} * kH * 3;
+    const PicturePlacement none{0.0, 0.0, 0.0, Rect{}};
+    StillReadAhead ahead(picture * 3 / 2);
+    ASSERT_TRUE(ahead.Want(Members({1}), none));
+    ahead.WaitUntilIdle();
+    // No room for member 2 while member 1 is held.
+    ASSERT_TRUE(ahead.Want(Members({1, 2}), none));
+    ahead.WaitUntilIdle();
+    ASSERT_EQ(ahead.HeldBytes(), picture);
+    StillPicture p;
+    ASSERT_TRUE(ahead.Take(Member(1), kind, p));
+    ASSERT_TRUE(ahead.Want(Members({2}), none));
+    ahead.WaitUntilIdle();
+    StillPicture next;
+    ASSERT_TRUE(ahead.Take(Member(2), kind, next));
+    ExpectSame(next, kind, Member(2));
+}
+
+// A read under way counts against the budget until it ends, even once its
+// member is no longer wanted.
+TEST_P(StillReadAheadTest, AReadUnderWayCountsUntilItEndsOnceDropped) {
+    const StillKind kind = GetParam();
+    ASSERT_TRUE(Write(kind, Member(1), 1));
+    const std::int64_t picture = std::int64_t{kW} * kH * 3;
+    const PicturePlacement none{0.0, 0.0, 0.0, Rect{}};
+    const std::function<void(StillReadAhead&)> drops[] = {
+        [&](StillReadAhead& ahead) { ASSERT_TRUE(ahead.Want({}, none)); },
+        [](StillReadAhead& ahead) { ahead.Stop(); },
+    };
+    for (const auto& drop : drops) {
+        HeldRead held(Member(1));
+        StillReadAhead ahead(picture * 3 / 2);
+        ahead.SetBeforeRead([&](const std::string& path) { held.Before(ahead, path); });
+        ASSERT_TRUE(ahead.Want(Members({1}), none));
+        held.WaitUntilHeld();
+        drop(ahead);
+        EXPECT_GE(ahead.HeldBytes(), picture);
+        held.Release();
+        ahead.WaitUntilIdle();
+        EXPECT_LE(ahead.HeldBytes(), picture * 3 / 2);
+        StillPicture p;
+        EXPECT_FALSE(ahead.Take(Member(1), kind, p));
+    }
+}
+
+// A BMP header naming sides of 2^31 pixels is refused at its header: nothing
+// is read ahead for it, nothing counted, and the members after it are read.
+TEST(StillReadAheadBmpTest, AHeaderBeyondThePictureBudgetIsNotReadAhead) {
+    TempFolder folder;
+    std::string header(54, '\0');
+    const auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i) & 0xff);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 0x80000000u);  // -2^31
+    put32(22, 0x80000000u);
+    header[26] = 1;
+    header[28] = 24;
+    const std::string huge = folder / "paso001.bmp";
+    const std::string next = folder / "paso002.bmp";
+    WriteRawFile(huge, header);
+    ASSERT_TRUE(Write(StillKind::Bmp, next, 2));
+    HeldRead held("");
+    StillReadAhead ahead;
+    ahead.SetBeforeRead([&](const std::string& path) { held.Before(ahead, path); });
+    ASSERT_TRUE(ahead.Want({{huge, StillKind::Bmp}, {next, StillKind::Bmp}},
+                           PicturePlacement{0.0, 0.0, 0.0, Rect{}}));
+    ahead.WaitUntilIdle();
+    EXPECT_EQ(held.Read(), std::vector<std::string>{next});
+    EXPECT_GE(held.LeastHeld(), 0);
+    StillPicture p;
+    EXPECT_FALSE(ahead.Take(huge, StillKind::Bmp, p));
+    ASSERT_TRUE(ahead.Take(next, StillKind::Bmp, p));
+    ExpectSame(p, StillKind::Bmp, next);
+    // The caller's own read says why it is refused.
+    RecordingSink sink;
+    int w = 0, h = 0;
+    BmpReader reader;
+    EXPECT_FALSE(reader.ReadBmpAsDib(huge, w, h, sink));
+    EXPECT_FALSE(sink.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StillReadAheadTest,

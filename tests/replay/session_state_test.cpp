@@ -113,6 +113,58 @@ TEST(SessionState, ATextCutShortOrDamagedRestoresNothing) {
     EXPECT_TRUE(fresh.IsModified());  // the work was not saved before
 }
 
+// A text written before a field was kept lacks its line: it restores with
+// the field's default, the rest as the full text gives it. The line present
+// but damaged still restores nothing.
+TEST(SessionState, ATextOfAnOlderBuildLackingLaterFieldsRestoresWithTheirDefaults) {
+    TestPlatform platform;
+    CVorView view(platform);
+    view.m_figures[1][2] = Point{40, 50};
+    view.m_flightTimesConfirmed = true;
+    view.m_figureStamps[1] = CVorView::FilmStamp{8, 0.32};
+    view.m_trajectoryStamps[17] = CVorView::FilmStamp{9, 0.36};
+    struct Later {
+        const char* name;
+        std::function<void(CVorView&)> toDefault;
+    };
+    const Later later[] = {
+        {"kinematics.flightTimesConfirmed", [](CVorView& v) { v.m_flightTimesConfirmed = false; }},
+        {"film.figureStamps", [](CVorView& v) { v.m_figureStamps[1] = CVorView::FilmStamp{}; }},
+        {"film.trajectoryStamps",
+         [](CVorView& v) { v.m_trajectoryStamps[17] = CVorView::FilmStamp{}; }},
+    };
+    const std::string text = FormatSessionState(view);
+    for (const Later& field : later) {
+        SCOPED_TRACE(field.name);
+        const std::size_t at = text.find(std::string("\n") + field.name + " ");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t end = text.find('\n', at + 1);
+        std::string older = text;
+        older.erase(at + 1, end - at);
+        ASSERT_EQ(older.find(field.name), std::string::npos);
+
+        TestPlatform withoutPlatform;
+        CVorView without(withoutPlatform);
+        ASSERT_TRUE(RestoreSessionState(without, older));
+
+        TestPlatform expectedPlatform;
+        CVorView expected(expectedPlatform);
+        ASSERT_TRUE(RestoreSessionState(expected, text));
+        field.toDefault(expected);
+        EXPECT_EQ(FormatSessionState(without), FormatSessionState(expected));
+        EXPECT_EQ(without.m_figures[1][2], (Point{40, 50}));
+
+        // Present but damaged: nothing restored.
+        std::string damaged = text;
+        damaged.replace(end - 1, 1, " x");
+        TestPlatform damagedPlatform;
+        CVorView fresh(damagedPlatform);
+        const std::vector<std::string> before = DumpState(fresh);
+        EXPECT_FALSE(RestoreSessionState(fresh, damaged));
+        EXPECT_EQ(DumpState(fresh), before);
+    }
+}
+
 // A text made with the memo of earlier texts is the text made afresh, field
 // by field, whatever changed since: numbers, a double's sign, texts, the log
 // and the picture's fields.

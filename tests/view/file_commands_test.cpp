@@ -63,8 +63,17 @@ TEST_F(FileCommands, LoadCoordinatesDialogAndState) {
     for (int k = 0; k < 21; ++k)
         text += Fmt("%2d %4d %4d \n", k, 300, 100);
     WriteRawFile(m_folder / "run1.###", text);
+    // The times of the figures the load replaces go with them: neither the
+    // film frames they were stored on nor the times typed for them.
+    m_view.m_flightTimesConfirmed = true;
+    m_view.m_figureStamps[0] = CVorView::FilmStamp{3, 0.12};
+    m_view.m_trajectoryStamps[5] = CVorView::FilmStamp{4, 0.16};
     Answer("OpenFile", m_folder / "run1.###");
     EXPECT_TRUE(RunAndCheckFullRedraw(cmd::kLoadCoordinates));
+    EXPECT_FALSE(m_view.m_flightTimesConfirmed);
+    EXPECT_EQ(m_view.m_figureStamps[0].frame, -1);
+    EXPECT_EQ(m_view.m_trajectoryStamps[5].frame, -1);
+    EXPECT_EQ(m_view.ComputeKinematicsNow().timeBase, TimeBase::FrameRate);
     ASSERT_EQ(m_platform.fileDialogs.size(), 1u);
     EXPECT_EQ(m_platform.fileDialogs[0],
               (FileDialogOptions{true, "###", "", "Coor. (*.###)|*.###||"}));
