@@ -90,6 +90,34 @@ TEST(QtCanvas, WidePictureRowsConvertAsQPainterDrawsThem) {
     }
 }
 
+TEST(QtCanvas, EveryRowWidthConvertsEachPixelAndNothingBeyondTheRow) {
+    // Widths around each turn of the converting loop's vector code, the
+    // row at the very end of its buffer (a read beyond it is caught by the
+    // address sanitizer), written between untouched neighbours.
+    for (int w = 0; w <= 70; ++w) {
+        const int stride = w * 3;
+        const std::vector<std::uint8_t> bits =
+            NoiseBytes(static_cast<std::size_t>(stride) * 2, 11u + static_cast<std::uint32_t>(w));
+        const int left = 3, width = w + 6;
+        std::vector<quint32> surface(static_cast<std::size_t>(width) * 2, 0x12345678u);
+        // Surface row 1 is the picture's row 0 in memory: the last one.
+        ScreenCanvas::ConvertRow(reinterpret_cast<uchar*>(surface.data()),
+                                 static_cast<qsizetype>(width) * 4, QPoint(left, 0), 2, bits.data(),
+                                 stride, 0, left, w);
+        for (int x = 0; x < width; ++x) {
+            const quint32 got = surface[static_cast<std::size_t>(x)];
+            if (x < left || x >= left + w) {
+                ASSERT_EQ(got, 0x12345678u) << "width " << w << " x " << x;
+                continue;
+            }
+            const std::uint8_t* p = bits.data() + stride + (x - left) * 3;
+            ASSERT_EQ(got, qRgb(p[2], p[1], p[0])) << "width " << w << " x " << x;
+        }
+        for (std::size_t i = static_cast<std::size_t>(width); i < surface.size(); ++i)
+            ASSERT_EQ(surface[i], 0x12345678u) << "width " << w;
+    }
+}
+
 TEST(QtCanvas, MarkersAndShapesMatchQPainterWithExclusiveRightAndBottomEdges) {
     struct Case {
         int penWidth;
