@@ -153,6 +153,8 @@ Kinematics ComputeKinematics(const AnalysisState& state, const FigureClock& cloc
         bool filmTimed = count > 0 && clock.trajectorySeconds.size() >= base + count;
         for (int s = 0; filmTimed && s < count; ++s)
             filmTimed = clock.trajectorySeconds[base + s] >= 0.0;
+        if (count > 0)
+            ++(filmTimed ? k.trajectoriesByFilm : k.trajectoriesByRate);
         for (int s = 0; s < count; ++s) {
             TrajectoryPointKinematics p;
             p.trajectory = t;

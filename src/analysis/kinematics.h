@@ -82,6 +82,10 @@ struct Kinematics {
     AxisScale scale;                        // the flight fit's scale (1:1 when it falls back)
     std::vector<FigureKinematics> figures;  // complete figures, in figure order
     std::vector<TrajectoryPointKinematics> trajectoryPoints;  // by trajectory, then point
+    // The trajectories with points timed by their film stamps, and those
+    // timed by their point's number over m_framesPerSecond.
+    int trajectoriesByFilm = 0;
+    int trajectoriesByRate = 0;
     FitCurves fit;
 };
 

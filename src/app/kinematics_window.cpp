@@ -425,8 +425,12 @@ void CKinematicsWindow::SetCurrentPlot(Plot plot) {
 }
 
 QString CKinematicsWindow::TimeBaseText() const {
-    return QString::fromStdString(
-        CVorView::TimeBaseText(m_kinematics.timeBase, m_view.m_framesPerSecond));
+    std::string text = CVorView::TimeBaseText(m_kinematics.timeBase, m_view.m_framesPerSecond);
+    const std::string trajectories =
+        CVorView::TrajectoryTimeText(m_kinematics, m_view.m_framesPerSecond);
+    if (!trajectories.empty())
+        text += "\n" + trajectories;
+    return QString::fromStdString(text);
 }
 
 namespace {

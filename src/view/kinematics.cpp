@@ -76,6 +76,26 @@ std::string CVorView::TimeBaseText(TimeBase base, int framesPerSecond) {
         framesPerSecond);
 }
 
+std::string CVorView::TrajectoryTimeText(const Kinematics& k, int framesPerSecond) {
+    std::string text;
+    if (k.trajectoriesByFilm > 0 && k.timeBase != TimeBase::FilmStamps)
+        text +=
+            "Trayectorias marcadas en un v\xC3\xAD"
+            "deo: el instante del fotograma en que se marc\xC3\xB3 cada punto.";
+    if (k.trajectoriesByRate > 0 && k.timeBase != TimeBase::FrameRate) {
+        if (!text.empty())
+            text += '\n';
+        text += FormatCLocale(
+            "Trayectorias%s: n\xC3\xBAmero de punto / N Frames (%d por segundo), "
+            "punto 1 en 0 s.",
+            k.trajectoriesByFilm > 0 ? " sin instante de v\xC3\xAD"
+                                       "deo"
+                                     : "",
+            framesPerSecond);
+    }
+    return text;
+}
+
 void CVorView::OnExportCsv() {
     const std::string path = m_platform.FileDialog(
         FileDialogOptions{false, "csv", "", "CSV (*.csv)|*.csv||",

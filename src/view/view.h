@@ -307,6 +307,9 @@ public:
     int m_printPlots = 0;
     // What the plots say of their time base (the window and the page).
     static std::string TimeBaseText(TimeBase base, int framesPerSecond);
+    // The time of the trajectories where it is not the figures' (a
+    // trajectory marked on a film is timed by its frames), else empty.
+    static std::string TrajectoryTimeText(const Kinematics& k, int framesPerSecond);
     // Pages the results print takes: 1, or 2 with the plots.
     int PrintPageCount() const { return m_printPlots != 0 ? 2 : 1; }
     // The second page: the plots, in twips as the first page.

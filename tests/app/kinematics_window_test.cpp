@@ -136,6 +136,20 @@ TEST_F(KinematicsWindowTest, PlotsShowTheDigitizedFiguresAsTheCsvHasThem) {
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("<svg"));
     EXPECT_TRUE(text.contains(QString::fromUtf8("Centro de gravedad").toUtf8()));
+
+    // A trajectory timed by a film's frames, under figures timed by
+    // "N Frames": the window says so.
+    EXPECT_FALSE(timeBase->text().contains("Trayectorias"));
+    View().m_trajectories[0][0] = Point{10, 10};
+    View().m_trajectories[0][1] = Point{20, 10};
+    View().m_trajectoryMax[0] = 2;
+    View().m_trajectoryStamps[0] = CVorView::FilmStamp{0, 0.0};
+    View().m_trajectoryStamps[1] = CVorView::FilmStamp{2, 0.08};
+    window->Refresh();
+    EXPECT_TRUE(timeBase->text().contains("N Frames (25 por segundo)"));
+    EXPECT_TRUE(timeBase->text().contains(
+        QString::fromUtf8("Trayectorias marcadas en un vídeo: el instante del fotograma")))
+        << timeBase->text().toStdString();
 }
 
 }  // namespace

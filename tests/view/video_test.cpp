@@ -303,6 +303,49 @@ TEST_F(VideoTest, TrajectoryPointsOfAFilmAreTimedByTheFilmsStamps) {
     const TrajectoryPointKinematics& after = k.trajectoryPoints[3];
     EXPECT_NEAR(k.trajectoryPoints[2].speed,
                 std::abs(after.position.x - before.position.x) / (after.time - before.time), 1e-9);
+    // No figure is stamped: the figures' clock is "N Frames", and the time
+    // text says the trajectory is timed otherwise.
+    EXPECT_EQ(k.timeBase, TimeBase::FrameRate);
+    EXPECT_EQ(k.trajectoriesByFilm, 1);
+    EXPECT_EQ(k.trajectoriesByRate, 0);
+    EXPECT_NE(CVorView::TrajectoryTimeText(k, 25).find("el instante del fotograma"),
+              std::string::npos);
+}
+
+// The trajectories' time is told where it is not the figures'.
+TEST(TrajectoryTime, IsToldWhereItIsNotTheFiguresTime) {
+    const std::string byFilm =
+        "Trayectorias marcadas en un v\xC3\xAD"
+        "deo: el instante del fotograma en que se marc\xC3\xB3 cada punto.";
+    const std::string byRate =
+        "Trayectorias: n\xC3\xBAmero de punto / N Frames (30 por segundo), punto 1 en 0 s.";
+    const std::string otherByRate =
+        "Trayectorias sin instante de v\xC3\xAD"
+        "deo: n\xC3\xBAmero de punto / N Frames (30 por segundo), punto 1 en 0 s.";
+    struct Case {
+        TimeBase figures;
+        int byFilm, byRate;
+        std::string text;
+    };
+    const Case cases[] = {
+        {TimeBase::FrameRate, 0, 0, ""},
+        {TimeBase::FrameRate, 0, 2, ""},
+        {TimeBase::FrameRate, 1, 0, byFilm},
+        {TimeBase::FrameRate, 1, 1, byFilm},
+        {TimeBase::FilmStamps, 2, 0, ""},
+        {TimeBase::FilmStamps, 0, 1, byRate},
+        {TimeBase::FilmStamps, 1, 1, otherByRate},
+        {TimeBase::FlightTimes, 0, 1, byRate},
+        {TimeBase::FlightTimes, 1, 1, byFilm + "\n" + otherByRate},
+    };
+    for (const Case& c : cases) {
+        Kinematics k;
+        k.timeBase = c.figures;
+        k.trajectoriesByFilm = c.byFilm;
+        k.trajectoriesByRate = c.byRate;
+        EXPECT_EQ(CVorView::TrajectoryTimeText(k, 30), c.text)
+            << static_cast<int>(c.figures) << " " << c.byFilm << " " << c.byRate;
+    }
 }
 
 }  // namespace
