@@ -143,8 +143,11 @@ bool CVorApp::StartRecovery() {
         if (info.isFile() && info.size() <= kRecoveryBudget) {
             QFile left(path);
             if (left.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = left.read(kRecoveryBudget + 1);
-                readable = bytes.size() <= kRecoveryBudget;  // it may have grown since
+                // No more than it held, and one byte to tell: a file grown
+                // since is taken as damaged (nor is a budget's worth of
+                // memory set aside for a small one).
+                const QByteArray bytes = left.read(info.size() + 1);
+                readable = bytes.size() <= info.size();
                 text = bytes.toStdString();
             }
         }
