@@ -55,6 +55,16 @@ void CViewWidget::PlaceScrollBars() {
     m_barCorner->setVisible(both);
 }
 
+QRegion CViewWidget::BarsArea() const {
+    QRegion covered;
+    const QWidget* parts[] = {m_hBar, m_vBar, m_barCorner};
+    for (const QWidget* w : parts) {
+        if (!w->isHidden())
+            covered += w->geometry();
+    }
+    return covered;
+}
+
 void CViewWidget::SyncScrollBars() {
     int w = 0, h = 0;
     const bool picture = m_view != nullptr && m_view->ShownPictureSize(w, h);
@@ -109,12 +119,15 @@ void CViewWidget::PaintPending() {
             ScreenCanvas canvas(painter, &m_stamps, &m_held);
             m_view->OnDraw(canvas);
         }
+        // What the scroll bars cover is not shown: asking for it would paint
+        // the bars again at every paint, over a picture that does not show.
+        const QRegion shown = region - BarsArea();
         if (m_held.Empty()) {
-            update(region);
+            update(shown);
         } else {
             // The picture's rows are the view's: they are converted while
             // they are sure to be as drawn, now.
-            repaint(region);
+            repaint(shown);
             m_held.Realize(m_surface);
         }
         if (m_resizePending) {

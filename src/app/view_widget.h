@@ -88,5 +88,7 @@ private:
     QWidget* m_barCorner = nullptr;  // the square where both bars meet
     bool m_syncingBars = false;
     void PlaceScrollBars();
+    // The view's pixels the scroll bars and their corner lie over.
+    QRegion BarsArea() const;
     void ScrollBarMoved(Qt::Orientation orientation, int value);
 };

@@ -1,11 +1,12 @@
 // The view widget: real mouse events on the widget, the pixels read back from
 // its retained surface.
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
-#include <QBackingStore>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -341,4 +342,71 @@ TEST_F(AppTest, TheCopyToTheBackingStoreTakesItsPixelsOnce) {
     ASSERT_GT(w.ScreenPaints(), before);
     ASSERT_EQ(key() >> 32, start >> 32) << "the same image";
     EXPECT_LT(key() - start, 8) << "rows painted: " << w.height();
+}
+
+TEST_F(AppTest, AStepAtOneToOneOfAPictureLargerThanTheViewShowsTheSurfaceBesideTheScrollBars) {
+    // Two members larger than the view, each pixel of the second its own
+    // colour, shown at 1:1: the view shows a part of the picture with the
+    // scroll bars over its edges. After the step the surface holds the
+    // second picture where the view transform puts it, the screen shows the
+    // surface beside the bars, and the bars stay over it.
+    PictureFolder folder;
+    const auto make = [](int shade) {
+        QImage image(2400, 1800, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y,
+                               qRgb(x % 256, y % 256, (x / 256 * 16 + y / 256 + shade) % 256));
+        return image;
+    };
+    const QImage second = make(0);
+    ASSERT_TRUE(make(128).save(folder.Path("salto001.bmp"), "BMP"));
+    ASSERT_TRUE(second.save(folder.Path("salto002.bmp"), "BMP"));
+    CMainFrame& frame = Start({"kinovex", folder.Path("salto001.bmp")});
+    frame.showNormal();
+    frame.setGeometry(QRect(0, 0, 900, 700));
+    CViewWidget& w = Widget();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.Surface().size() == w.size() && w.width() < 2400; }));
+    frame.OnCommand(cmd::kActualSize);
+    frame.OnCommand(cmd::kNextImage);
+    ASSERT_EQ(View().m_imagePath.substr(View().m_imagePath.size() - 12), "salto002.bmp");
+    const ViewTransform& t = View().m_viewTransform;
+    ASSERT_EQ(t.scale, 1.0);
+    const QImage& s = w.Surface();
+    for (int y = 0; y < w.height(); y += 3)
+        for (int x = 0; x < w.width(); x += 3)
+            ASSERT_EQ(s.pixel(x, y),
+                      second.pixel(x - static_cast<int>(t.x), y - static_cast<int>(t.y)))
+                << "surface at " << x << "," << y;
+    // The bars and the square where they meet.
+    QRegion barsArea;
+    for (const QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            barsArea += child->geometry();
+    ASSERT_EQ(w.findChildren<QScrollBar*>().size(), 2);
+    for (const QScrollBar* bar : w.findChildren<QScrollBar*>())
+        ASSERT_TRUE(bar->isVisible());
+    const auto matches = [&]() -> ::testing::AssertionResult {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+        int underBars = 0, barPixels = 0;
+        for (int y = 0; y < w.height(); y += 3)
+            for (int x = 0; x < w.width(); x += 3) {
+                const QPoint at = w.mapTo(&frame, QPoint(x, y));
+                if (!shot.rect().contains(at))
+                    continue;
+                if (barsArea.contains(QPoint(x, y))) {
+                    ++barPixels;
+                    underBars += shot.pixel(at) == s.pixel(x, y) ? 1 : 0;
+                } else if (shot.pixel(at) != s.pixel(x, y)) {
+                    return ::testing::AssertionFailure() << "screen at " << x << "," << y;
+                }
+            }
+        if (barPixels == 0 || underBars * 10 > barPixels)
+            return ::testing::AssertionFailure()
+                   << underBars << " of " << barPixels << " pixels of the bars show the picture";
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(matches()); }))
+        << matches().message();
 }
