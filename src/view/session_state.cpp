@@ -167,8 +167,9 @@ void AppendBytes(std::string& out, const std::string& text) {
     AppendBytes(out, text.size());
     out += text;
 }
-// The two below write their types field by field: a field added to either
-// changes its size here and must be added to its AppendBytes too.
+// The memo takes these two field by field (PackStamp, and AppendBytes for a
+// FollowNote): a field added to either changes its size here, unless it
+// fits a padding hole, and must be added there too.
 struct FilmStampFields {
     int frame;
     double seconds;
