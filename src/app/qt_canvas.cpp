@@ -31,10 +31,10 @@ struct RowBand {
     int first, last;
 };
 
-// One row of blue, green, red bytes as RGB32 pixels: a plain loop the
-// compiler turns into vector code (several instructions a pixel).
-KVX_VECTOR_LOOP void BgrToRgb32Plain(const std::uint8_t* __restrict src, quint32* __restrict dst,
-                                     std::size_t n) {
+// A plain loop the compiler turns into vector code (several instructions a
+// pixel).
+KVX_VECTOR_LOOP void BgrToRgb32PlainLoop(const std::uint8_t* __restrict src,
+                                         quint32* __restrict dst, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         dst[i] = 0xFF000000u | (quint32{src[3 * i + 2]} << 16) | (quint32{src[3 * i + 1]} << 8) |
                  src[3 * i];
@@ -66,9 +66,7 @@ __attribute__((target("avx2"))) void BgrToRgb32Avx2(const std::uint8_t* __restri
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8),
                             _mm256_or_si256(_mm256_shuffle_epi8(b, spread), opaque));
     }
-    for (; i < n; ++i)
-        dst[i] = 0xFF000000u | (quint32{src[3 * i + 2]} << 16) | (quint32{src[3 * i + 1]} << 8) |
-                 src[3 * i];
+    BgrToRgb32PlainLoop(src + 3 * i, dst + i, n - i);
 }
 #endif
 
@@ -80,10 +78,22 @@ void BgrToRgb32(const std::uint8_t* src, quint32* dst, std::size_t n) {
         return;
     }
 #endif
-    BgrToRgb32Plain(src, dst, n);
+    BgrToRgb32PlainLoop(src, dst, n);
 }
 
 }  // namespace
+
+void ScreenCanvas::BgrToRgb32Plain(const std::uint8_t* src, quint32* dst, std::size_t n) {
+    BgrToRgb32PlainLoop(src, dst, n);
+}
+
+ScreenCanvas::RowConversion ScreenCanvas::BgrToRgb32Shuffle() {
+#if KVX_ROW_SHUFFLE
+    if (__builtin_cpu_supports("avx2"))
+        return &BgrToRgb32Avx2;
+#endif
+    return nullptr;
+}
 
 void ScreenCanvas::ConvertRow(uchar* surfaceBits, qsizetype bpl, QPoint at, int height,
                               const std::uint8_t* bits, int stride, int y, int left, int width) {

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -132,6 +133,12 @@ public:
     // into the surface's pixels at `surfaceBits` (bytesPerLine `bpl`).
     static void ConvertRow(uchar* surfaceBits, qsizetype bpl, QPoint at, int height,
                            const std::uint8_t* bits, int stride, int y, int left, int width);
+    // The conversions of `n` blue-green-red pixels to RGB32 it picks from:
+    // the plain loop, and the byte shuffle where the processor has AVX2
+    // (null where it has not).
+    using RowConversion = void (*)(const std::uint8_t* src, quint32* dst, std::size_t n);
+    static void BgrToRgb32Plain(const std::uint8_t* src, quint32* dst, std::size_t n);
+    static RowConversion BgrToRgb32Shuffle();
 
 private:
     QPointF Map(Point p) const override { return MapPixel(p); }

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
 #include "app/command_tables.h"
@@ -120,6 +121,34 @@ QString CVorApp::KeptAsidePath(const QString& recovery, int n) {
     return recovery + QString::fromUtf8(".dañado") + (n > 1 ? QString("-%1").arg(n) : QString());
 }
 
+QString CVorApp::MoveAside(const QString& recovery) {
+    const QByteArray from = QFile::encodeName(recovery);
+    for (int n = 1; n <= 1000; ++n) {
+        const QString candidate = KeptAsidePath(recovery, n);
+        const QByteArray to = QFile::encodeName(candidate);
+        // Never over a file that took the name meanwhile: the kernel checks
+        // and moves in one step.
+        int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                                RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without that check: a new link fails as well
+            // where the name is taken.
+            moved = ::link(from.constData(), to.constData());
+            if (moved == 0 && ::unlink(from.constData()) != 0) {
+                const int err = errno;
+                ::unlink(to.constData());
+                errno = err;
+                moved = -1;
+            }
+        }
+        if (moved == 0)
+            return candidate;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
 bool CVorApp::StartRecovery() {
     const QString path = RecoveryPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -151,49 +180,46 @@ bool CVorApp::StartRecovery() {
                 text = bytes.toStdString();
             }
         }
-        QMessageBox box(QMessageBox::Question,
-                        QString::fromUtf8("Recuperar la sesión interrumpida"),
-                        QString::fromUtf8("Kinovex no se cerró normalmente la última vez.\n"
-                                          "¿Desea recuperar la sesión interrumpida?"),
-                        QMessageBox::NoButton, m_frame.get());
-        QPushButton* yes = box.addButton(QString::fromUtf8("Sí"), QMessageBox::YesRole);
-        box.addButton(QString::fromUtf8("No"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
-        box.exec();
-        if (box.clickedButton() == yes) {
-            restored = readable && RestoreSessionState(*m_frame->View(), text);
-            if (!restored) {
-                // The user's only copy of the interrupted work: moved aside
-                // rather than overwritten by this run's session.
-                QString aside;
-                for (int n = 1; n <= 1000 && aside.isEmpty(); ++n) {
-                    const QString candidate = KeptAsidePath(path, n);
-                    const QFileInfo taken(candidate);
-                    if (taken.exists() || taken.isSymLink())
-                        continue;
-                    if (::rename(QFile::encodeName(path).constData(),
-                                 QFile::encodeName(candidate).constData()) != 0)
-                        break;
-                    aside = candidate;
-                }
-                QString message = QString::fromUtf8(
-                    "No se ha podido recuperar la sesión: "
-                    "el fichero de recuperación está dañado.");
-                if (!aside.isEmpty())
-                    message += QString::fromUtf8("\nSe ha guardado aparte como %1.")
-                                   .arg(QDir::toNativeSeparators(aside));
-                QMessageBox::warning(m_frame.get(), QString::fromUtf8(kAppTitle), message);
-                if (aside.isEmpty()) {
-                    // It could not be moved: this run keeps no recovery
-                    // file rather than write over it.
-                    m_frame->AfterHandler();
-                    ::close(m_recoveryLock);
-                    m_recoveryLock = -1;
-                    return false;
-                }
+        // A file that could not be read is never offered: a "No" would
+        // discard what was never looked at.
+        bool keepAside = !readable;
+        if (readable) {
+            QMessageBox box(QMessageBox::Question,
+                            QString::fromUtf8("Recuperar la sesión interrumpida"),
+                            QString::fromUtf8("Kinovex no se cerró normalmente la última vez.\n"
+                                              "¿Desea recuperar la sesión interrumpida?"),
+                            QMessageBox::NoButton, m_frame.get());
+            QPushButton* yes = box.addButton(QString::fromUtf8("Sí"), QMessageBox::YesRole);
+            box.addButton(QString::fromUtf8("No"), QMessageBox::NoRole);
+            box.setDefaultButton(yes);
+            box.exec();
+            if (box.clickedButton() == yes) {
+                restored = RestoreSessionState(*m_frame->View(), text);
+                keepAside = !restored;
             }
-            m_frame->AfterHandler();
         }
+        if (keepAside) {
+            // The user's only copy of the interrupted work: moved aside
+            // rather than overwritten by this run's session.
+            const QString aside = MoveAside(path);
+            QString message = QString::fromUtf8(
+                "No se ha podido recuperar la sesión: "
+                "el fichero de recuperación está dañado.");
+            if (!aside.isEmpty())
+                message += QString::fromUtf8("\nSe ha guardado aparte como %1.")
+                               .arg(QDir::toNativeSeparators(aside));
+            QMessageBox::warning(m_frame.get(), QString::fromUtf8(kAppTitle), message);
+            if (aside.isEmpty()) {
+                // It could not be moved: this run keeps no recovery
+                // file rather than write over it.
+                m_frame->AfterHandler();
+                ::close(m_recoveryLock);
+                m_recoveryLock = -1;
+                return false;
+            }
+        }
+        if (restored || keepAside)
+            m_frame->AfterHandler();
     }
     m_recovery = std::make_unique<CoalescingFileWriter>(QFile::encodeName(path).toStdString());
     // What was offered and not taken goes; what was taken is written again.

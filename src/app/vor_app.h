@@ -70,6 +70,9 @@ private:
     // Takes the recovery file for this program and offers what an
     // interrupted run left there; true when a session was taken back.
     bool StartRecovery();
+    // Moves the recovery file to the first free kept-aside name, never over
+    // one that exists; the name taken, or empty when it could not be moved.
+    static QString MoveAside(const QString& recovery);
     void SaveSession();
     void StopRecovery();
 

@@ -67,7 +67,6 @@ bool CVorView::LoadCoordinatesChosen(const std::string& path) {
     m_follow.ForgetPlaces();  // the figures were not marked on these pictures
     // Nor at the frames or the typed times of the ones they replace: the
     // loaded figures are timed by "N Frames" until "Tray Cubic" is confirmed.
-    m_flightTimesConfirmed = false;
-    ForgetStamps();
+    ForgetTiming();
     return true;
 }

@@ -82,8 +82,7 @@ void CVorView::OnResetData() {
     if (!SaveModified())
         return;
     ResetData();
-    m_flightTimesConfirmed = false;
-    ForgetStamps();
+    ForgetTiming();
     // What was there is saved or given up: the cleared analysis is no work.
     SetModifiedFlag(false);
     FullRedraw();

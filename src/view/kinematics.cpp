@@ -20,7 +20,8 @@ CVorView::FilmStamp CVorView::ShownStamp() const {
     return stamp;
 }
 
-void CVorView::ForgetStamps() {
+void CVorView::ForgetTiming() {
+    m_flightTimesConfirmed = false;
     m_figureStamps.fill(FilmStamp{});
     std::fill(m_trajectoryStamps.begin(), m_trajectoryStamps.end(), FilmStamp{});
 }

@@ -167,9 +167,37 @@ void AppendBytes(std::string& out, const std::string& text) {
     AppendBytes(out, text.size());
     out += text;
 }
+// The memo takes these two field by field (PackStamp, and AppendBytes for a
+// FollowNote): a field added to either changes its size here, unless it
+// fits a padding hole, and must be added there too.
+struct FilmStampFields {
+    int frame;
+    double seconds;
+};
+static_assert(sizeof(CVorView::FilmStamp) == sizeof(FilmStampFields),
+              "FilmStamp changed: update PackStamp");
+struct FollowNoteFields {
+    bool set;
+    bool doubtful;
+    Point stored;
+    double x;
+    double y;
+};
+static_assert(sizeof(FollowNote) == sizeof(FollowNoteFields),
+              "FollowNote changed: update AppendBytes(std::string&, const FollowNote&)");
+
+// A stamp's values, without the padding between them.
+constexpr std::size_t kPackedStamp =
+    sizeof(CVorView::FilmStamp::frame) + sizeof(CVorView::FilmStamp::seconds);
+char* PackStamp(char* to, const CVorView::FilmStamp& stamp) {
+    std::memcpy(to, &stamp.frame, sizeof stamp.frame);
+    std::memcpy(to + sizeof stamp.frame, &stamp.seconds, sizeof stamp.seconds);
+    return to + kPackedStamp;
+}
 void AppendBytes(std::string& out, const CVorView::FilmStamp& stamp) {
-    AppendBytes(out, stamp.frame);
-    AppendBytes(out, stamp.seconds);
+    char packed[kPackedStamp];
+    PackStamp(packed, stamp);
+    out.append(packed, kPackedStamp);
 }
 void AppendBytes(std::string& out, const FollowNote& note) {
     AppendBytes(out, note.set);
@@ -191,15 +219,11 @@ void AppendBytes(std::string& out, const std::vector<T>& v) {
         out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
     } else if constexpr (std::is_same_v<T, CVorView::FilmStamp>) {
         // A trajectory's stamps are many: their values packed in one go.
-        constexpr std::size_t kPacked = sizeof(T::frame) + sizeof(T::seconds);
         const std::size_t at = out.size();
-        out.resize(at + v.size() * kPacked);
+        out.resize(at + v.size() * kPackedStamp);
         char* to = out.data() + at;
-        for (const T& e : v) {
-            std::memcpy(to, &e.frame, sizeof e.frame);
-            std::memcpy(to + sizeof e.frame, &e.seconds, sizeof e.seconds);
-            to += kPacked;
-        }
+        for (const T& e : v)
+            to = PackStamp(to, e);
     } else {
         for (const T& e : v)
             AppendBytes(out, e);

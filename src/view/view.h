@@ -300,8 +300,9 @@ public:
         std::vector<FilmStamp>(kMaxTrajectories * kTrajectorySlots);
     // The stamp of the picture shown now.
     FilmStamp ShownStamp() const;
-    // Stamps of figures and trajectory points forgotten (a reset or a load).
-    void ForgetStamps();
+    // How the figures were timed forgotten (a reset or a load): the stamps
+    // of figures and trajectory points, and the flight times confirmed.
+    void ForgetTiming();
     // "Imprimir gráficas" of the settings: the results page is followed by a
     // page with the centre-of-gravity and knee-angle plots. Off by default.
     int m_printPlots = 0;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "app/qt_canvas.h"
@@ -90,20 +91,21 @@ TEST(QtCanvas, WidePictureRowsConvertAsQPainterDrawsThem) {
     }
 }
 
-TEST(QtCanvas, EveryRowWidthConvertsEachPixelAndNothingBeyondTheRow) {
-    // Widths around each turn of the converting loop's vector code, the
-    // row at the very end of its buffer (a read beyond it is caught by the
-    // address sanitizer), written between untouched neighbours.
+// Widths around each turn of the converting loop's vector code, the row at
+// the very end of its buffer (a read beyond it is caught by the address
+// sanitizer), written between untouched neighbours. `convert` puts the
+// picture's row 0 in memory (bottom-up: the last one, at `row`) into
+// `width` pixels from `dst`.
+void ExpectEveryRowWidthConverted(
+    const std::function<void(const std::uint8_t* bits, int stride, const std::uint8_t* row,
+                             quint32* surface, int left, int width)>& convert) {
     for (int w = 0; w <= 70; ++w) {
         const int stride = w * 3;
         const std::vector<std::uint8_t> bits =
             NoiseBytes(static_cast<std::size_t>(stride) * 2, 11u + static_cast<std::uint32_t>(w));
         const int left = 3, width = w + 6;
         std::vector<quint32> surface(static_cast<std::size_t>(width) * 2, 0x12345678u);
-        // Surface row 1 is the picture's row 0 in memory: the last one.
-        ScreenCanvas::ConvertRow(reinterpret_cast<uchar*>(surface.data()),
-                                 static_cast<qsizetype>(width) * 4, QPoint(left, 0), 2, bits.data(),
-                                 stride, 0, left, w);
+        convert(bits.data(), stride, bits.data() + stride, surface.data(), left, w);
         for (int x = 0; x < width; ++x) {
             const quint32 got = surface[static_cast<std::size_t>(x)];
             if (x < left || x >= left + w) {
@@ -116,6 +118,41 @@ TEST(QtCanvas, EveryRowWidthConvertsEachPixelAndNothingBeyondTheRow) {
         for (std::size_t i = static_cast<std::size_t>(width); i < surface.size(); ++i)
             ASSERT_EQ(surface[i], 0x12345678u) << "width " << w;
     }
+}
+
+TEST(QtCanvas, EveryRowWidthConvertsEachPixelAndNothingBeyondTheRow) {
+    ExpectEveryRowWidthConverted([](const std::uint8_t* bits, int stride, const std::uint8_t*,
+                                    quint32* surface, int left, int w) {
+        // Surface row 1 is the picture's row 0 in memory: the last one.
+        const int width = w + 6;
+        ScreenCanvas::ConvertRow(reinterpret_cast<uchar*>(surface),
+                                 static_cast<qsizetype>(width) * 4, QPoint(left, 0), 2, bits,
+                                 stride, 0, left, w);
+    });
+}
+
+// Each conversion the canvas may pick, whichever this processor picks.
+TEST(QtCanvas, EachRowConversionConvertsEveryWidth) {
+    const struct {
+        const char* name;
+        ScreenCanvas::RowConversion convert;
+    } conversions[] = {
+        {"plain", &ScreenCanvas::BgrToRgb32Plain},
+        {"AVX2 shuffle", ScreenCanvas::BgrToRgb32Shuffle()},
+    };
+    int run = 0;
+    for (const auto& c : conversions) {
+        SCOPED_TRACE(c.name);
+        if (!c.convert)
+            continue;  // not on this processor
+        ++run;
+        ExpectEveryRowWidthConverted([&](const std::uint8_t*, int, const std::uint8_t* row,
+                                         quint32* surface, int left, int w) {
+            c.convert(row, surface + left, static_cast<std::size_t>(w));
+        });
+    }
+    if (run < 2)
+        GTEST_SKIP() << "this processor has no AVX2: only the plain conversion was tested";
 }
 
 TEST(QtCanvas, MarkersAndShapesMatchQPainterWithExclusiveRightAndBottomEdges) {

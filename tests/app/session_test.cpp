@@ -202,13 +202,16 @@ TEST_F(AppTest, RecoveryFileFollowsTheWorkAndGoesAtANormalEnd) {
 // A recovery file that cannot be taken back (a damaged text, one past the
 // budget, no regular file) says so and is moved aside under a name of its
 // own, never overwritten by the new run's session: each under the next free
-// name.
+// name, never over a file that has the name already. One that could not be
+// read is not offered at all (a "No" would discard it unread).
 TEST_F(AppTest, ARecoveryFileThatCannotBeRestoredIsKeptAside) {
     const QString recovery = m_dir.filePath("kinovex.recovery");
     struct Left {
         const char* what;
         std::function<bool()> make;
         qint64 size;
+        bool offered;       // read, so the question is asked ("Sí" to it)
+        bool nameTaken;     // a file has the next kept-aside name already
     };
     const QByteArray damaged = "KVX session 1\nm_cgSex x\nend\n";
     const auto write = [&](qint64 size) {
@@ -217,29 +220,52 @@ TEST_F(AppTest, ARecoveryFileThatCannotBeRestoredIsKeptAside) {
                (size <= damaged.size() || f.resize(size));  // past the text: a hole
     };
     const Left cases[] = {
-        {"a damaged text", [&] { return write(0); }, damaged.size()},
+        {"a damaged text", [&] { return write(0); }, damaged.size(), true, false},
+        {"a damaged text, its name taken", [&] { return write(0); }, damaged.size(), true, true},
         {"a text past the budget", [&] { return write(CVorApp::kRecoveryBudget + 1); },
-         CVorApp::kRecoveryBudget + 1},
+         CVorApp::kRecoveryBudget + 1, false, false},
         {"a pipe", [&] { return ::mkfifo(QFile::encodeName(recovery).constData(), 0600) == 0; },
-         -1},
+         -1, false, true},
     };
+    const QByteArray other = "another file of that name\n";
     int n = 0;
     for (const Left& c : cases) {
         SCOPED_TRACE(c.what);
         ++n;
+        QString taken;
+        if (c.nameTaken) {
+            taken = CVorApp::KeptAsidePath(recovery, n++);
+            QFile f(taken);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(other), other.size());
+        }
         ASSERT_TRUE(c.make());
+        bool asked = false;
         QString warning;
-        WhenModalOpens<QMessageBox>([&](QMessageBox& question) {
-            WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
-                warning = box.text();
-                box.accept();
-            });
-            for (QAbstractButton* b : question.buttons()) {
+        const auto warned = [&](QMessageBox& box) {
+            warning = box.text();
+            box.accept();
+        };
+        WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+            if (box.icon() != QMessageBox::Question) {
+                warned(box);
+                return;
+            }
+            asked = true;
+            WhenModalOpens<QMessageBox>(warned);
+            for (QAbstractButton* b : box.buttons()) {
                 if (b->text() == QString::fromUtf8("Sí"))
                     b->click();
             }
         });
         Start();
+        EXPECT_EQ(asked, c.offered);
+        if (c.nameTaken) {
+            QFile f(taken);
+            ASSERT_TRUE(QFileInfo(taken).isFile());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), other);
+        }
         const QString aside = CVorApp::KeptAsidePath(recovery, n);
         EXPECT_TRUE(warning.startsWith(QString::fromUtf8(
             "No se ha podido recuperar la sesión: el fichero de recuperación está dañado.")))
