@@ -70,17 +70,6 @@ __attribute__((target("avx2"))) void BgrToRgb32Avx2(const std::uint8_t* __restri
 }
 #endif
 
-void BgrToRgb32(const std::uint8_t* src, quint32* dst, std::size_t n) {
-#if KVX_ROW_SHUFFLE
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        BgrToRgb32Avx2(src, dst, n);
-        return;
-    }
-#endif
-    BgrToRgb32PlainLoop(src, dst, n);
-}
-
 }  // namespace
 
 void ScreenCanvas::BgrToRgb32Plain(const std::uint8_t* src, quint32* dst, std::size_t n) {
@@ -102,7 +91,10 @@ void ScreenCanvas::ConvertRow(uchar* surfaceBits, qsizetype bpl, QPoint at, int 
         bits + static_cast<std::ptrdiff_t>(row) * stride + (left - at.x()) * 3;
     auto* dst = reinterpret_cast<quint32*>(surfaceBits + static_cast<std::ptrdiff_t>(y) * bpl) +
                 left;
-    BgrToRgb32(src, dst, static_cast<std::size_t>(width));
+    // The quickest conversion this processor has, chosen once.
+    static const RowConversion convert =
+        BgrToRgb32Shuffle() != nullptr ? BgrToRgb32Shuffle() : &BgrToRgb32PlainLoop;
+    convert(src, dst, static_cast<std::size_t>(width));
 }
 
 void HeldPicture::Realize(QImage& surface) {

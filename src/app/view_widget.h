@@ -2,9 +2,10 @@
 // size of the view into which CVorView::OnDraw paints, clipped to what the
 // handlers invalidated, right after each handler returns. Qt's paintEvent
 // only copies the surface (a picture just drawn is converted into the
-// surface and the screen in one pass by a paint made at once), so a point repaint changes only its square,
-// capture cycles complete at the paint that follows a click, and a message
-// box shown by OnDraw never opens inside Qt's paint event.
+// surface and the screen in one pass by a paint made at once), so a point
+// repaint changes only its square, capture cycles complete at the paint that
+// follows a click, and a message box shown by OnDraw never opens inside Qt's
+// paint event.
 #pragma once
 
 #include <QImage>

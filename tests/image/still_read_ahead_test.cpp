@@ -341,45 +341,75 @@ TEST_P(StillReadAheadTest, AReadUnderWayCountsUntilItEndsOnceDropped) {
     }
 }
 
-// A BMP header naming sides of 2^31 pixels is refused at its header: nothing
-// is read ahead for it, nothing counted, and the members after it are read.
-TEST(StillReadAheadBmpTest, AHeaderBeyondThePictureBudgetIsNotReadAhead) {
-    TempFolder folder;
-    std::string header(54, '\0');
-    const auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            header[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i) & 0xff);
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 0x80000000u);  // -2^31
-    put32(22, 0x80000000u);
-    header[26] = 1;
-    header[28] = 24;
-    const std::string huge = folder / "paso001.bmp";
-    const std::string next = folder / "paso002.bmp";
-    WriteRawFile(huge, header);
-    ASSERT_TRUE(Write(StillKind::Bmp, next, 2));
+// A small file whose header names a picture far beyond the picture budget (a
+// BMP of sides 2^31, a JPEG of 65000 x 65000) is refused at its header:
+// nothing is read ahead for it, nothing counted, and the members after it are
+// read; the caller's own read says why it is refused.
+namespace {
+
+std::string HugeHeader(StillKind kind, const std::string& path) {
+    if (kind == StillKind::Bmp) {
+        std::string header(54, '\0');
+        const auto put32 = [&](int at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                header[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i) & 0xff);
+        };
+        header[0] = 'B';
+        header[1] = 'M';
+        put32(2, 54);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, 0x80000000u);  // -2^31
+        put32(22, 0x80000000u);
+        header[26] = 1;
+        header[28] = 24;
+        WriteRawFile(path, header);
+        return path;
+    }
+    // A real JPEG whose frame header (SOF0) is made to name 65000 x 65000.
+    if (!Write(kind, path, 3))
+        return {};
+    std::vector<std::uint8_t> bytes = ReadBytes(path);
+    for (std::size_t i = 0; i + 9 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            for (std::size_t at : {i + 5, i + 7}) {
+                bytes[at] = 65000 >> 8;
+                bytes[at + 1] = 65000 & 0xFF;
+            }
+            WriteBytes(path, bytes);
+            return path;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_P(StillReadAheadTest, AHeaderBeyondThePictureBudgetIsNotReadAhead) {
+    const StillKind kind = GetParam();
+    const std::string huge = HugeHeader(kind, Member(1));
+    ASSERT_FALSE(huge.empty());
+    const std::string next = Member(2);
+    ASSERT_TRUE(Write(kind, next, 2));
     HeldRead held("");
     StillReadAhead ahead;
     ahead.SetBeforeRead([&](const std::string& path) { held.Before(ahead, path); });
-    ASSERT_TRUE(ahead.Want({{huge, StillKind::Bmp}, {next, StillKind::Bmp}},
-                           PicturePlacement{0.0, 0.0, 0.0, Rect{}}));
+    ASSERT_TRUE(ahead.Want({{huge, kind}, {next, kind}}, PicturePlacement{0.0, 0.0, 0.0, Rect{}}));
     ahead.WaitUntilIdle();
     EXPECT_EQ(held.Read(), std::vector<std::string>{next});
     EXPECT_GE(held.LeastHeld(), 0);
     StillPicture p;
-    EXPECT_FALSE(ahead.Take(huge, StillKind::Bmp, p));
-    ASSERT_TRUE(ahead.Take(next, StillKind::Bmp, p));
-    ExpectSame(p, StillKind::Bmp, next);
-    // The caller's own read says why it is refused.
+    EXPECT_FALSE(ahead.Take(huge, kind, p));
+    ASSERT_TRUE(ahead.Take(next, kind, p));
+    ExpectSame(p, kind, next);
     RecordingSink sink;
     int w = 0, h = 0;
-    BmpReader reader;
-    EXPECT_FALSE(reader.ReadBmpAsDib(huge, w, h, sink));
+    if (kind == StillKind::Bmp) {
+        BmpReader reader;
+        EXPECT_FALSE(reader.ReadBmpAsDib(huge, w, h, sink));
+    } else {
+        EXPECT_FALSE(ReadJpegAsDib(huge, w, h, sink));
+    }
     EXPECT_FALSE(sink.shown.empty());
 }
 
