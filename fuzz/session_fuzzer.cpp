@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out += FormatPlot(view);
     out += FormatRealCoordinatesText(view);
     out += FormatCoordinatesFile(view);
-    // The steps and clicks that index by the restored counters.
+    // The steps and clicks that index by the restored counters, and the
+    // steps from the picture or frame restored.
     view.OnNextLandmark();
     view.OnPreviousLandmark();
     view.OnTrajectoryForward();
@@ -104,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view.OnLButtonUp(0, Point{120, 80});
     view.OnMouseMove(0, Point{130, 90});
     view.OnRButtonDown(0, Point{120, 80});
+    view.OnNextImage();
+    view.OnPreviousImage();
+    view.OnPreviousImage();
     view.OnTrayCubic();
     view.OnDeleteFigure();
     view.OnDraw(canvas);
