@@ -427,6 +427,23 @@ struct Reader {
     }
 };
 
+// Whether the counters and indices of a restored state lie where the view
+// can bring them: the view indexes its arrays by them. A text holding others
+// is damaged.
+bool WithinReach(const AnalysisState& s) {
+    auto in = [](int v, int low, int high) { return v >= low && v <= high; };
+    for (int t = 0; t < kMaxTrajectories; ++t) {
+        if (!in(s.m_trajectoryCount[t], 0, kTrajectorySlots) ||
+            !in(s.m_trajectoryMax[t], 0, kTrajectorySlots))
+            return false;
+    }
+    return in(s.m_activeFigure, 0, kMaxFigures - 1) &&
+           in(s.m_activeTrajectory, 0, kMaxTrajectories - 1) &&
+           in(s.m_nextLandmark, 0, kVertex) && in(s.m_logCount, 0, kLogCapacity) &&
+           in(s.m_refClickCount, 0, 2) && in(s.m_distClickCount, 0, 2) &&
+           in(s.m_angleRefClickCount, 0, 2) && in(s.m_angleClickCount, 0, kAnglePointSlots);
+}
+
 // The text's lines by field name; false without header and trailer (a text
 // cut short) or with a field twice.
 bool SplitLines(const std::string& text, std::map<std::string, std::string>& lines) {
@@ -496,7 +513,7 @@ bool RestoreSessionState(CVorView& view, const std::string& text) {
     VisitKeptFields(scratch, check);
     SourceFields source;
     VisitSourceFields(source, check);
-    if (!check.ok)
+    if (!check.ok || !WithinReach(scratch))
         return false;
     const int kind = source.kind;
     if (kind != static_cast<int>(SourceKind::None) && kind != static_cast<int>(SourceKind::Film) &&
