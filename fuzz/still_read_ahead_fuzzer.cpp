@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input.ok())
         return 0;
     const StillKind kind = bmp ? StillKind::Bmp : StillKind::Jpeg;
-    // Room for a picture of 512 x 512 and the scaled rows, not for more.
-    constexpr std::int64_t kBudget = std::int64_t{1} << 20;
+    // Room for a picture of some 20 000 pixels and the scaled rows, not for
+    // one of a file much longer than the input can be.
+    constexpr std::int64_t kBudget = std::int64_t{64} << 10;
     StillReadAhead ahead(kBudget);
     const PicturePlacement at{size % 2 == 0 ? 0.0 : 0.75, -3.0, 2.0, Rect{0, 0, 40, 30}};
     if (!ahead.Want({{input.path(), kind}}, at))

@@ -293,3 +293,23 @@ TEST(SessionState, ACounterBeyondTheViewsReachRestoresNothing) {
         EXPECT_TRUE(RestoreSessionState(other, withField(c.name, repeated(c.last, c.count))));
     }
 }
+
+// Lines of no field (a later build's) are passed over, however many; a
+// field twice is damage.
+TEST(SessionState, LinesOfNoFieldArePassedOverAndAFieldTwiceIsDamage) {
+    TestPlatform platform;
+    CVorView view(platform);
+    view.m_figures[0][1] = Point{5, 6};
+    const std::string text = FormatSessionState(view);
+    const std::size_t end = text.rfind("end\n");
+    ASSERT_NE(end, std::string::npos);
+    std::string later = text.substr(0, end);
+    for (int i = 0; i < 1000; ++i)
+        later += "later.field" + std::to_string(i) + " 1 2 3\n";
+    later += "later.field0 again\nend\n";
+    TestPlatform otherPlatform;
+    CVorView other(otherPlatform);
+    ASSERT_TRUE(RestoreSessionState(other, later));
+    EXPECT_EQ(other.m_figures[0][1], (Point{5, 6}));
+    EXPECT_FALSE(RestoreSessionState(other, text.substr(0, end) + "m_cgSex 1\nend\n"));
+}
