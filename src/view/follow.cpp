@@ -337,6 +337,8 @@ void CVorView::OnNextDoubtful() {
             m_activeFigure = a;
             m_nextLandmark = n;
             m_figureVisible[a] = 1;
+            // The point is to be clicked again: a zoomed view goes to it.
+            BringIntoView(m_figures[a][n]);
             FullRedraw();
             return;
         }

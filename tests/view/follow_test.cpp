@@ -424,6 +424,50 @@ TEST_F(FollowTest, NextDoubtfulSkipsTheCopiesOfTheReducedCapture) {
     }
 }
 
+TEST_F(FollowTest, NextDoubtfulBringsTheDoubtIntoAZoomedView) {
+    OpenJump(Source::Bmp, 2, kRightKnee, 1);
+    Command(cmd::kDigitize21);
+    ClickFigure(0, false);
+    Command(cmd::kNextImage);
+    Command(cmd::kFollow);
+    ASSERT_TRUE(Doubtful(1, kRightKnee));
+    for (int i = 0; i < 21; ++i) {
+        if (i != kRightKnee)
+            view->m_follow.LandmarkNote(1, i).doubtful = false;
+    }
+    const Rect client = platform.ClientRect();
+    auto inView = [&](Point p) {
+        const Point c = view->ToClient(p);
+        return c.x >= client.left && c.x < client.right && c.y >= client.top &&
+               c.y < client.bottom;
+    };
+    // Zoomed in on the sky in a corner: the knee is out of sight.
+    view->OnMouseWheel(8, Point{client.right - 4, client.top + 4});
+    Paint();
+    ASSERT_GT(view->m_viewTransform.scale, 4.0);
+    ASSERT_FALSE(inView(view->m_figures[1][kRightKnee]));
+    const ViewTransform zoomed = view->m_viewTransform;
+
+    // Tab shows it, at the zoom chosen; Tab again, with the doubt in sight,
+    // leaves the view where it is.
+    Command(cmd::kNextDoubtful);
+    ASSERT_EQ(view->m_nextLandmark, kRightKnee);
+    EXPECT_TRUE(inView(view->m_figures[1][kRightKnee]));
+    EXPECT_EQ(view->m_viewTransform.scale, zoomed.scale);
+    const ViewTransform shown = view->m_viewTransform;
+    Command(cmd::kNextDoubtful);
+    ASSERT_EQ(view->m_nextLandmark, kRightKnee);
+    EXPECT_EQ(view->m_viewTransform, shown);
+
+    // A click where its marker is places it there.
+    const Point knee = InPicture(scene.Landmarks(1)[kRightKnee]);
+    ASSERT_TRUE(inView(knee));
+    const Point at = view->ToClient(knee);
+    ClickAndPaint(at.x, at.y);
+    EXPECT_EQ(view->m_figures[1][kRightKnee], knee);
+    EXPECT_FALSE(Doubtful(1, kRightKnee));
+}
+
 TEST_F(FollowTest, ADoubtLastsUntilItsLandmarkIsPlacedAgain) {
     OpenJump(Source::Bmp, 2, kRightKnee, 1);
     Command(cmd::kDigitize21);
