@@ -307,6 +307,8 @@ void CVorView::FollowTrajectory() {
     m_follow.TrajectoryNote(t, slot) =
         FollowNote{true, tracked[0].doubtful, p, tracked[0].x, tracked[0].y};
     m_followReport = tracked[0].doubtful ? 1 : 0;
+    // The point is to be checked where it went: a zoomed view goes with it.
+    BringIntoView(p);
     FullRedraw();
 }
 

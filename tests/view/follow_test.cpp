@@ -534,6 +534,29 @@ TEST_F(FollowTest, TrajectoryFollowsOneMarkerThroughTwentyFrames) {
     }
 }
 
+TEST_F(FollowTest, AFollowedTrajectoryPointStaysInAZoomedView) {
+    OpenJump(Source::Bmp, 11);
+    Command(cmd::kMarkTrajectory);
+    const Point start = OnScreen(scene.Landmarks(0)[kVertex]);
+    ClickAndPaint(start.x, start.y);
+    // Zoomed in on the marker: the athlete leaves the view within a few frames.
+    view->OnMouseWheel(12, start);
+    Paint();
+    ASSERT_GT(view->m_viewTransform.scale, 10.0);
+    const Rect client = platform.ClientRect();
+    const double scale = view->m_viewTransform.scale;
+    for (int f = 1; f <= 10; ++f) {
+        Command(cmd::kNextImage);
+        Command(cmd::kFollow);
+        ASSERT_EQ(view->m_trajectoryCount[0], f + 1);
+        const Point c = view->ToClient(view->m_trajectories[0][f]);
+        EXPECT_TRUE(c.x >= client.left && c.x < client.right && c.y >= client.top &&
+                    c.y < client.bottom)
+            << "frame " << f << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(view->m_viewTransform.scale, scale);
+    }
+}
+
 TEST_F(FollowTest, NothingToTrackSaysWhyAndChangesNothing) {
     struct Case {
         const char* what;
