@@ -1,11 +1,32 @@
 #include "app/ini_profile.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
+#include "app/vor_app.h"
 #include "base/c_locale.h"
 
 IniProfile::IniProfile(const QString& path)
-    : m_settings(path.isEmpty() ? DefaultPath() : path, QSettings::IniFormat) {}
+    : m_path(path.isEmpty() ? DefaultPath() : path),
+      m_settings(ReadablePath(), QSettings::IniFormat) {}
+
+QString IniProfile::ReadablePath() {
+    // QSettings reads the whole file, and opens a pipe as a file: looked at
+    // first, without following the read.
+    const QFileInfo info(m_path);
+    if (!info.exists() || (info.isFile() && info.size() <= kBudgetBytes))
+        return m_path;
+    m_keptAside = CVorApp::MoveAside(m_path);
+    if (m_keptAside.isEmpty()) {
+        qWarning("The profile %s is no profile of this program and could not be moved: "
+                 "it is left unread, the settings of this run are not kept",
+                 qUtf8Printable(m_path));
+        return QString();
+    }
+    qWarning("The profile %s was no profile of this program: kept aside as %s",
+             qUtf8Printable(m_path), qUtf8Printable(m_keptAside));
+    return m_path;
+}
 
 QString IniProfile::DefaultPath() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "Kinovex", "kinovex").fileName();

@@ -40,6 +40,18 @@ Rect CPersistentFrame::ParseRect(const std::string& text) {
     return Rect{at(0), at(5), at(10), at(15)};
 }
 
+Rect CPersistentFrame::StoredPlacement(const std::string& text) {
+    if (text.empty())
+        return s_defaultRect;
+    const Rect r = ParseRect(text);
+    constexpr int kFar = 1 << 16;  // beyond every desktop's corner
+    for (int v : {r.left, r.top, r.right, r.bottom}) {
+        if (v < -kFar || v > kFar)
+            return s_defaultRect;
+    }
+    return r;
+}
+
 Rect CPersistentFrame::NormalRect() const {
     const QRect g = m_normalGeometry;
     return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
@@ -80,7 +92,7 @@ void CPersistentFrame::ActivateFrame(ShowCommand show) {
     if (m_firstActivation) {
         m_firstActivation = false;
         const std::string text = m_profile.GetProfileString(m_profileSection, m_keyRect, "");
-        const Rect r = text.empty() ? s_defaultRect : ParseRect(text);
+        const Rect r = StoredPlacement(text);
         show = ShowCommand::Maximized;
 
         const int tool = m_profile.GetProfileInt(m_profileSection, m_keyTool, 1);

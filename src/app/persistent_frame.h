@@ -34,6 +34,10 @@ public:
     // the numbers at characters 0, 5, 10 and 15 as atoi does.
     static std::string FormatRect(const Rect& r);
     static Rect ParseRect(const std::string& text);
+    // The rectangle the window is restored to from the profile's text: the
+    // default when there is none, or when a corner lies beyond any screen
+    // (its sides would not fit an int).
+    static Rect StoredPlacement(const std::string& text);
 
     // The restored rectangle (right and bottom exclusive, screen pixels).
     Rect NormalRect() const;

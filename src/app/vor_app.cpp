@@ -94,6 +94,14 @@ bool CVorApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     m_frame->ActivateFrame();
+    if (!m_profile.KeptAside().isEmpty())
+        QMessageBox::warning(
+            m_frame.get(), QString::fromUtf8(kAppTitle),
+            QString::fromUtf8("El fichero de configuración %1 no es de Kinovex: "
+                              "se ha guardado aparte como %2 y se empieza con la "
+                              "configuración inicial.")
+                .arg(QDir::toNativeSeparators(m_profile.FileName()),
+                     QDir::toNativeSeparators(m_profile.KeptAside())));
     // A session taken back holds the picture its figures were made on; the
     // file named at start would leave them over another one.
     const bool recoveredPicture = StartRecovery() && !m_frame->View()->m_imageOpenPath.empty();

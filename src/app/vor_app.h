@@ -54,6 +54,10 @@ public:
     // the next one does not overwrite it: the first free of
     // "<recovery>.dañado", "<recovery>.dañado-2", ...
     static QString KeptAsidePath(const QString& recovery, int n);
+    // Moves the file (the recovery file, a profile that is none) to the first
+    // free kept-aside name, never over one that exists; the name taken, or
+    // empty when it could not be moved.
+    static QString MoveAside(const QString& recovery);
     // Whether this program keeps the recovery file (no other one does).
     bool KeepsRecovery() const { return m_recovery != nullptr; }
     // Returns once the session of the last action is on disk.
@@ -70,9 +74,6 @@ private:
     // Takes the recovery file for this program and offers what an
     // interrupted run left there; true when a session was taken back.
     bool StartRecovery();
-    // Moves the recovery file to the first free kept-aside name, never over
-    // one that exists; the name taken, or empty when it could not be moved.
-    static QString MoveAside(const QString& recovery);
     void SaveSession();
     void StopRecovery();
 

@@ -15,6 +15,9 @@ bool IsSpace(int c) {
 bool IsDigit(int c) {
     return c >= '0' && c <= '9';
 }
+bool IsHexDigit(int c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 int Lower(int c) {
     return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
 }
@@ -56,6 +59,15 @@ bool StreamScanner::Accept(char lower) {
     return false;
 }
 
+bool StreamScanner::Expect(char lower) {
+    if (Accept(lower)) {
+        return true;
+    }
+    // glibc consumes the letter that breaks "inf" or "nan" as well.
+    Next();
+    return false;
+}
+
 bool StreamScanner::ReadInt(int& value) {
     SkipSpace();
     bool negative = false;
@@ -94,23 +106,39 @@ bool StreamScanner::ReadDouble(double& value) {
         // "inf", "infinity" or "nan", in any case, matched letter by letter.
         double special = 0.0;
         if (first == 'i') {
-            if (!(Accept('i') && Accept('n') && Accept('f'))) {
+            if (!(Expect('i') && Expect('n') && Expect('f'))) {
                 return false;
             }
             if (Accept('i')) {
-                if (!(Accept('n') && Accept('i') && Accept('t') && Accept('y'))) {
+                if (!(Expect('n') && Expect('i') && Expect('t') && Expect('y'))) {
                     return false;
                 }
             }
             special = std::numeric_limits<double>::infinity();
         } else {
-            if (!(Accept('n') && Accept('a') && Accept('n'))) {
+            if (!(Expect('n') && Expect('a') && Expect('n'))) {
                 return false;
             }
             special = std::numeric_limits<double>::quiet_NaN();
         }
         value = negative ? -special : special;
         return true;
+    }
+
+    bool leadingZero = false;
+    if (Peek() == '0') {
+        Next();
+        if (Lower(Peek()) != 'x') {
+            leadingZero = true;
+        } else {
+            Next();
+            double hex = 0.0;
+            if (!ReadHexMantissa(hex)) {
+                return false;
+            }
+            value = negative ? -hex : hex;
+            return true;
+        }
     }
 
     // The number is kept as at most kKeptDigits significant digits, a power
@@ -122,7 +150,7 @@ bool StreamScanner::ReadDouble(double& value) {
     std::string kept;
     std::int64_t scale = 0;  // value = kept x 10^scale (before the exponent)
     bool dropped = false;
-    bool digits = false;
+    bool digits = leadingZero;
     while (IsDigit(Peek())) {
         const char c = static_cast<char>(Next());
         digits = true;
@@ -193,5 +221,82 @@ bool StreamScanner::ReadDouble(double& value) {
         }
     }
     value = negative ? -parsed : parsed;
+    return true;
+}
+
+bool StreamScanner::ReadHexMantissa(double& value) {
+    // After "0x": hex digits with an optional point, then an optional binary
+    // exponent "p". Kept bounded like the decimal form: value = kept x
+    // 16^scale x 2^exponent, a dropped non-zero digit breaking ties.
+    std::string kept;
+    std::int64_t scale = 0;
+    bool dropped = false;
+    bool digits = false;
+    auto take = [&](bool fraction) {
+        const char c = static_cast<char>(Next());
+        digits = true;
+        if (kept.size() < kKeptDigits) {
+            if (!kept.empty() || c != '0')
+                kept.push_back(c);
+            if (fraction)
+                --scale;
+        } else {
+            if (!fraction)
+                ++scale;
+            dropped = dropped || c != '0';
+        }
+    };
+    while (IsHexDigit(Peek()))
+        take(false);
+    bool point = false;
+    if (Peek() == '.') {
+        Next();
+        point = true;
+        while (IsHexDigit(Peek()))
+            take(true);
+    }
+    if (!digits) {
+        // glibc fails a bare "0x" (consumed), but takes "0x." as 0 and then
+        // reads no exponent.
+        value = 0.0;
+        return point;
+    }
+    std::int64_t exponent = 0;
+    if (Lower(Peek()) == 'p') {
+        Next();
+        bool negativeExponent = false;
+        if (Peek() == '+' || Peek() == '-') {
+            negativeExponent = Next() == '-';
+        }
+        while (IsDigit(Peek())) {
+            const int digit = Next() - '0';
+            if (exponent < kExponentCap)
+                exponent = exponent * 10 + digit;
+        }
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    value = 0.0;
+    if (kept.empty()) {
+        return true;
+    }
+    if (dropped) {
+        kept.push_back('1');
+        --scale;
+    }
+    const std::int64_t power = 4 * scale + exponent;
+    // Binary place of the leading digit: the value lies below 2^lead.
+    const std::int64_t lead = power + 4 * static_cast<std::int64_t>(kept.size());
+    if (lead > 1100) {
+        value = std::numeric_limits<double>::infinity();
+    } else if (lead >= -1100) {
+        kept += 'p';
+        kept += std::to_string(power);
+        const auto result =
+            std::from_chars(kept.data(), kept.data() + kept.size(), value, std::chars_format::hex);
+        if (result.ec == std::errc::result_out_of_range) {
+            value = lead > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        }
+    }
     return true;
 }

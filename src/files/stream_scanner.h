@@ -1,8 +1,9 @@
 // Reads numbers from a text stream the way fscanf("%d") and fscanf("%lf")
 // read them with glibc, but always with the "C" decimal point: leading
-// whitespace is skipped, the longest candidate text is taken, and a text that
-// is not a whole number leaves the target unchanged (what it consumed stays
-// consumed, the character that stopped it does not).
+// whitespace is skipped, the longest candidate text is taken (hexadecimal
+// "0x1.8p3" included, as C99 has it), and a text that is not a whole number
+// leaves the target unchanged (what it consumed stays consumed, the
+// character that stopped it does not).
 //
 // ScanCall groups the conversions of one fscanf call: after the first failed
 // conversion the rest of that call is skipped, as fscanf stops there.
@@ -22,7 +23,9 @@ private:
     int Peek();
     int Next();
     void SkipSpace();
-    bool Accept(char lower);  // consumes the next char if it matches (either case)
+    bool Accept(char lower);              // consumes the next char if it matches (either case)
+    bool Expect(char lower);              // as Accept, but a mismatching char is consumed too
+    bool ReadHexMantissa(double& value);  // the part of a "%lf" after "0x"
 
     FILE* m_file;
     int m_pending = -2;  // -2: none held

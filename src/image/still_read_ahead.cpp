@@ -49,9 +49,11 @@ bool JpegSize(const std::string& path, std::int64_t& width, std::int64_t& height
     return FitsPictureBudget(width, height, 3);
 }
 
-// The picture size a BMP file's info header names (an old 12-byte header
-// holds 16-bit sizes); false unless it fits the picture budget (each side
-// may name up to 2^31 pixels).
+// The picture size a BMP file's info header names, as BmpReader reads it:
+// 32-bit sizes at offsets 18 and 22 whatever the header's size (it reads an
+// old 12-byte header's 16-bit sizes and the fields after them as one 32-bit
+// width); false unless it fits the picture budget (each side may name up to
+// 2^31 pixels).
 bool BmpSize(const std::string& path, std::int64_t& width, std::int64_t& height) {
     std::FILE* file = OpenRegularFile(path, "rb");
     if (file == nullptr)
@@ -65,13 +67,8 @@ bool BmpSize(const std::string& path, std::int64_t& width, std::int64_t& height)
         return std::uint32_t{h[at]} | std::uint32_t{h[at + 1]} << 8 |
                std::uint32_t{h[at + 2]} << 16 | std::uint32_t{h[at + 3]} << 24;
     };
-    if (u32(14) == 12) {
-        width = h[18] | h[19] << 8;
-        height = h[20] | h[21] << 8;
-    } else {
-        width = static_cast<std::int32_t>(u32(18));
-        height = static_cast<std::int32_t>(u32(22));
-    }
+    width = static_cast<std::int32_t>(u32(18));
+    height = static_cast<std::int32_t>(u32(22));
     width = width < 0 ? -width : width;
     height = height < 0 ? -height : height;
     return FitsPictureBudget(width, height, 3);
@@ -390,6 +387,9 @@ void StillReadAhead::Loop() {
             if (before)
                 before(path);
             ok = Read(*e, at, recycled, scaler);
+            // Only the size counted is held: a reader that made another
+            // one of the header leaves the member to the caller.
+            ok = ok && std::int64_t{e->picture.width} * e->picture.height * 3 == own;
             lock.lock();
         }
         --m_reading;

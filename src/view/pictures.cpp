@@ -257,7 +257,7 @@ void CVorView::OnNextImage() {
 void CVorView::OnPreviousImage() {
     m_follow.shownProposal = -1;  // the user steps on
     if (m_sourceKind == SourceKind::Film) {
-        if (m_videoFrame != 0)
+        if (m_videoFrame > 0)
             --m_videoFrame;
     } else {
         if (!StepStill(false))
@@ -284,9 +284,10 @@ bool CVorView::StepStill(bool forward) {
 void CVorView::ReopenSource(SourceKind kind, const std::string& openPath, int frame,
                             bool filmByVideo, bool pictureHeld) {
     // Opened again as it was first opened, messages and all.
+    // The frame kept is held to the frames the film reaches now.
     if (kind == SourceKind::Film && filmByVideo) {
         if (OpenVideoChosen(openPath))
-            m_videoFrame = frame;
+            m_videoFrame = FrameWithinReach(frame);
         return;
     }
     AviClose(m_film);
@@ -295,7 +296,7 @@ void CVorView::ReopenSource(SourceKind kind, const std::string& openPath, int fr
     if (kind != SourceKind::None) {
         OpenGraphicChosen(true, openPath);
         if (kind == SourceKind::Film)
-            m_videoFrame = frame;
+            m_videoFrame = FrameWithinReach(frame);
         return;
     }
     // No source kind, and maybe the still picture an open that failed left

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <type_traits>
 #include <vector>
@@ -427,9 +428,42 @@ struct Reader {
     }
 };
 
+// Whether the counters and indices of a restored state lie where the view
+// can bring them: the view indexes its arrays by them. A text holding others
+// is damaged.
+bool WithinReach(const AnalysisState& s) {
+    auto in = [](int v, int low, int high) { return v >= low && v <= high; };
+    for (int t = 0; t < kMaxTrajectories; ++t) {
+        if (!in(s.m_trajectoryCount[t], 0, kTrajectorySlots) ||
+            !in(s.m_trajectoryMax[t], 0, kTrajectorySlots))
+            return false;
+    }
+    return in(s.m_activeFigure, 0, kMaxFigures - 1) &&
+           in(s.m_activeTrajectory, 0, kMaxTrajectories - 1) &&
+           in(s.m_nextLandmark, 0, kVertex) && in(s.m_logCount, 0, kLogCapacity) &&
+           in(s.m_refClickCount, 0, 2) && in(s.m_distClickCount, 0, 2) &&
+           in(s.m_angleRefClickCount, 0, 2) && in(s.m_angleClickCount, 0, kAnglePointSlots);
+}
+
+// The names of the fields a text holds.
+const std::set<std::string>& KnownFields() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> n;
+        auto add = [&](const char* name, auto&&...) { n.insert(name); };
+        AnalysisState state(Rect{});
+        VisitKeptFields(state, add);
+        SourceFields source;
+        VisitSourceFields(source, add);
+        return n;
+    }();
+    return names;
+}
+
 // The text's lines by field name; false without header and trailer (a text
-// cut short) or with a field twice.
+// cut short) or with a field twice. Lines of no field (a later build's) are
+// passed over, not kept: however many a text holds, it takes no memory.
 bool SplitLines(const std::string& text, std::map<std::string, std::string>& lines) {
+    const std::set<std::string>& known = KnownFields();
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != kHeader)
@@ -443,9 +477,13 @@ bool SplitLines(const std::string& text, std::map<std::string, std::string>& lin
             continue;
         }
         const std::size_t blank = line.find(' ');
-        const std::string name = line.substr(0, blank);
-        const std::string values = blank == std::string::npos ? "" : line.substr(blank + 1);
-        if (name.empty() || !lines.emplace(name, values).second)
+        std::string name = line.substr(0, blank);
+        if (name.empty())
+            return false;
+        if (known.count(name) == 0)
+            continue;
+        std::string values = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (!lines.emplace(std::move(name), std::move(values)).second)
             return false;
     }
     return ended;
@@ -496,7 +534,7 @@ bool RestoreSessionState(CVorView& view, const std::string& text) {
     VisitKeptFields(scratch, check);
     SourceFields source;
     VisitSourceFields(source, check);
-    if (!check.ok)
+    if (!check.ok || !WithinReach(scratch))
         return false;
     const int kind = source.kind;
     if (kind != static_cast<int>(SourceKind::None) && kind != static_cast<int>(SourceKind::Film) &&

@@ -6,6 +6,7 @@
 // own frames, 0 to the last; films opened with "Abrir Grafico" keep their
 // rule of frames 0 to 500, whatever the film holds.
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "base/c_locale.h"
@@ -36,20 +37,23 @@ bool CVorView::AtLastFrame() const {
 void CVorView::StepFilmForward() {
     if (m_filmByVideo) {
         const int last = LastFrame();
-        if (last < 0 || m_videoFrame < last)
+        if (last < 0 ? m_videoFrame < std::numeric_limits<int>::max() : m_videoFrame < last)
             ++m_videoFrame;
     } else if (m_videoFrame != kLastGraphicFrame) {
         ++m_videoFrame;
     }
 }
 
+int CVorView::FrameWithinReach(int frame) const {
+    const int last = m_filmByVideo ? LastFrame() : kLastGraphicFrame;
+    const int target = std::max(0, frame);
+    return last >= 0 ? std::min(target, last) : target;
+}
+
 void CVorView::GoToFrame(int frame) {
     if (m_sourceKind != SourceKind::Film)
         return;
-    const int last = m_filmByVideo ? LastFrame() : kLastGraphicFrame;
-    int target = std::max(0, frame);
-    if (last >= 0)
-        target = std::min(target, last);
+    const int target = FrameWithinReach(frame);
     if (target == m_videoFrame)
         return;
     m_videoFrame = target;

@@ -264,6 +264,8 @@ public:
     // Goes to `frame`, held to the frames the film reaches, as the timeline
     // does; nothing when no film is open.
     void GoToFrame(int frame);
+    // `frame` held to the frames the film reaches, as GoToFrame holds it.
+    int FrameWithinReach(int frame) const;
     void OnFirstFrame();  // 32816 Home "Primer fotograma"
     void OnLastFrame();   // 32817 End "Último fotograma"
     void OnGoToFrame();   // 32812 Ctrl+J "Ir a fotograma"

@@ -115,6 +115,26 @@ TEST(PersistentFrameRect, FormatsAndReadsTheFourFixedWidthNumbers) {
     EXPECT_EQ(CPersistentFrame::ParseRect("0100 0050"), (Rect{100, 50, 0, 0}));
 }
 
+// The rectangle restored from the profile: as stored, unless a corner lies
+// beyond any screen (its width or height would not fit an int), or there is
+// none.
+TEST(PersistentFrameRect, APlacementBeyondAnyScreenIsTheDefault) {
+    struct Case {
+        const char* text;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {"0100 0050 0900 0650", {100, 50, 900, 650}},
+        {"-999 0000 65536 0001", {-999, 0, 65536, 1}},
+        {"", CPersistentFrame::s_defaultRect},
+        {"-999 0000 2147483647 0001", CPersistentFrame::s_defaultRect},
+        {"-2147483648 0", CPersistentFrame::s_defaultRect},
+        {"0000 -9999999 0000 2000000000", CPersistentFrame::s_defaultRect},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPersistentFrame::StoredPlacement(c.text), c.rect) << c.text;
+}
+
 TEST_F(AppTest, MenuHasEveryTextIdAndSeparatorInOrder) {
     CMainFrame& frame = Start();
     const QStringList expected = {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QUrl>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 
@@ -82,6 +84,62 @@ TEST_F(AppTest, IniProfileReadsIntsAsTheirLeadingNumberAndMissingKeysAsDefaults)
     IniProfile again(TempPath("other.ini"));
     EXPECT_EQ(again.GetProfileInt("Window size", "tool", 1), 0);
     EXPECT_EQ(again.GetProfileString("Window size", "CG", ""), "1 hombre");
+}
+
+// A file in the profile's place that is no profile of the program (one past
+// the budget, a pipe nobody writes to) is never read: it is kept aside
+// whole, and the profile starts afresh in its place.
+TEST_F(AppTest, AProfileThatIsNoneIsKeptAsideUnreadAndTheProfileStartsAfresh) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        qint64 size;  // of what is kept aside; -1 for a pipe
+    };
+    const Case cases[] = {
+        {"too-large.ini",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             QByteArray bytes("[Window%20size]\nCG=1\n");
+             bytes.append(QByteArray(IniProfile::kBudgetBytes + 1 - bytes.size(), ';'));
+             ASSERT_EQ(file.write(bytes), bytes.size());
+         },
+         IniProfile::kBudgetBytes + 1},
+        {"pipe.ini",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = TempPath(c.name);
+        c.make(path);
+        IniProfile profile(path);
+        EXPECT_EQ(profile.FileName(), path);
+        EXPECT_EQ(profile.GetProfileInt("Window size", "CG", 7), 7);
+        const QFileInfo aside(profile.KeptAside());
+        ASSERT_FALSE(profile.KeptAside().isEmpty());
+        if (c.size < 0)
+            EXPECT_FALSE(aside.isFile());
+        else
+            EXPECT_EQ(aside.size(), c.size);
+        profile.WriteProfileInt("Window size", "tool", 0);
+        IniProfile again(path);
+        EXPECT_TRUE(again.KeptAside().isEmpty());
+        EXPECT_EQ(again.GetProfileInt("Window size", "tool", 1), 0);
+        EXPECT_LT(QFileInfo(path).size(), 100);
+    }
+    // The largest profile allowed is read.
+    const QString path = TempPath("largest.ini");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes("[Window%20size]\nCG=1\n");
+        bytes.append(QByteArray(IniProfile::kBudgetBytes - bytes.size(), '\n'));
+        ASSERT_EQ(file.write(bytes), IniProfile::kBudgetBytes);
+    }
+    IniProfile largest(path);
+    EXPECT_TRUE(largest.KeptAside().isEmpty());
+    EXPECT_EQ(largest.GetProfileInt("Window size", "CG", 7), 1);
 }
 
 namespace {

@@ -290,6 +290,83 @@ TEST(CoordinatesFile, OtherLayoutIsReadPositionally) {
     EXPECT_EQ(state->m_figures[0][0], (Point{9, 9}));
 }
 
+// Files of the same layout from other writers: other line ends, other
+// blanks, other spellings of the numbers, other landmark indices, no final
+// line end, data after the last line. Each loads as the file this program
+// writes.
+TEST(CoordinatesFile, OtherWritersOfTheLayoutLoadAlike) {
+    const std::string canonical = ExpectedCoordinatesFile();
+    auto replaceAll = [](std::string text, const std::string& from, const std::string& to) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    auto oneLine = [](const std::string& text) {
+        std::string out;
+        bool blank = false;
+        for (char c : text) {
+            const bool space = c == ' ' || c == '\n';
+            if (space && !blank && !out.empty())
+                out += ' ';
+            if (!space)
+                out += c;
+            blank = space;
+        }
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        return out;
+    };
+    auto otherIndices = [&](const std::string& text) {
+        // "%2d" indices 0..20 become 1..21, as a writer counting from 1 has them.
+        std::string out;
+        int line = 0;
+        std::size_t start = 0;
+        for (std::size_t end = text.find('\n'); end != std::string::npos;
+             start = end + 1, end = text.find('\n', start)) {
+            std::string row = text.substr(start, end - start + 1);
+            if (++line > 3)
+                row = Fmt("%d", std::stoi(row) + 1) + row.substr(2);
+            out += row;
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"CRLF line ends", replaceAll(canonical, "\n", "\r\n")},
+        {"CR line ends", replaceAll(canonical, "\n", "\r")},
+        {"tabs and runs of blanks", replaceAll(canonical, " ", "\t \t")},
+        {"one line, no final line end", oneLine(canonical)},
+        {"data after the last line", canonical + "Kinovex 2.1\n1 2 3\n\x1a"},
+        {"lengths spelled otherwise",
+         replaceAll(replaceAll(canonical, "2.500000", "+25e-1"), "1.250000", "0x1.4p0")},
+        {"plus signs and leading zeros", replaceAll(canonical, "20 700", "+020 0700")},
+        {"landmarks counted from 1", otherIndices(canonical)},
+    };
+    TempFolder folder;
+    WriteRawFile(folder / "ours.###", canonical);
+    auto expected = FreshState();
+    ASSERT_TRUE(LoadCoordinatesFile(*expected, folder / "ours.###"));
+    ASSERT_EQ(expected->m_refLengthY, 1.25);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.text, canonical);
+        WriteRawFile(folder / "theirs.###", c.text);
+        auto state = FreshState();
+        ASSERT_TRUE(LoadCoordinatesFile(*state, folder / "theirs.###"));
+        EXPECT_EQ(state->m_refLengthX, expected->m_refLengthX);
+        EXPECT_EQ(state->m_refLengthY, expected->m_refLengthY);
+        EXPECT_EQ(state->m_refPointsX, expected->m_refPointsX);
+        EXPECT_EQ(state->m_refPointsY, expected->m_refPointsY);
+        EXPECT_EQ(state->m_origin, expected->m_origin);
+        EXPECT_EQ(state->m_figures, expected->m_figures);
+        EXPECT_EQ(state->m_figureCg, expected->m_figureCg);
+    }
+}
+
 }  // namespace
 
 // The file keeps no scale-set flags; a loaded analysis must fit its flight as

@@ -98,6 +98,30 @@ std::vector<std::string> LongNumbers() {
         "0." + z1000 + "1e1005 1 2 3 4 1.7976931348623159e308 5 6 7 8",
         std::string(900, '9') + "e-600 1 2 3 4 " + std::string(900, '3') + "." +
             std::string(900, '3') + "e-1000 5 6 7 8",
+        // Hexadecimal: 1 + 2^-53 (a tie, to even) and a hair above it past
+        // the kept digits; a long run of leading zeros; far out of range.
+        "0x1.00000000000008 1 2 3 4 0x1.00000000000008" + z1000 + "1 5 6 7 8",
+        "0x0." + z1000 + "1p4004 1 2 3 4 0x" + z1000 + "1p-4000 5 6 7 8",
+        "0x1p99999999999999999999 1 2 3 4 -0x1p-99999999999999999999 5 6 7 8",
+        "0x" + std::string(900, 'f') + "p-3600 1 2 3 4 0x1p-1075 5 6 7 8",
+    };
+}
+
+// Hexadecimal numbers, which "%lf" reads as C99 has it, and texts that
+// start like one.
+std::vector<std::string> HexNumbers() {
+    return {
+        "0x1.4p+1 1 2 3 4 0X1P3 5 6 7 8 9 10 11 12 13",
+        "-0x1p-2 1 2 3 4 +0x.8 5 6 7 8 0x9 10",
+        "0xABCdef.8 1 2 3 4 0x10 5 6 7 8",
+        "0x1p 1 2 3 4 0x1p+ 5 6 7 8 9 10 11 12",
+        "0x 1 2 3 4 5 6 7 8 9 10 11 12",
+        "0x. 1 2 3 4 0x.p1 5 6 7 8",
+        "0xg 1 2 3 4",
+        "00x1 1 2 3 4",
+        "0x1.fffffffffffffp1023 1 2 3 4 0x1.fffffffffffff8p1023 5 6 7 8",
+        "0x1p-1074 1 2 3 4 0x1.8p-1074 5 6 7 8 0x0.0000000000001p-1022 1 2",
+        "0 1 2 3 4 -0 5 6 7 8 0e5 1 2 3 4 00.5 1 2",
     };
 }
 
@@ -114,12 +138,20 @@ TEST(StreamScanner, ReadsLikeGlibcFscanf) {
         "inf -1 2 3 4 -INFINITY 1 2 3 4 5 6 7 8 9",
         "nan 1 2 3 4 -nan 5 6 7 8 9 10",
         "infx 1 2 3 4 5",
+        // A letter that breaks "inf", "infinity" or "nan" is consumed with it.
+        "n. 1 2 3 4 5 6 7 8 9 10 11",
+        "in. 1 2 3 4 5 6 7 8 -n 9 10 11 12 13",
+        "infin 1 2 3 4 5 6 7 8 9 10 11 12",
+        "infi.5 1 2 3 4 na.5 5 6 7 8 nan. 1 2",
+        "nX9 1 2 3 4 n0f 5 6 7 8 9 10 11",
         "\t\r\n\v\f 12 13 14 15 16 17.25e+2 1 2 3 4 5 6 7",
         "5. 1 2 3 4 1E-2 1 2 3 4 9 9 1 2 3 4 5 6 7 8 9 10 11 12",
         "1.5 2 3 4 5;6 7",
         "1.5 2 3 4 5 6.7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24",
     };
     for (const std::string& input : LongNumbers())
+        inputs.push_back(input);
+    for (const std::string& input : HexNumbers())
         inputs.push_back(input);
     TempFolder folder;
     for (const std::string& input : inputs) {

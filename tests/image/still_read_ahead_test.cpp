@@ -413,6 +413,42 @@ TEST_P(StillReadAheadTest, AHeaderBeyondThePictureBudgetIsNotReadAhead) {
     EXPECT_FALSE(sink.shown.empty());
 }
 
+// A BMP whose info header gives the old 12-byte size is read by the reader
+// with 32-bit sizes all the same: its 16-bit width and height (4 x 1) are
+// read as a width of 65540. The read-ahead counts the size the reader makes
+// (here too large for its budget), never the smaller one.
+TEST(StillReadAheadBmp, AnOldHeaderSizeIsCountedAsTheReaderReadsIt) {
+    TempFolder folder;
+    const std::string path = folder / "antiguo.bmp";
+    std::string file(54, '\0');
+    const auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i) & 0xff);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(10, 54);
+    put32(14, 12);
+    put32(18, 0x00010004u);  // 16-bit width 4, height 1
+    put32(22, 1);
+    file[26] = 1;
+    file[28] = 24;
+    file.append(65540 * 3 / 2, '\x40');  // half its only row
+    WriteRawFile(path, file);
+    int w = 0, h = 0;
+    ASSERT_TRUE(Direct(StillKind::Bmp, path, w, h));
+    ASSERT_EQ(w, 65540);
+    ASSERT_EQ(h, 1);
+
+    constexpr std::int64_t kBudget = std::int64_t{64} << 10;
+    StillReadAhead ahead(kBudget);
+    ASSERT_TRUE(ahead.Want({{path, StillKind::Bmp}}, PicturePlacement{0.0, 0.0, 0.0, Rect{}}));
+    ahead.WaitUntilIdle();
+    EXPECT_LE(ahead.HeldBytes(), kBudget);
+    StillPicture p;
+    EXPECT_FALSE(ahead.Take(path, StillKind::Bmp, p));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, StillReadAheadTest,
                          ::testing::Values(StillKind::Jpeg, StillKind::Bmp), [](const auto& info) {
                              return std::string(info.param == StillKind::Jpeg ? "Jpeg" : "Bmp");

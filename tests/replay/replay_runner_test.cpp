@@ -76,6 +76,30 @@ TEST(ReplayRunner, ValuesOutsideTheirRangeAreUnreadable) {
     EXPECT_EQ(runner.Run(in, error), 0) << error;
 }
 
+// A line is read up to kMaxLineBytes: one longer (a device of endless bytes
+// given as the script) is unreadable, read no further; the longest one and
+// a last line without its break are played.
+TEST(ReplayRunner, ALineLongerThanTheLimitIsUnreadable) {
+    const std::string longest(ReplayRunner::kMaxLineBytes, ' ');
+    {
+        std::istringstream in("cmd 32771\n" + longest + " \ndump m_activeFigure\n");
+        std::ostringstream out;
+        ReplayRunner runner(out);
+        std::string error;
+        EXPECT_EQ(runner.Run(in, error), 2);
+        EXPECT_EQ(error, "line 2: longer than 65536 bytes");
+        EXPECT_EQ(out.str().find("m_activeFigure"), std::string::npos);
+        // Read no further than one byte past the limit.
+        EXPECT_EQ(static_cast<std::size_t>(in.tellg()), 10 + ReplayRunner::kMaxLineBytes + 1);
+    }
+    std::istringstream in("cmd 32771\n" + longest + "\ndump m_activeFigure");
+    std::ostringstream out;
+    ReplayRunner runner(out);
+    std::string error;
+    EXPECT_EQ(runner.Run(in, error), 0) << error;
+    EXPECT_NE(out.str().find("m_activeFigure = 0\n"), std::string::npos) << out.str();
+}
+
 TEST(ReplayRunner, PrintShowsThePictureScale) {
     for (auto [mm, w] : {std::pair{203, 14}, std::pair{190, 13}}) {
         std::istringstream in("print " + std::to_string(mm) + "\n");

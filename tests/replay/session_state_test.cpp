@@ -242,3 +242,74 @@ TEST(SessionState, EqualStampsAreNotWrittenAgainWhateverTheirPadding) {
 }
 
 }  // namespace
+
+// The view indexes its arrays by the counters it keeps: a text holding one
+// beyond where the view can bring it is damaged, and restores nothing; the
+// last value the view can reach restores.
+TEST(SessionState, ACounterBeyondTheViewsReachRestoresNothing) {
+    TestPlatform platform;
+    CVorView view(platform);
+    const std::string text = FormatSessionState(view);
+    auto withField = [&](const std::string& name, const std::string& values) {
+        const std::size_t at = text.find("\n" + name + " ");
+        EXPECT_NE(at, std::string::npos) << name;
+        const std::size_t end = text.find('\n', at + 1);
+        std::string t = text;
+        t.replace(at + 1, end - at - 1, name + " " + values);
+        return t;
+    };
+    auto repeated = [](int value, int times) {
+        std::string s = std::to_string(value);
+        for (int i = 1; i < times; ++i)
+            s += " " + std::to_string(value);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        int last;  // the highest value the view reaches; one more is damage, as is -1
+        int count;  // values on the line
+    };
+    const Case cases[] = {
+        {"m_activeFigure", kMaxFigures - 1, 1},
+        {"m_activeTrajectory", kMaxTrajectories - 1, 1},
+        {"m_nextLandmark", kVertex, 1},
+        {"m_logCount", kLogCapacity, 1},
+        {"m_refClickCount", 2, 1},
+        {"m_distClickCount", 2, 1},
+        {"m_angleRefClickCount", 2, 1},
+        {"m_angleClickCount", kAnglePointSlots, 1},
+        {"m_trajectoryCount", kTrajectorySlots, kMaxTrajectories},
+        {"m_trajectoryMax", kTrajectorySlots, kMaxTrajectories},
+    };
+    const std::vector<std::string> before = DumpState(view);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int bad : {c.last + 1, -1, 2147483647}) {
+            EXPECT_FALSE(RestoreSessionState(view, withField(c.name, repeated(bad, c.count))));
+            EXPECT_EQ(DumpState(view), before);
+        }
+        TestPlatform otherPlatform;
+        CVorView other(otherPlatform);
+        EXPECT_TRUE(RestoreSessionState(other, withField(c.name, repeated(c.last, c.count))));
+    }
+}
+
+// Lines of no field (a later build's) are passed over, however many; a
+// field twice is damage.
+TEST(SessionState, LinesOfNoFieldArePassedOverAndAFieldTwiceIsDamage) {
+    TestPlatform platform;
+    CVorView view(platform);
+    view.m_figures[0][1] = Point{5, 6};
+    const std::string text = FormatSessionState(view);
+    const std::size_t end = text.rfind("end\n");
+    ASSERT_NE(end, std::string::npos);
+    std::string later = text.substr(0, end);
+    for (int i = 0; i < 1000; ++i)
+        later += "later.field" + std::to_string(i) + " 1 2 3\n";
+    later += "later.field0 again\nend\n";
+    TestPlatform otherPlatform;
+    CVorView other(otherPlatform);
+    ASSERT_TRUE(RestoreSessionState(other, later));
+    EXPECT_EQ(other.m_figures[0][1], (Point{5, 6}));
+    EXPECT_FALSE(RestoreSessionState(other, text.substr(0, end) + "m_cgSex 1\nend\n"));
+}

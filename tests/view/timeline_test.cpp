@@ -158,4 +158,28 @@ TEST_F(TimelineTest, FilmsOfAbrirGraficoKeepFramesZeroTo500) {
     EXPECT_EQ(platform.panes[5], "...ta/pelicula.avi : 500");
 }
 
+// A frame kept by the recovery file is held to the frames the film reaches
+// when it is opened again (the film may have changed since), by either open;
+// steps from there stay within them.
+TEST_F(TimelineTest, AFrameKeptForAReopenedFilmIsHeldToTheFilm) {
+    const std::string film = std::string(KVX_TEST_DATA_DIR) + "/pelicula.avi";
+    for (const bool byVideo : {false, true}) {
+        SCOPED_TRACE(byVideo ? "Abrir Video" : "Abrir Grafico");
+        view->ReopenSource(SourceKind::Film, film, 2147483647, byVideo, true);
+        Paint();
+        ASSERT_EQ(view->m_sourceKind, SourceKind::Film);
+        const int last = byVideo ? view->m_film.FrameCount() - 1 : 500;
+        EXPECT_EQ(view->m_videoFrame, last);
+        Command(cmd::kNextImage);
+        EXPECT_EQ(view->m_videoFrame, last);
+        view->ReopenSource(SourceKind::Film, film, -2147483648, byVideo, true);
+        Paint();
+        EXPECT_EQ(view->m_videoFrame, 0);
+        Command(cmd::kPreviousImage);
+        EXPECT_EQ(view->m_videoFrame, 0);
+        view->ReopenSource(SourceKind::Film, film, 1, byVideo, true);
+        EXPECT_EQ(view->m_videoFrame, 1);
+    }
+}
+
 }  // namespace

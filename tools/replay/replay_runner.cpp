@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <istream>
+#include <streambuf>
+#include <istream>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -116,11 +118,38 @@ void ReplayRunner::EndView() {
     m_view.reset();
 }
 
+namespace {
+
+// A line, as std::getline reads it, of at most kMaxLineBytes; false at the
+// end of the script, and for a longer line with `tooLong` set (a script
+// read from a file with no line break, such as a device, never ends a line).
+bool ReadLine(std::istream& script, std::string& line, bool& tooLong) {
+    line.clear();
+    std::streambuf* in = script.rdbuf();
+    for (;;) {
+        const int c = in->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            script.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n')
+            return true;
+        if (line.size() == ReplayRunner::kMaxLineBytes) {
+            tooLong = true;
+            return false;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+}  // namespace
+
 int ReplayRunner::Run(std::istream& script, std::string& error) {
     std::string line;
     int number = 0;
     bool stop = false;
-    while (!stop && std::getline(script, line)) {
+    bool tooLong = false;
+    while (!stop && ReadLine(script, line, tooLong)) {
         ++number;
         std::string why;
         if (!Play(line, why, stop)) {
@@ -128,6 +157,12 @@ int ReplayRunner::Run(std::istream& script, std::string& error) {
             m_out.flush();
             return 2;
         }
+    }
+    if (tooLong) {
+        error = "line " + std::to_string(number + 1) + ": longer than " +
+                std::to_string(kMaxLineBytes) + " bytes";
+        m_out.flush();
+        return 2;
     }
     EndView();  // as at program exit
     m_out.flush();

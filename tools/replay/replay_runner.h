@@ -20,8 +20,10 @@ public:
     ~ReplayRunner();
 
     // Plays the whole script. Returns 0 when it ran to its end (or to `end`),
-    // 2 when a line cannot be read; `error` then names the line.
+    // 2 when a line cannot be read (or is longer than kMaxLineBytes); `error`
+    // then names the line.
     int Run(std::istream& script, std::string& error);
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
     ScriptedPlatform& platform() { return m_platform; }
     // Called with the view just before it is destroyed at the end of the
