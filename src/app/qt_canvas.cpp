@@ -287,7 +287,8 @@ const QImage& MarkerStamps::Get(int w, int h, int pad, const Pen& pen, ColorRef 
 
 // ---- screen ----
 
-ScreenCanvas::ScreenCanvas(QPainter& painter, MarkerStamps* stamps, HeldPicture* hold)
+ScreenCanvas::ScreenCanvas(QPainter& painter, MarkerStamps* stamps, HeldPicture* hold,
+                           MirroredArea* mirror)
     : QtCanvas(painter, 1.0), m_stamps(stamps != nullptr ? *stamps : m_ownStamps) {
     // On an RGB32 surface with no transform, markers go straight into the
     // pixels, within the painter's clip (which the screen never changes).
@@ -298,6 +299,7 @@ ScreenCanvas::ScreenCanvas(QPainter& painter, MarkerStamps* stamps, HeldPicture*
         m_clip =
             painter.hasClipping() ? painter.clipRegion() & image->rect() : QRegion(image->rect());
         m_hold = hold;
+        m_mirror = mirror;
     }
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     Begin();
@@ -314,20 +316,35 @@ void ScreenCanvas::ClipChanged() {
                                          : QRegion(m_surface->rect());
 }
 
-void ScreenCanvas::BeforeDrawing() {
+void ScreenCanvas::RealizeHeld() {
     if (m_hold != nullptr && !m_hold->Empty())
         m_hold->Realize(*m_surface);
 }
 
+void ScreenCanvas::BeforeDrawing() {
+    RealizeHeld();
+    if (m_mirror != nullptr && !m_mirror->area.isEmpty()) {
+        const QRegion part = m_mirror->area & m_clip;
+        if (!part.isEmpty())
+            m_mirror->fetch(part);
+    }
+}
+
+void ScreenCanvas::Covered(const QRegion& area) {
+    if (m_mirror != nullptr && !m_mirror->area.isEmpty())
+        m_mirror->area -= area & m_clip;
+}
+
 void ScreenCanvas::Flush() {
-    if (!m_pendingFill.isEmpty() || !m_pendingLines.empty())
-        BeforeDrawing();
     if (!m_pendingFill.isEmpty()) {
+        RealizeHeld();  // the fill lies over it
+        Covered(m_pendingFill);
         m_painter.fillRect(m_pendingFill, m_pendingFillColor);
         m_pendingFill = QRect();
     }
     if (m_pendingLines.empty())
         return;
+    BeforeDrawing();
     m_painter.drawLines(m_pendingLines.data(), static_cast<int>(m_pendingLines.size()));
     m_pendingLines.clear();
 }
@@ -491,10 +508,13 @@ void ScreenCanvas::DrawPicture(int x, int y, int width, int height, const std::u
     // within the clip: no intermediate image.
     const QPoint at = MapPixel(Point{x, y});
     const QRect target = QRect(at, QSize(width, height)) & m_surface->rect();
-    BeforeDrawing();  // a picture held before lies under this one
+    RealizeHeld();  // a picture held before lies under this one
+    Covered(target);
     if (!m_pendingFill.isEmpty()) {
         // Only what the picture leaves of the held-back fill.
-        for (const QRect& r : QRegion(m_pendingFill) - QRegion(target))
+        const QRegion left = QRegion(m_pendingFill) - QRegion(target);
+        Covered(left);
+        for (const QRect& r : left)
             m_painter.fillRect(r, m_pendingFillColor);
         m_pendingFill = QRect();
     }
