@@ -307,6 +307,8 @@ void CVorView::FollowTrajectory() {
     m_follow.TrajectoryNote(t, slot) =
         FollowNote{true, tracked[0].doubtful, p, tracked[0].x, tracked[0].y};
     m_followReport = tracked[0].doubtful ? 1 : 0;
+    // The point is to be checked where it went: a zoomed view goes with it.
+    BringIntoView(p);
     FullRedraw();
 }
 
@@ -337,6 +339,8 @@ void CVorView::OnNextDoubtful() {
             m_activeFigure = a;
             m_nextLandmark = n;
             m_figureVisible[a] = 1;
+            // The point is to be clicked again: a zoomed view goes to it.
+            BringIntoView(m_figures[a][n]);
             FullRedraw();
             return;
         }
