@@ -534,6 +534,28 @@ TEST_F(FollowTest, TrajectoryFollowsOneMarkerThroughTwentyFrames) {
     }
 }
 
+TEST_F(FollowTest, AProposedFigureStaysInAZoomedView) {
+    OpenJump(Source::Bmp, 11);
+    Command(cmd::kDigitize21);
+    ClickFigure(0, false);
+    // Zoomed in on the athlete's hip: it leaves the view within a few frames.
+    view->OnMouseWheel(8, OnScreen(scene.Landmarks(0)[kRightHip]));
+    Paint();
+    ASSERT_GT(view->m_viewTransform.scale, 5.0);
+    const Rect client = platform.ClientRect();
+    const double scale = view->m_viewTransform.scale;
+    for (int f = 1; f <= 10; ++f) {
+        Command(cmd::kNextImage);
+        Command(cmd::kFollow);
+        ASSERT_EQ(view->m_activeFigure, f + 1);
+        const Point c = view->ToClient(view->m_figures[f][kRightHip]);
+        EXPECT_TRUE(c.x >= client.left && c.x < client.right && c.y >= client.top &&
+                    c.y < client.bottom)
+            << "frame " << f << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(view->m_viewTransform.scale, scale);
+    }
+}
+
 TEST_F(FollowTest, AFollowedTrajectoryPointStaysInAZoomedView) {
     OpenJump(Source::Bmp, 11);
     Command(cmd::kMarkTrajectory);
