@@ -1,19 +1,26 @@
 #!/bin/bash
-# What a forward step costs, whole process, in wall time and in CPU time (all
-# threads, user and system): the replay runner opening a film with "Abrir
-# Video" and stepping N times, minus the same run stepping 0 times, against
-# the bare decode (bare_film_decode: FFmpeg's own threads, each picture
-# converted to BGR) of the same pictures. The first steps after open are
-# where buffers are still being made; the CPU ratio shows what they cost.
+# What a forward step costs, whole process, in wall time, in CPU time (all
+# threads, user and system) and in pages faulted in: the replay runner
+# opening a film with "Abrir Video" and stepping N times, minus the same run
+# stepping FROM times, against the bare decode (bare_film_decode: FFmpeg's
+# own threads, each picture converted to BGR) of the same pictures. The
+# first steps after open are where buffers are still being made (FROM 0, the
+# default); later ones (FROM 100, STEPS 140, say) show a step once they are
+# all made: the CPU ratio and the faults show what the fresh buffers cost.
+# Each run decodes and converts a few pictures past its last step (the
+# read-ahead), except one that ends at the film's last picture: end the
+# later runs short of it, so that both sides of the difference do.
 # Films: 1080p H.264 MP4 with B-frames and HEVC MOV (phone films), 4K H.264
-# MP4 and HEVC MOV; runs interleaved; each figure the median over the rounds
-# of (N - 0) / N, each ratio the median of the per-round ratios.
+# MP4 and HEVC MOV, each of 150 pictures; runs interleaved; each figure (a
+# step's share of the N-step run less the FROM-step one) the median over the
+# rounds, each ratio the median of the per-round ratios.
 #
 #   bench/step_cost.sh [BUILD_DIR]      (default: build)
 #
-# Environment: RUNS (rounds, default 7), STEPS (default 100), VIEW (fit, the
-# default, or real: the view at 1:1, "Tamaño real", so that no picture is
-# scaled), FILMS (default "1080p 4k"), BENCH_DIR, REPLAY (another runner).
+# Environment: RUNS (rounds, default 7), STEPS (default 100, at most 149),
+# FROM (default 0, less than STEPS), VIEW (fit, the default, or real: the
+# view at 1:1, "Tamaño real", so that no picture is scaled), FILMS (default
+# "1080p 4k"), BENCH_DIR, REPLAY (another runner).
 set -eu
 # shellcheck source=bench/bench_lib.sh
 . "$(dirname "$0")/bench_lib.sh"
@@ -21,10 +28,16 @@ set -eu
 build=${1:-build}
 runs=${RUNS:-7}
 steps=${STEPS:-100}
+from=${FROM:-0}
 view=${VIEW:-fit}
 replay=${REPLAY:-$build/tools/replay/kinovex-replay}
 bare=$build/bench/bare_film_decode
-need_tools "$replay" "$bare"
+usage=$build/bench/process_usage
+need_tools "$replay" "$bare" "$usage"
+if [ "$from" -lt 0 ] || [ "$from" -ge "$steps" ] || [ "$steps" -gt 149 ]; then
+    echo "need 0 <= FROM < STEPS <= 149" >&2
+    exit 2
+fi
 fixture_dir
 
 make_film() {  # NAME SIZE CODEC...
@@ -65,27 +78,28 @@ script() {  # FILM STEPS
     echo "$out"
 }
 
-# Wall and CPU microseconds of one run: "WALL CPU".
+# Wall and CPU microseconds and the pages faulted in of one run: "WALL CPU FAULTS".
 cost() {
-    local TIMEFORMAT='%3U %3S' start=$EPOCHREALTIME cpu
-    cpu=$({ time "$@" > /dev/null 2>&1; } 2>&1) || { echo "failed: $*" >&2; exit 1; }
-    local end=$EPOCHREALTIME
-    echo "$(( ${end/./} - ${start/./} )) $(echo "$cpu" | awk '{printf "%d", ($1 + $2) * 1000000}')"
+    "$usage" "$@" || { echo "failed: $*" >&2; exit 1; }
 }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); view $view;" \
-     "$runs interleaved rounds; $steps steps"
-printf '%-14s %9s %9s %7s %10s %10s %7s\n' film "wall" "bare" ratio "CPU" "bare CPU" ratio
+     "$runs interleaved rounds; steps $from to $steps"
+printf '%-14s %9s %9s %7s %10s %10s %7s %7s %7s\n' film "wall" "bare" ratio "CPU" "bare CPU" ratio \
+    faults "bare"
 for film in $films; do
     kn=$(script "$film" "$steps")
-    k0=$(script "$film" 0)
+    k0=$(script "$film" "$from")
     rows=""
     for ((r = 0; r < runs; r++)); do
-        rows="$rows$(cost "$replay" "$kn") $(cost "$replay" "$k0") $(cost "$bare" forward "$dir/$film" "$steps") $(cost "$bare" forward "$dir/$film" 0)"$'\n'
+        rows="$rows$(cost "$replay" "$kn") $(cost "$replay" "$k0") $(cost "$bare" forward "$dir/$film" "$steps") $(cost "$bare" forward "$dir/$film" "$from")"$'\n'
     done
-    echo "$rows" | grep . | awk -v n="$steps" -v name="$film" "$awk_median"'
-        {kw[NR] = ($1 - $3) / n / 1000; bw[NR] = ($5 - $7) / n / 1000; rw[NR] = ($1 - $3) / ($5 - $7)
-         kc[NR] = ($2 - $4) / n / 1000; bc[NR] = ($6 - $8) / n / 1000; rc[NR] = ($2 - $4) / ($6 - $8)}
-        END {printf "%-14s %6.2f ms %6.2f ms %6.2fx %7.2f ms %7.2f ms %6.2fx\n", name,
-             med(kw, NR), med(bw, NR), med(rw, NR), med(kc, NR), med(bc, NR), med(rc, NR)}'
+    # Per round: ours N, ours FROM, bare N, bare FROM, each "WALL CPU FAULTS".
+    echo "$rows" | grep . | awk -v n="$((steps - from))" -v name="$film" "$awk_median"'
+        {kw[NR] = ($1 - $4) / n / 1000; bw[NR] = ($7 - $10) / n / 1000; rw[NR] = ($1 - $4) / ($7 - $10)
+         kc[NR] = ($2 - $5) / n / 1000; bc[NR] = ($8 - $11) / n / 1000; rc[NR] = ($2 - $5) / ($8 - $11)
+         kf[NR] = ($3 - $6) / n; bf[NR] = ($9 - $12) / n}
+        END {printf "%-14s %6.2f ms %6.2f ms %6.2fx %7.2f ms %7.2f ms %6.2fx %7.0f %7.0f\n", name,
+             med(kw, NR), med(bw, NR), med(rw, NR), med(kc, NR), med(bc, NR), med(rc, NR),
+             med(kf, NR), med(bf, NR)}'
 done

@@ -13,6 +13,7 @@
 #include <QPen>
 #include <QRegion>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -103,14 +104,26 @@ struct HeldPicture {
     void Realize(QImage& surface);
 };
 
+// Surface pixels whose current values lie elsewhere (the window's backing
+// store) until they are fetched back: a canvas fetches what it is about to
+// draw over and forgets what it paints whole.
+struct MirroredArea {
+    QRegion area;
+    // Copies `part` (within `area`) back into the surface and takes it out
+    // of `area`.
+    std::function<void(const QRegion& part)> fetch;
+};
+
 class ScreenCanvas : public QtCanvas {
 public:
     // Client pixels on `painter` (the view's surface or a widget). Markers
     // come from `stamps`, or from stamps of this canvas's own when null. With
     // `hold`, the last picture drawn on an RGB32 surface with nothing drawn
     // over it is left in `hold` instead of being converted.
+    // With `mirror` too, pixels of its area are fetched before anything is
+    // drawn over them.
     explicit ScreenCanvas(QPainter& painter, MarkerStamps* stamps = nullptr,
-                          HeldPicture* hold = nullptr);
+                          HeldPicture* hold = nullptr, MirroredArea* mirror = nullptr);
     ~ScreenCanvas() override;
     ScreenCanvas(const ScreenCanvas&) = delete;
     ScreenCanvas& operator=(const ScreenCanvas&) = delete;
@@ -130,15 +143,19 @@ public:
     static void ConvertRows(QImage& surface, const QRegion& area, QPoint at, int height,
                             const std::uint8_t* bits, int stride);
     // One surface row of such a picture, columns left .. left + width - 1,
-    // into the surface's pixels at `surfaceBits` (bytesPerLine `bpl`).
+    // into the surface's pixels at `surfaceBits` (bytesPerLine `bpl`);
+    // `pastCaches` for rows not read again soon.
     static void ConvertRow(uchar* surfaceBits, qsizetype bpl, QPoint at, int height,
-                           const std::uint8_t* bits, int stride, int y, int left, int width);
+                           const std::uint8_t* bits, int stride, int y, int left, int width,
+                           bool pastCaches = false);
     // The conversions of `n` blue-green-red pixels to RGB32 it picks from:
     // the plain loop, and the byte shuffle where the processor has AVX2
     // (null where it has not).
     using RowConversion = void (*)(const std::uint8_t* src, quint32* dst, std::size_t n);
     static void BgrToRgb32Plain(const std::uint8_t* src, quint32* dst, std::size_t n);
     static RowConversion BgrToRgb32Shuffle();
+    // The shuffle with stores that bypass the caches (null without AVX2).
+    static RowConversion BgrToRgb32Streamed();
 
 private:
     QPointF Map(Point p) const override { return MapPixel(p); }
@@ -148,6 +165,10 @@ private:
     void ApplyPen() override;
     void ClipChanged() override;
     void BeforeDrawing() override;
+    // Converts a held picture into the surface.
+    void RealizeHeld();
+    // What is about to be painted whole within the clip needs no fetching.
+    void Covered(const QRegion& area);
     static constexpr int kMaxStamp = 32;
     void StampOnSurface(const QImage& stamp, QPoint at);
     // Draws a one-pixel line into the surface; false when it must go
@@ -159,6 +180,7 @@ private:
     std::vector<QLine> m_pendingLines;
     QImage* m_surface = nullptr;  // the screen's pixels when they can be written directly
     HeldPicture* m_hold = nullptr;
+    MirroredArea* m_mirror = nullptr;
     QRegion m_clip;
     QRect m_pendingFill;  // a fill not drawn yet
     QColor m_pendingFillColor;

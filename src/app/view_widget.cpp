@@ -1,5 +1,7 @@
 #include "app/view_widget.h"
 
+#include <QBackingStore>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -22,6 +24,18 @@ constexpr unsigned kRightButton = 0x2;
 constexpr unsigned kShiftKey = 0x4;
 constexpr unsigned kControlKey = 0x8;
 constexpr unsigned kMiddleButton = 0x10;
+
+// A held picture at least this big is converted into the backing store
+// alone, its surface pixels fetched back only when needed: writing both
+// costs a second pass over every row of each new picture.
+constexpr qint64 kMirroredPixels = 512 * 512;
+
+qint64 PixelsOf(const QRegion& region) {
+    qint64 n = 0;
+    for (const QRect& r : region)
+        n += static_cast<qint64>(r.width()) * r.height();
+    return n;
+}
 }  // namespace
 
 CViewWidget::CViewWidget(QWidget* parent) : QWidget(parent) {
@@ -43,6 +57,64 @@ CViewWidget::CViewWidget(QWidget* parent) : QWidget(parent) {
             [this](int v) { ScrollBarMoved(Qt::Horizontal, v); });
     connect(m_vBar, &QScrollBar::valueChanged, this,
             [this](int v) { ScrollBarMoved(Qt::Vertical, v); });
+    m_mirror.fetch = [this](const QRegion& part) { FetchMirrored(part); };
+}
+
+const QImage& CViewWidget::Surface() {
+    FetchMirrored(m_mirror.area);
+    return m_surface;
+}
+
+QImage* CViewWidget::MirrorStore() const {
+    // On these platforms the backing store is one image whose pixels stay
+    // from paint to paint (elsewhere it may be several buffers taking turns).
+    static const bool kept = [] {
+        const QString platform = QGuiApplication::platformName();
+        return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
+    }();
+    QBackingStore* store = kept ? backingStore() : nullptr;
+    return store != nullptr ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+}
+
+void CViewWidget::FetchMirrored(const QRegion& part) {
+    const QRegion fetched = part & m_mirror.area;
+    if (fetched.isEmpty())
+        return;
+    m_mirror.area -= fetched;
+    const QImage* store = MirrorStore();
+    if (store == nullptr || store->constBits() != m_mirrorBits || store->size() != m_mirrorSize ||
+        store->bytesPerLine() != m_mirrorBpl || mapTo(window(), QPoint(0, 0)) != m_mirrorOffset) {
+        // The backing store was made again or the view moved in it: the
+        // view paints those pixels again.
+        for (const QRect& r : fetched)
+            m_repaint.Add(Rect{r.left(), r.top(), r.right(), r.bottom()}, true);
+        if (!m_painting)
+            QMetaObject::invokeMethod(
+                this, [this] { PaintPending(); }, Qt::QueuedConnection);
+        return;
+    }
+    struct Band {
+        int x, y, width, rows;
+    };
+    constexpr int kRowsPerBand = 64;
+    std::vector<Band> bands;
+    for (const QRect& r : fetched) {
+        for (int y = r.top(); y <= r.bottom(); y += kRowsPerBand)
+            bands.push_back({r.left(), y, r.width(), std::min(kRowsPerBand, r.bottom() - y + 1)});
+    }
+    uchar* const surface = m_surface.bits();
+    const qsizetype bpl = m_surface.bytesPerLine();
+    const uchar* const from = m_mirrorBits;
+    const QPoint offset = m_mirrorOffset;
+    RunBands(static_cast<int>(bands.size()), [&](int i) {
+        const Band& b = bands[static_cast<std::size_t>(i)];
+        for (int y = b.y; y < b.y + b.rows; ++y) {
+            std::memcpy(surface + static_cast<std::ptrdiff_t>(y) * bpl + b.x * 4,
+                        from + static_cast<std::ptrdiff_t>(y + offset.y()) * m_mirrorBpl +
+                            (b.x + offset.x()) * 4,
+                        static_cast<std::size_t>(b.width) * 4);
+        }
+    });
 }
 
 void CViewWidget::PlaceScrollBars() {
@@ -89,6 +161,8 @@ void CViewWidget::SyncScrollBars() {
     }
     m_syncingBars = false;
     PlaceScrollBars();
+    // The bars are painted over what the backing store holds for the view.
+    FetchMirrored(m_mirror.area & BarsArea());
 }
 
 void CViewWidget::ScrollBarMoved(Qt::Orientation orientation, int value) {
@@ -116,7 +190,7 @@ void CViewWidget::PaintPending() {
         if (!region.isEmpty()) {
             QPainter painter(&m_surface);
             painter.setClipRegion(region);
-            ScreenCanvas canvas(painter, &m_stamps, &m_held);
+            ScreenCanvas canvas(painter, &m_stamps, &m_held, &m_mirror);
             m_view->OnDraw(canvas);
         }
         // What the scroll bars cover is not shown: asking for it would paint
@@ -151,6 +225,7 @@ Rect CViewWidget::ClientRect() const {
 void CViewWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!CopyToBackingStore(painter, event->region())) {
+        FetchMirrored(m_mirror.area);
         m_held.Realize(m_surface);
         for (const QRect& r : event->region())
             painter.drawImage(r.topLeft(), m_surface, r);
@@ -177,8 +252,18 @@ bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
         t.dy() != std::floor(t.dy()))
         return false;
     const QPoint offset(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    // Whether this paint is into the backing store the mirrored pixels lie
+    // in; a paint anywhere else (a grab) takes them back first.
+    const bool intoStore = target == MirrorStore() && offset == mapTo(window(), QPoint(0, 0));
+    const bool sameStore = intoStore && target->constBits() == m_mirrorBits &&
+                           target->size() == m_mirrorSize &&
+                           target->bytesPerLine() == m_mirrorBpl && offset == m_mirrorOffset;
+    if (!sameStore)
+        FetchMirrored(m_mirror.area);
     // Where a held picture shows, each row is converted into the surface and
-    // copied on while it is in the cache; elsewhere the surface is copied.
+    // copied on while it is in the cache, or, for a big picture painted into
+    // the backing store, converted into it alone; elsewhere the surface is
+    // copied, but for the pixels the backing store holds already.
     struct Band {
         int x, y, width, rows;
         bool convert;
@@ -186,7 +271,20 @@ bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
     constexpr int kRowsPerBand = 64;
     std::vector<Band> bands;
     const QRegion shown = region & m_surface.rect() & target->rect().translated(-offset);
-    const QRegion converted = shown & m_held.area;
+    QRegion converted = shown & m_held.area;
+    // What the scroll bars cover goes to the surface alone.
+    const QRegion mirrored = intoStore ? converted - BarsArea() : QRegion();
+    const bool mirroring = PixelsOf(mirrored) >= kMirroredPixels;
+    if (mirroring) {
+        converted = mirrored;
+        if (!sameStore) {
+            m_mirror.area = QRegion();
+            m_mirrorBits = target->constBits();
+            m_mirrorSize = target->size();
+            m_mirrorBpl = target->bytesPerLine();
+            m_mirrorOffset = offset;
+        }
+    }
     auto addBands = [&](const QRegion& part, bool convert) {
         for (const QRect& src : part) {
             for (int y = src.top(); y <= src.bottom(); y += kRowsPerBand)
@@ -195,7 +293,7 @@ bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
         }
     };
     addBands(converted, true);
-    addBands(shown - converted, false);
+    addBands(shown - converted - m_mirror.area, false);
     const qsizetype bpl = m_surface.bytesPerLine();
     uchar* surface = converted.isEmpty() ? nullptr : m_surface.bits();
     const uchar* surfaceRows = m_surface.constBits();
@@ -204,8 +302,16 @@ bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
     // bands may detach it (a write to its counters from every thread).
     uchar* const targetBits = target->bits();
     const qsizetype targetBpl = target->bytesPerLine();
+    uchar* const targetOrigin =
+        targetBits + static_cast<std::ptrdiff_t>(offset.y()) * targetBpl + offset.x() * 4;
     RunBands(static_cast<int>(bands.size()), [&](int i) {
         const Band& b = bands[static_cast<std::size_t>(i)];
+        if (b.convert && mirroring) {
+            for (int y = b.y; y < b.y + b.rows; ++y)
+                ScreenCanvas::ConvertRow(targetOrigin, targetBpl, held.at, held.height, held.bits,
+                                         held.stride, y, b.x, b.width, true);
+            return;
+        }
         for (int y = b.y; y < b.y + b.rows; ++y) {
             if (b.convert) {
                 ScreenCanvas::ConvertRow(surface, bpl, held.at, held.height, held.bits,
@@ -218,6 +324,8 @@ bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
         }
     });
     m_held.area -= converted;
+    if (mirroring)
+        m_mirror.area += converted;
     return true;
 }
 
@@ -235,6 +343,7 @@ void CViewWidget::ResizeSurface(const QSize& size) {
     }
     surface.fill(Qt::white);
     m_surface = std::move(surface);
+    m_mirror.area = QRegion();  // all of it is painted again
 }
 
 void CViewWidget::resizeEvent(QResizeEvent* event) {
@@ -252,6 +361,12 @@ void CViewWidget::resizeEvent(QResizeEvent* event) {
     m_repaint.Add(ClientRect(), true);
     PaintPending();
     emit ViewChanged();
+}
+
+void CViewWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // What the backing store held for the view is no longer where it was.
+    FetchMirrored(m_mirror.area);
 }
 
 unsigned CViewWidget::KeyFlags(const QMouseEvent* event) {

@@ -31,7 +31,9 @@ public:
     // asking for another is reported as a warning and left pending.
     void PaintPending();
 
-    const QImage& Surface() const { return m_surface; }
+    // The surface with every pixel as shown (what was left in the backing
+    // store fetched first).
+    const QImage& Surface();
     // Whether the last resize was refused a surface of the new size (beyond
     // the picture budget, or out of memory): the old one stays, reported as a
     // warning.
@@ -57,6 +59,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -77,6 +80,25 @@ private:
     // The picture the last OnDraw left unconverted: converted on its way to
     // the screen by the paint that follows at once, within PaintPending.
     HeldPicture m_held;
+    // Where a big held picture was converted into the window's backing store
+    // alone: those surface pixels are fetched back from it when something is
+    // drawn over them or the surface is read, and forgotten when the view
+    // paints them whole again (the next picture). `m_mirrorStore` is the
+    // backing store's image as it was then (its pixels, size, row length)
+    // and `m_mirrorOffset` the view's place in it; the pixels are fetched
+    // only from that same image.
+    MirroredArea m_mirror;
+    const uchar* m_mirrorBits = nullptr;
+    QSize m_mirrorSize;
+    qsizetype m_mirrorBpl = 0;
+    QPoint m_mirrorOffset;
+    // The window's backing store image when the view may leave pixels in
+    // it (a platform whose backing store is one image kept from paint to
+    // paint); null otherwise.
+    QImage* MirrorStore() const;
+    // Fetches `part` of the mirrored area back into the surface; where the
+    // backing store no longer holds it, the view paints it again.
+    void FetchMirrored(const QRegion& part);
     bool m_painting = false;
     bool m_resizePending = false;
     bool m_surfaceRefused = false;

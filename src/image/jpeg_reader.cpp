@@ -5,6 +5,8 @@
 // anything large is allocated.
 #include "image/jpeg_reader.h"
 
+#include <sys/stat.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -212,6 +214,12 @@ PixelBlock Decode(const std::string& path, int& width, int& height, MessageSink&
     if (file == nullptr) {
         // kJpegCantOpenFormat filled with the path.
         messages.ShowMessage("JPEG :\nCan't open " + path + "\n", MessageIcon::None, "");
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && st.st_size > kJpegFileBudgetBytes) {
+        messages.ShowMessage(kJpegFileTooLong, MessageIcon::Stop, "");
+        std::fclose(file);
         return nullptr;
     }
     // A file whose scans would take too long is refused before decoding.

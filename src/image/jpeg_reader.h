@@ -1,14 +1,16 @@
 // The JPEG reader on libjpeg(-turbo)'s classic API. Fatal library errors come
 // back to ReadJpeg by longjmp (JpegErrorExit) and show nothing; warnings are
 // shown once per decode in a "JPEG Error" box. Only regular files are opened;
-// a picture over the picture budget and a decode past the work bound of
-// jpeg_work.h (scans x picture area) are stopped with a message (stop icon).
+// a file longer than kJpegFileBudgetBytes, a picture over the picture budget
+// and a decode past the work bound of jpeg_work.h (scans x picture area) are
+// stopped with a message (stop icon).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "base/message_sink.h"
+#include "base/picture_budget.h"
 #include "image/dib_image.h"
 #include "image/picture_scaler.h"
 
@@ -44,3 +46,10 @@ inline constexpr const char* kJpegWarningCaption = "JPEG Error";
 inline constexpr const char* kJpegFilePrefix = "JpegFile :\n";
 inline constexpr const char* kJpegTooManyScans =
     "JpegFile :\nDemasiados barridos para el tama\xC3\xB1o de la imagen: no se decodifica";
+// A file longer than this is refused before it is read: the library and the
+// work count both read a file to its end of image, and a file of a picture
+// and a run of zeros (one that takes no room on disk) would be read for
+// minutes. Twice the picture budget: no picture the budget allows needs more.
+inline constexpr std::int64_t kJpegFileBudgetBytes = 2 * kPictureBudgetBytes;
+inline constexpr const char* kJpegFileTooLong =
+    "JpegFile :\nFichero demasiado largo para una imagen: no se decodifica";

@@ -203,6 +203,90 @@ TEST_F(AppTest, APictureReachesTheScreenAsTheSurfaceHoldsIt) {
     EXPECT_TRUE(matches(false));
 }
 
+TEST_F(AppTest, ABigPictureLeftInTheBackingStoreIsWhatTheSurfaceAndEveryPaintShow) {
+    // Pictures big enough to be converted into the window's backing store
+    // alone: stepping to the next, a marker drawn over one, the scroll bars
+    // shown over one and a grab of the widget all show the surface's pixels,
+    // and the surface holds the picture as drawn.
+    PictureFolder folder;
+    std::vector<QImage> pictures;
+    for (int n = 1; n <= 3; ++n) {
+        QImage image(640, 480, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y,
+                               qRgb(x % 251, (y + 40 * n) % 241,
+                                    (x / 251 * 60 + y / 241 * 20 + n * 90) % 256));
+        ASSERT_TRUE(
+            image.save(folder.Path(QString("salto%1.bmp").arg(n, 3, 10, QChar('0'))), "BMP"));
+        pictures.push_back(image);
+    }
+    CMainFrame& frame = Start({"kinovex", folder.Path("salto001.bmp")});
+    frame.showNormal();
+    frame.setGeometry(QRect(20, 20, 900, 760));
+    CViewWidget& w = Widget();
+    const auto grab = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+    };
+    // The picture at 1:1 in the middle of the view but for `skip`; the
+    // screen as the surface but for the scroll bars.
+    auto matches = [&](const QImage* picture, const QRect& skip) -> ::testing::AssertionResult {
+        if (frame.geometry() != QRect(20, 20, 900, 760) || w.Surface().size() != w.size())
+            return ::testing::AssertionFailure() << "not resized yet";
+        const QImage& s = w.Surface();
+        const QPoint origin((w.width() - 640) / 2, (w.height() - 480) / 2);
+        for (int y = 0; picture != nullptr && y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (!skip.contains(origin + QPoint(x, y)) &&
+                    s.pixel(origin + QPoint(x, y)) != picture->pixel(x, y))
+                    return ::testing::AssertionFailure() << "surface at " << x << "," << y;
+        const QImage shot = grab();
+        // The bars cover the view's last rows and columns (and the square
+        // where they meet).
+        const QScrollBar* across = w.HorizontalBar();
+        const QScrollBar* down = w.VerticalBar();
+        const QRect shown(0, 0, (down->isVisible() ? down->x() : w.width()) - 1,
+                          (across->isVisible() ? across->y() : w.height()) - 1);
+        for (int y = 0; y < w.height(); ++y)
+            for (int x = 0; x < w.width(); ++x)
+                if (shown.contains(QPoint(x, y)) &&
+                    shot.pixel(w.mapTo(&frame, QPoint(x, y))) != s.pixel(x, y))
+                    return ::testing::AssertionFailure() << "screen at " << x << "," << y;
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(matches(&pictures[0], {})); }))
+        << matches(&pictures[0], {}).message();
+
+    frame.OnCommand(cmd::kNextImage);
+    // A paint of the whole view with nothing drawn again.
+    const int paints = w.ScreenPaints();
+    w.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ScreenPaints() > paints; }));
+    EXPECT_TRUE(matches(&pictures[1], {})) << matches(&pictures[1], {}).message();
+
+    // A marker over the picture: its square changes, the rest stays.
+    frame.OnCommand(cmd::kDigitize21);
+    const QPoint at(w.width() / 2 - 100, w.height() / 2 - 80);
+    QTest::mouseClick(&w, Qt::LeftButton, {}, at);
+    const QRect square(at - QPoint(2, 2), QSize(5, 5));
+    EXPECT_GT(CountColor(w.Surface(), square, kBlack), 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(matches(&pictures[1], square)); }))
+        << matches(&pictures[1], square).message();
+    const QImage rendered = w.grab().toImage();
+    EXPECT_EQ(rendered.pixel(at + QPoint(10, 10)), w.Surface().pixel(at + QPoint(10, 10)));
+    EXPECT_EQ(rendered.pixel(square.topLeft()), w.Surface().pixel(square.topLeft()));
+
+    // Zoomed about the centre: the scroll bars show over the view.
+    View().OnMouseWheel(3, Point{w.width() / 2, w.height() / 2});
+    w.PaintPending();
+    ASSERT_TRUE(w.HorizontalBar()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(matches(nullptr, {})); }))
+        << matches(nullptr, {}).message();
+    frame.OnCommand(cmd::kNextImage);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(matches(nullptr, {})); }))
+        << matches(nullptr, {}).message();
+}
+
 TEST_F(AppTest, FilmFramesArePaintedIntoTheSurfaceAsTheFilmModuleDrewThem) {
     const QString film = QString(KVX_TEST_DATA_DIR) + "/pelicula.avi";
     CMainFrame& frame = Start({"kinovex", film});

@@ -2,6 +2,8 @@
 // progressive, CMYK, truncated and false JPEG files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -184,6 +186,34 @@ TEST(JpegReaderTest, TruncatedFileWarnsOnceAndStillGivesAPicture) {
     }
     std::remove(whole.c_str());
     std::remove(cut.c_str());
+}
+
+// A file longer than the file budget is refused before it is read, whatever
+// it holds: here a picture without its end followed by a run of zeros that
+// takes no room on disk (read to its end, it took seconds a gigabyte). The
+// same picture followed by a shorter run is read.
+TEST(JpegReaderTest, AFileLongerThanTheBudgetIsRefusedUnread) {
+    const std::string path = TempPath("long.jpg");
+    WriteTestJpeg(path, 64, 64, 3);
+    Bytes bytes = ReadBytes(path);
+    ASSERT_EQ(bytes[bytes.size() - 1], 0xD9);
+    bytes.resize(bytes.size() - 2);
+    for (const std::int64_t length : {kJpegFileBudgetBytes + 1, std::int64_t{1} << 20}) {
+        SCOPED_TRACE(length);
+        WriteBytes(path, bytes);
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(length)), 0);
+        RecordingSink sink;
+        Decoded d = Read(path, sink, true);
+        if (length > kJpegFileBudgetBytes) {
+            EXPECT_TRUE(d.null);
+            ASSERT_EQ(sink.shown.size(), 1u);
+            EXPECT_EQ(sink.shown[0].text, kJpegFileTooLong);
+        } else {
+            EXPECT_FALSE(d.null);
+            EXPECT_EQ(d.width, 64);
+        }
+    }
+    std::remove(path.c_str());
 }
 
 TEST(JpegReaderTest, FileThatIsNoJpegGivesNothingAndSaysNothing) {
