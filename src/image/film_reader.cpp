@@ -179,8 +179,9 @@ bool FilmReader::PrepareFirstStream() {
     });
     m_cache.SetBudget(BudgetBeforeBackStep(m_plan.cacheBudget, m_plan.frameBytes));
     m_keptPictures.SetBudget(BudgetBeforeBackStep(m_plan.pictureCacheBudget, m_plan.pictureBytes));
+    // Pictures kept converted for the way back need their rows made.
     if (!m_readAhead.MakeSlots(m_plan.buffers, declared ? w : 0, declared ? h : 0,
-                               m_plan.parallelConversion)) {
+                               m_plan.parallelConversion, m_plan.pictureCacheBudget > 0)) {
         return false;
     }
     m_frame = av_frame_alloc();

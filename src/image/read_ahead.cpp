@@ -47,9 +47,11 @@ ReadAhead::~ReadAhead() {
         av_frame_free(&p.frame);
 }
 
-bool ReadAhead::MakeSlots(int buffers, int width, int height, bool parallelConversion) {
+bool ReadAhead::MakeSlots(int buffers, int width, int height, bool parallelConversion,
+                          bool rowsKept) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_parallelConversion = parallelConversion;
+    m_rowsKept = rowsKept;
     m_slots.resize(static_cast<std::size_t>(std::max(buffers, 1)));
     // The shown one and the first one ahead are made now, so that neither
     // the first picture nor the first step waits for their memory; the
@@ -207,6 +209,7 @@ void ReadAhead::ConverterLoop() {
         const int number = picture->number;
         const AVFrame* frame = picture->frame;
         const bool parallel = m_parallelConversion;
+        const bool rowsKept = m_rowsKept;
         const PicturePlacement at = m_placement;
         lock.unlock();
         if (m_beforeWork)
@@ -222,7 +225,7 @@ void ReadAhead::ConverterLoop() {
         // Scaled down as stored: converted a band at a time into the
         // converter's scratch and scaled from there, its rows not made.
         const bool onlyScaled =
-            turn == DisplayTurn::None && parallel &&
+            turn == DisplayTurn::None && parallel && !rowsKept &&
             m_converter.ConvertScaled(frame, m_bandScaler, at, m_slots[slot].scaled);
         bool converted = onlyScaled;
         bool scaled = onlyScaled;

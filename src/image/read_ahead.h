@@ -46,7 +46,11 @@ public:
     // Before the first Start: `buffers` slots (the shown one and those
     // ahead) for pictures of width x height; when both are known the first
     // two are made now, the others when first converted into.
-    bool MakeSlots(int buffers, int width, int height, bool parallelConversion);
+    // `rowsKept`: the keeper keeps the converted rows of pictures stepped
+    // past for the way back, so every picture's rows are made (none is
+    // converted only as scaled).
+    bool MakeSlots(int buffers, int width, int height, bool parallelConversion,
+                   bool rowsKept = false);
 
     // ---- the caller's thread ----
     bool Running();
@@ -147,6 +151,7 @@ private:
     FilmDecoder& m_decoder;
     PictureKeeper& m_keeper;
     bool m_parallelConversion = true;
+    bool m_rowsKept = false;
 
     // ---- under m_mutex, on any thread ----
     // A slot's rows belong to whoever its state names: the converting helper

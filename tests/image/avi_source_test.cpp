@@ -227,10 +227,15 @@ TEST_F(FilmModuleTest, RowsLeftUnmadeWhenScaledAheadAreFfmpegsPictureWhenAskedFo
     // Drawn scaled down as the view draws it, a picture read ahead comes
     // scaled with its rows left unmade; asked for (tracking, printing) they
     // are made, and they and the scaled picture are FFmpeg's picture,
-    // after steps forward and back and jumps, for films whose pictures are
-    // kept converted for the way back (key frames only) and others.
+    // after steps forward and back and jumps. A film whose pictures are
+    // kept converted for the way back (key frames only) has every
+    // picture's rows made.
     const PicturePlacement fit{0.625, 0.5, 12.25, Rect{0, 0, 200, 180}};
-    for (const char* name : {"h264.avi", "mpeg4.avi", "mjpeg.avi"}) {
+    const struct {
+        const char* name;
+        bool rowsLeftUnmade;
+    } films[] = {{"h264.avi", true}, {"mpeg4.avi", true}, {"mjpeg.avi", false}};
+    for (const auto& [name, rowsLeftUnmade] : films) {
         SCOPED_TRACE(name);
         const Reference ref = LoadReference(name);
         ASSERT_EQ(ref.Frames(), 80);
@@ -286,7 +291,7 @@ TEST_F(FilmModuleTest, RowsLeftUnmadeWhenScaledAheadAreFfmpegsPictureWhenAskedFo
         for (int f = 6; f < 20; ++f)
             draw(f, Ask::No);
         draw(19, Ask::Print);
-        EXPECT_GT(unmade, 0);
+        EXPECT_EQ(unmade > 0, rowsLeftUnmade);
         AviClose(Film());
     }
     EXPECT_TRUE(sink.shown.empty());

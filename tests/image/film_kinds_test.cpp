@@ -112,40 +112,51 @@ INSTANTIATE_TEST_SUITE_P(Films, SteppedFilmTest, ::testing::ValuesIn(SteppedFilm
 
 // Films of key frames only keep the pictures shown as converted: a step back
 // within the last 30 hands one over, converting and decoding nothing, and
-// gives FFmpeg's own picture. Other films convert the decoded frame cached.
+// gives FFmpeg's own picture, also when they were stepped through shown
+// scaled down to `fit` (where other films leave the rows of pictures read
+// ahead unmade). Other films convert the decoded frame cached.
+void ExpectStepsBack(const FilmKind& kind, const std::string& name, bool keyFramesOnly,
+                     const PicturePlacement* fit) {
+    SCOPED_TRACE(name + (fit != nullptr ? " fitted" : ""));
+    const Reference ref = LoadReference(name);
+    ASSERT_EQ(ref.Frames(), 80);
+    FilmReader film;
+    ASSERT_TRUE(OpenAsKind(film, kind, name));
+    EXPECT_EQ(film.Plan().pictureCacheBudget > 0, keyFramesOnly);
+    if (fit != nullptr)
+        film.ScaleFor(*fit);
+    for (int n = 0; n <= 40; ++n)
+        ASSERT_NE(film.Frame(n, fit == nullptr), nullptr);
+    film.WaitUntilIdle();
+    const int conversions = film.ConversionCount();
+    const int decodes = film.DecodeCount();
+    for (int n = 39; n >= 10; --n) {
+        const FilmPicture* p = film.Frame(n);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->number, n);
+        EXPECT_TRUE(IsReferencePicture(*p, ref, n)) << "frame " << n;
+    }
+    film.WaitUntilIdle();
+    EXPECT_EQ(film.ConversionCount() - conversions, keyFramesOnly ? 0 : 30);
+    EXPECT_EQ(film.DecodeCount(), decodes);
+    const FilmReader::MemoryUse use = film.Memory();
+    if (keyFramesOnly) {
+        EXPECT_GE(use.keptPictures, 30);
+        EXPECT_LE(use.keptBytes, film.Plan().pictureCacheBudget);
+    } else {
+        EXPECT_EQ(use.keptPictures, 0);
+    }
+    // On from there, and back over pictures shown again: still exact.
+    for (int n : {11, 12, 13, 45, 44, 12, 46, 47, 46, 10})
+        ASSERT_TRUE(IsReferencePicture(*film.Frame(n), ref, n)) << "frame " << n;
+}
+
 TEST_P(FilmKindTest, StepsBackOnKeyFramesOnlyConvertNothing) {
     const FilmKind& kind = GetParam();
+    const PicturePlacement fit{0.625, 0.5, 12.25, Rect{0, 0, 200, 180}};
     for (const auto& [name, keyFramesOnly] : kind.keyFramesOnly) {
-        SCOPED_TRACE(name);
-        const Reference ref = LoadReference(name);
-        ASSERT_EQ(ref.Frames(), 80);
-        FilmReader film;
-        ASSERT_TRUE(OpenAsKind(film, kind, name));
-        EXPECT_EQ(film.Plan().pictureCacheBudget > 0, keyFramesOnly);
-        for (int n = 0; n <= 40; ++n)
-            ASSERT_NE(film.Frame(n), nullptr);
-        film.WaitUntilIdle();
-        const int conversions = film.ConversionCount();
-        const int decodes = film.DecodeCount();
-        for (int n = 39; n >= 10; --n) {
-            const FilmPicture* p = film.Frame(n);
-            ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->number, n);
-            EXPECT_TRUE(IsReferencePicture(*p, ref, n)) << "frame " << n;
-        }
-        film.WaitUntilIdle();
-        EXPECT_EQ(film.ConversionCount() - conversions, keyFramesOnly ? 0 : 30);
-        EXPECT_EQ(film.DecodeCount(), decodes);
-        const FilmReader::MemoryUse use = film.Memory();
-        if (keyFramesOnly) {
-            EXPECT_GE(use.keptPictures, 30);
-            EXPECT_LE(use.keptBytes, film.Plan().pictureCacheBudget);
-        } else {
-            EXPECT_EQ(use.keptPictures, 0);
-        }
-        // On from there, and back over pictures shown again: still exact.
-        for (int n : {11, 12, 13, 45, 44, 12, 46, 47, 46, 10})
-            ASSERT_TRUE(IsReferencePicture(*film.Frame(n), ref, n)) << "frame " << n;
+        ExpectStepsBack(kind, name, keyFramesOnly, nullptr);
+        ExpectStepsBack(kind, name, keyFramesOnly, &fit);
     }
 }
 
