@@ -7,6 +7,8 @@
 // median of the rounds, each ratio the median of the rounds' ratios.
 //
 // Usage: bench_app_step [ROUNDS]   (makes its inputs with ffmpeg)
+// KVX_STEP_DETAIL=1 splits the window's time; KVX_PERF_CONTROL (below)
+// limits a profile to the window's steps.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,6 +49,18 @@ bool Run(const QString& program, const QStringList& args) {
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program, args);
     return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// With KVX_PERF_CONTROL naming the control fifo of a `perf record -D -1
+// --control fifo:FIFO` run, the profile covers the window's steps alone (of
+// the inputs whose path ends in KVX_PERF_ONLY, when it is set, as opened).
+void PerfControl(const char* command) {
+    if (const char* fifo = std::getenv("KVX_PERF_CONTROL")) {
+        if (std::FILE* f = std::fopen(fifo, "w")) {
+            std::fprintf(f, "%s\n", command);
+            std::fclose(f);
+        }
+    }
 }
 
 // Lets the window paint until `done` holds (at most 5 s).
@@ -122,6 +136,10 @@ double WindowStep(const QString& folder, const QString& path, Zoom zoom = Zoom::
     }
     if (!Settle(view))
         return -1;
+    const char* only = std::getenv("KVX_PERF_ONLY");
+    const bool profiled = only == nullptr || (zoom == Zoom::AsOpened && path.endsWith(only));
+    if (profiled)
+        PerfControl("enable");
     QElapsedTimer timer;
     timer.start();
     qint64 handlerNs = 0;
@@ -134,6 +152,8 @@ double WindowStep(const QString& folder, const QString& path, Zoom zoom = Zoom::
         WaitUntil([&] { return view->ScreenPaints() != before; });
     }
     const double ms = timer.nsecsElapsed() / 1e6 / kSteps;
+    if (profiled)
+        PerfControl("disable");
     if (std::getenv("KVX_STEP_DETAIL") != nullptr)
         std::fprintf(stderr, "  key and handler with the surface paint %.2f ms, screen %.2f ms\n",
                      handlerNs / 1e6 / kSteps, ms - handlerNs / 1e6 / kSteps);

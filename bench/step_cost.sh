@@ -5,8 +5,11 @@
 # stepping FROM times, against the bare decode (bare_film_decode: FFmpeg's
 # own threads, each picture converted to BGR) of the same pictures. The
 # first steps after open are where buffers are still being made (FROM 0, the
-# default); later ones (FROM 100, say) show a step once they are all made:
-# the CPU ratio and the faults show what the fresh buffers cost.
+# default); later ones (FROM 100, STEPS 140, say) show a step once they are
+# all made: the CPU ratio and the faults show what the fresh buffers cost.
+# Each run decodes and converts a few pictures past its last step (the
+# read-ahead), except one that ends at the film's last picture: end the
+# later runs short of it, so that both sides of the difference do.
 # Films: 1080p H.264 MP4 with B-frames and HEVC MOV (phone films), 4K H.264
 # MP4 and HEVC MOV, each of 150 pictures; runs interleaved; each figure (a
 # step's share of the N-step run less the FROM-step one) the median over the

@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -68,6 +69,42 @@ __attribute__((target("avx2"))) void BgrToRgb32Avx2(const std::uint8_t* __restri
     }
     BgrToRgb32PlainLoop(src + 3 * i, dst + i, n - i);
 }
+
+// The same writing past the caches: for rows that are not read again soon
+// (the window's backing store), the stores do not first fetch the lines
+// they fill, a third less traffic to memory.
+__attribute__((target("avx2"))) void BgrToRgb32Avx2Stream(const std::uint8_t* __restrict src,
+                                                          quint32* __restrict dst,
+                                                          std::size_t n) {
+    const auto address = reinterpret_cast<std::uintptr_t>(dst);
+    if (address % 4 != 0 || n < 64) {
+        BgrToRgb32Avx2(src, dst, n);
+        return;
+    }
+    // The pixels before the first 32-byte boundary the plain way.
+    const std::size_t head = (32 - address % 32) % 32 / 4;
+    BgrToRgb32PlainLoop(src, dst, head);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    auto four = [](const std::uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    std::size_t i = head;
+    for (; i + 18 <= n; i += 16) {
+        const std::uint8_t* s = src + 3 * i;
+        const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(four(s)), four(s + 12), 1);
+        const __m256i b =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(four(s + 24)), four(s + 36), 1);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_or_si256(_mm256_shuffle_epi8(a, spread), opaque));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 8),
+                            _mm256_or_si256(_mm256_shuffle_epi8(b, spread), opaque));
+    }
+    // The streamed stores are seen by other threads before what follows.
+    _mm_sfence();
+    BgrToRgb32PlainLoop(src + 3 * i, dst + i, n - i);
+}
 #endif
 
 }  // namespace
@@ -84,8 +121,17 @@ ScreenCanvas::RowConversion ScreenCanvas::BgrToRgb32Shuffle() {
     return nullptr;
 }
 
+ScreenCanvas::RowConversion ScreenCanvas::BgrToRgb32Streamed() {
+#if KVX_ROW_SHUFFLE
+    if (__builtin_cpu_supports("avx2"))
+        return &BgrToRgb32Avx2Stream;
+#endif
+    return nullptr;
+}
+
 void ScreenCanvas::ConvertRow(uchar* surfaceBits, qsizetype bpl, QPoint at, int height,
-                              const std::uint8_t* bits, int stride, int y, int left, int width) {
+                              const std::uint8_t* bits, int stride, int y, int left, int width,
+                              bool pastCaches) {
     const int row = height - 1 - (y - at.y());
     const std::uint8_t* src =
         bits + static_cast<std::ptrdiff_t>(row) * stride + (left - at.x()) * 3;
@@ -94,7 +140,9 @@ void ScreenCanvas::ConvertRow(uchar* surfaceBits, qsizetype bpl, QPoint at, int 
     // The quickest conversion this processor has, chosen once.
     static const RowConversion convert =
         BgrToRgb32Shuffle() != nullptr ? BgrToRgb32Shuffle() : &BgrToRgb32PlainLoop;
-    convert(src, dst, static_cast<std::size_t>(width));
+    static const RowConversion streamed =
+        BgrToRgb32Streamed() != nullptr ? BgrToRgb32Streamed() : convert;
+    (pastCaches ? streamed : convert)(src, dst, static_cast<std::size_t>(width));
 }
 
 void HeldPicture::Realize(QImage& surface) {

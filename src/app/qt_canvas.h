@@ -143,15 +143,19 @@ public:
     static void ConvertRows(QImage& surface, const QRegion& area, QPoint at, int height,
                             const std::uint8_t* bits, int stride);
     // One surface row of such a picture, columns left .. left + width - 1,
-    // into the surface's pixels at `surfaceBits` (bytesPerLine `bpl`).
+    // into the surface's pixels at `surfaceBits` (bytesPerLine `bpl`);
+    // `pastCaches` for rows not read again soon.
     static void ConvertRow(uchar* surfaceBits, qsizetype bpl, QPoint at, int height,
-                           const std::uint8_t* bits, int stride, int y, int left, int width);
+                           const std::uint8_t* bits, int stride, int y, int left, int width,
+                           bool pastCaches = false);
     // The conversions of `n` blue-green-red pixels to RGB32 it picks from:
     // the plain loop, and the byte shuffle where the processor has AVX2
     // (null where it has not).
     using RowConversion = void (*)(const std::uint8_t* src, quint32* dst, std::size_t n);
     static void BgrToRgb32Plain(const std::uint8_t* src, quint32* dst, std::size_t n);
     static RowConversion BgrToRgb32Shuffle();
+    // The shuffle with stores that bypass the caches (null without AVX2).
+    static RowConversion BgrToRgb32Streamed();
 
 private:
     QPointF Map(Point p) const override { return MapPixel(p); }

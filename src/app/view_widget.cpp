@@ -309,7 +309,7 @@ bool CViewWidget::CopyToBackingStore(QPainter& painter, const QRegion& region) {
         if (b.convert && mirroring) {
             for (int y = b.y; y < b.y + b.rows; ++y)
                 ScreenCanvas::ConvertRow(targetOrigin, targetBpl, held.at, held.height, held.bits,
-                                         held.stride, y, b.x, b.width);
+                                         held.stride, y, b.x, b.width, true);
             return;
         }
         for (int y = b.y; y < b.y + b.rows; ++y) {

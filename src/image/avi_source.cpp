@@ -126,17 +126,52 @@ double FilmSource::FrameSeconds(int frame) const {
     return m_reader && m_prepared ? m_reader->FrameSeconds(frame) : -1.0;
 }
 
+namespace {
+
+// Picture `frame` into `drawn` (left as it was when there is none).
+const DrawnFilmPicture* FrameOf(FilmReader& reader, int frame, bool rows,
+                                const PicturePlacement& placement, DrawnFilmPicture& drawn) {
+    const FilmPicture* picture = reader.Frame(frame, rows);
+    const ScaledPart* scaled =
+        picture != nullptr && placement.scale > 0 ? reader.ShownScaled(placement) : nullptr;
+    // Rows left unmade are made now unless the scaled picture stands in.
+    if (picture != nullptr && picture->bits == nullptr && scaled == nullptr)
+        picture = reader.Frame(frame);
+    if (picture == nullptr)
+        return nullptr;
+    drawn = DrawnFilmPicture{
+        frame, 0, 0, picture->width, picture->height, picture->stride, picture->bits, scaled};
+    return &drawn;
+}
+
+}  // namespace
+
+const DrawnFilmPicture* FilmSource::LastDrawn() const {
+    if (m_drawn.frame < 0 || !m_reader)
+        return nullptr;
+    if (m_drawn.bits == nullptr) {
+        // Left unmade by AviFrameToDraw: the reader still shows the picture.
+        const FilmPicture* picture = m_reader->Frame(m_drawn.frame);
+        if (picture == nullptr || picture->bits == nullptr)
+            return nullptr;
+        m_drawn.width = picture->width;
+        m_drawn.height = picture->height;
+        m_drawn.stride = picture->stride;
+        m_drawn.bits = picture->bits;
+    }
+    return &m_drawn;
+}
+
 const DrawnFilmPicture* AviFrame(FilmSource& film, int frame) {
     if (film.m_streamCount != 1 || !film.m_reader || !film.m_prepared || frame < 0)
         return nullptr;
-    const FilmPicture* picture = film.m_reader->Frame(frame);
-    if (picture == nullptr)
+    return FrameOf(*film.m_reader, frame, true, film.m_placement, film.m_drawn);
+}
+
+const DrawnFilmPicture* AviFrameToDraw(FilmSource& film, int frame) {
+    if (film.m_streamCount != 1 || !film.m_reader || !film.m_prepared || frame < 0)
         return nullptr;
-    film.m_drawn = DrawnFilmPicture{
-        frame, 0, 0, picture->width, picture->height, picture->stride, picture->bits};
-    if (film.m_placement.scale > 0)
-        film.m_drawn.scaled = film.m_reader->ShownScaled(film.m_placement);
-    return &film.m_drawn;
+    return FrameOf(*film.m_reader, frame, false, film.m_placement, film.m_drawn);
 }
 
 void AviPaint(FilmSource& film, Canvas& canvas, const Rect& client, int frame) {

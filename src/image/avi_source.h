@@ -20,7 +20,9 @@ struct FrameRateInfo;
 
 // The film picture the last AviPaint drew, as drawn: bottom-up rows of blue,
 // green, red, `stride` bytes each, with its top-left corner at (left, top) of
-// the client area. Valid until the next call on the same FilmSource.
+// the client area. Valid until the next call on the same FilmSource. From
+// AviFrameToDraw, `bits` is null when `scaled` is given and the rows were
+// not made (LastDrawn makes them).
 struct DrawnFilmPicture {
     int frame = -1;
     int left = 0;
@@ -48,9 +50,10 @@ public:
     bool IsOpen() const { return m_reader != nullptr; }
     // The streams held (only a film of exactly one is drawn).
     int StreamCount() const { return m_streamCount; }
-    // The picture of the last AviPaint that drew one; null when none since
-    // the film was opened.
-    const DrawnFilmPicture* LastDrawn() const { return m_drawn.bits ? &m_drawn : nullptr; }
+    // The picture of the last AviPaint that drew one, its rows made (on this
+    // thread, when AviFrameToDraw left them unmade); null when none since
+    // the film was opened, or when they cannot be had.
+    const DrawnFilmPicture* LastDrawn() const;
     // The frame rate of the open film (constant, 0 when it is not known).
     FrameRateInfo FrameRate() const;
     // The film's timestamps cannot be trusted: its frames are its pictures
@@ -89,13 +92,15 @@ private:
     friend void AviClose(FilmSource&);
     friend void AviPaint(FilmSource&, Canvas&, const Rect&, int);
     friend const DrawnFilmPicture* AviFrame(FilmSource&, int);
+    friend const DrawnFilmPicture* AviFrameToDraw(FilmSource&, int);
 
     std::unique_ptr<FilmReader> m_reader;  // the open file, null when empty
     int m_streamCount = 0;
     bool m_prepared = false;  // stream 0 has a decoder
     bool m_stopTold = false;
     PicturePlacement m_placement{0.0, 0.0, 0.0, Rect{}};
-    DrawnFilmPicture m_drawn;
+    // Its rows are made when first asked for: the picture itself stays.
+    mutable DrawnFilmPicture m_drawn;
 };
 
 // Opens the film at `path` (as the user chose it); reports failures itself.
@@ -111,6 +116,10 @@ void AviClose(FilmSource& film);
 // transform (left and top 0); null when AviPaint would draw nothing. It is
 // the picture LastDrawn gives from then on.
 const DrawnFilmPicture* AviFrame(FilmSource& film, int frame);
+// The same as the view draws it at the placement last given to ScaleFor:
+// when the read-ahead made it scaled there (`scaled`), its rows may be left
+// unmade (`bits` null) until LastDrawn or AviFrame asks for them.
+const DrawnFilmPicture* AviFrameToDraw(FilmSource& film, int frame);
 // Draws `frame` centred in a client area of `client` (left and top 0), or
 // nothing when the film has not exactly one stream or the frame is missing.
 void AviPaint(FilmSource& film, Canvas& canvas, const Rect& client, int frame);

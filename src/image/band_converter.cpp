@@ -21,6 +21,42 @@ namespace {
 
 constexpr int kMaxBands = 4;
 constexpr int kBandAlign = 16;  // band tops stay on every chroma row boundary
+// The check key of ConvertScaled's bands, cut at any chroma row.
+constexpr int kAnyCut = -1;
+
+// A picture shaped like `like` of pseudo-random bytes in every plane (null
+// when it cannot be had): a real first picture proves nothing about bands
+// (a black one converts the same whatever is filtered across rows), these
+// show any filtering across a band edge.
+AVFrame* NoiseLike(const AVFrame* like) {
+    AVFrame* probe = av_frame_alloc();
+    if (probe == nullptr)
+        return nullptr;
+    probe->width = like->width;
+    probe->height = like->height;
+    probe->format = like->format;
+    if (av_frame_get_buffer(probe, 0) != 0) {
+        av_frame_free(&probe);
+        return nullptr;
+    }
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    for (AVBufferRef* buffer : probe->buf) {
+        if (buffer == nullptr)
+            continue;
+        for (std::size_t i = 0; i < buffer->size; i += sizeof state) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            std::memcpy(buffer->data + i, &state, std::min(sizeof state, buffer->size - i));
+        }
+    }
+    return probe;
+}
+
+// Rows a band of `frame` is cut at: its chroma rows.
+int ChromaStep(const AVPixFmtDescriptor* desc) {
+    return 1 << desc->log2_chroma_h;
+}
 
 }  // namespace
 
@@ -103,6 +139,8 @@ BandConverter::BandConverter() : m_workers(kMaxBands - 1) {}
 BandConverter::~BandConverter() {
     for (SwsContext* c : m_bands)
         sws_freeContext(c);
+    for (SwsContext* c : m_cutContexts)
+        sws_freeContext(c);
     sws_freeContext(m_whole);
 }
 
@@ -120,14 +158,17 @@ bool BandConverter::ConvertWhole(const AVFrame* frame, std::uint8_t* bits, int s
 }
 
 bool BandConverter::ConvertBand(const AVFrame* frame, int band, std::uint8_t* top, int stride) {
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     const int first = m_bandTop[band];
-    const int rows = m_bandTop[band + 1] - first;
-    m_bands[band] = sws_getCachedContext(m_bands[band], frame->width, rows,
-                                         static_cast<AVPixelFormat>(frame->format), frame->width,
-                                         rows, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
-                                         nullptr);
-    if (m_bands[band] == nullptr || desc == nullptr)
+    return ConvertSlice(frame, first, m_bandTop[band + 1] - first, m_bands[band], top, stride);
+}
+
+bool BandConverter::ConvertSlice(const AVFrame* frame, int first, int rows, SwsContext*& context,
+                                 std::uint8_t* top, int stride) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    context = sws_getCachedContext(context, frame->width, rows,
+                                   static_cast<AVPixelFormat>(frame->format), frame->width, rows,
+                                   AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (context == nullptr || desc == nullptr)
         return false;
     const std::uint8_t* src[4] = {nullptr, nullptr, nullptr, nullptr};
     int srcStride[4] = {0, 0, 0, 0};
@@ -141,7 +182,7 @@ bool BandConverter::ConvertBand(const AVFrame* frame, int band, std::uint8_t* to
     }
     std::uint8_t* dst[4] = {top, nullptr, nullptr, nullptr};
     int dstStride[4] = {-stride, 0, 0, 0};
-    sws_scale(m_bands[band], src, srcStride, 0, rows, dst, dstStride);
+    sws_scale(context, src, srcStride, 0, rows, dst, dstStride);
     return true;
 }
 
@@ -171,32 +212,18 @@ bool BandConverter::BandsMatchWhole(const AVFrame* like, PictureBlock& rows) {
     // in every plane, which any filtering across a band edge would show.
     // Converted whole into `rows` (the caller converts its picture there
     // next), and band by band into one band's rows, compared as they come.
-    AVFrame* probe = av_frame_alloc();
+    AVFrame* probe = NoiseLike(like);
     if (probe == nullptr)
         return false;
-    probe->width = like->width;
-    probe->height = like->height;
-    probe->format = like->format;
     bool exact = false;
-    if (av_frame_get_buffer(probe, 0) == 0) {
-        std::uint64_t state = 0x9E3779B97F4A7C15u;
-        for (AVBufferRef* buffer : probe->buf) {
-            if (buffer == nullptr)
-                continue;
-            for (std::size_t i = 0; i < buffer->size; i += sizeof state) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                std::memcpy(buffer->data + i, &state, std::min(sizeof state, buffer->size - i));
-            }
-        }
+    {
         const int bandCount = static_cast<int>(m_bandTop.size()) - 1;
         int tallest = 0;
         for (int i = 0; i < bandCount; ++i)
             tallest = std::max(tallest, m_bandTop[i + 1] - m_bandTop[i]);
         PictureBlock band;
-        exact = band.Allocate(like->width, tallest) &&
-                ConvertWhole(probe, rows.Bits(), rows.Stride());
+        exact =
+            band.Allocate(like->width, tallest) && ConvertWhole(probe, rows.Bits(), rows.Stride());
         const std::size_t rowBytes = static_cast<std::size_t>(like->width) * 3;
         for (int i = 0; exact && i < bandCount; ++i) {
             const int first = m_bandTop[i];
@@ -257,4 +284,127 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
     }
     return m_bandsExact ? ConvertBands(frame, bits, stride, told)
                         : ConvertWhole(frame, bits, stride);
+}
+
+bool BandConverter::SlicesMatchWhole(const AVFrame* like) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(like->format));
+    if (desc == nullptr)
+        return false;
+    AVFrame* probe = NoiseLike(like);
+    if (probe == nullptr)
+        return false;
+    // Bands of a few chroma rows and of more than kBandRows, in turn: the
+    // cuts ConvertScaled makes are of such heights, at such rows.
+    const int step = ChromaStep(desc);
+    constexpr int kHeights[] = {1, 3, 32, 5, 33, 7, 65, 2};
+    const int tallest = 65 * step;
+    PictureBlock whole;
+    PictureBlock band;
+    SwsContext* context = nullptr;
+    bool exact = whole.Allocate(like->width, like->height) &&
+                 band.Allocate(like->width, std::min(tallest, like->height));
+    if (exact) {
+        SwsContext* wholeContext = nullptr;
+        exact = ConvertSlice(
+            probe, 0, like->height, wholeContext,
+            whole.Bits() + static_cast<std::size_t>(whole.Stride()) * (like->height - 1),
+            whole.Stride());
+        sws_freeContext(wholeContext);
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(like->width) * 3;
+    for (int first = 0, k = 0; exact && first < like->height; ++k) {
+        const int count = std::min(kHeights[k % std::size(kHeights)] * step, like->height - first);
+        std::uint8_t* bandTop = band.Bits() + static_cast<std::size_t>(band.Stride()) * (count - 1);
+        exact = ConvertSlice(probe, first, count, context, bandTop, band.Stride());
+        for (int y = first; exact && y < first + count; ++y) {
+            const std::uint8_t* a =
+                whole.Bits() + static_cast<std::size_t>(whole.Stride()) * (like->height - 1 - y);
+            const std::uint8_t* b = bandTop - static_cast<std::size_t>(band.Stride()) * (y - first);
+            exact = std::memcmp(a, b, rowBytes) == 0;
+        }
+        first += count;
+    }
+    sws_freeContext(context);
+    av_frame_free(&probe);
+    return exact;
+}
+
+bool BandConverter::ConvertScaled(const AVFrame* frame, PictureScaler& scaler,
+                                  const PicturePlacement& at, ScaledPart& part) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (frame->width <= 0 || frame->height <= 0 || desc == nullptr ||
+        (desc->flags & AV_PIX_FMT_FLAG_PAL) != 0 || !(at.scale > 0 && at.scale < 1.0)) {
+        return false;
+    }
+    const int lanes = m_workers.Helpers() + 1;
+    if (!scaler.BeginRows(frame->width, frame->height, at, part, lanes))
+        return false;
+    const Format format{frame->width, frame->height, frame->format};
+    if (!(format == m_sliceFormat)) {
+        m_sliceFormat = format;
+        m_cut.clear();
+        const BandChecks::Key key{frame->width, frame->height, frame->format, kAnyCut};
+        m_slicesExact = g_bandChecks.Matches(key, [&] { return SlicesMatchWhole(frame); });
+    }
+    if (!m_slicesExact || !scaler.Averages()) {
+        part.at = Rect{};
+        return false;
+    }
+    if (m_cut.empty() || !(m_cutAt == at)) {
+        // Runs of client rows over about kBandRows picture rows each, their
+        // bands widened to whole chroma rows.
+        m_cutAt = at;
+        m_cut.clear();
+        const int step = ChromaStep(desc);
+        const int clientRows = scaler.ClientRows();
+        int tallest = 1;
+        for (int y = 0; y < clientRows;) {
+            int first = 0;
+            int last = 0;
+            scaler.RowsUnder(y, first, last);
+            ScaledBand band{y, y + 1, first / step * step, last};
+            for (; band.clientLast < clientRows; ++band.clientLast) {
+                scaler.RowsUnder(band.clientLast, first, last);
+                if (last - band.top > kBandRows)
+                    break;
+                band.end = std::max(band.end, last);
+            }
+            band.end = std::min(frame->height, (band.end + step - 1) / step * step);
+            tallest = std::max(tallest, band.end - band.top);
+            m_cut.push_back(band);
+            y = band.clientLast;
+        }
+        m_cutContexts.resize(std::max(m_cutContexts.size(), m_cut.size()), nullptr);
+        m_laneRows.resize(static_cast<std::size_t>(lanes));
+        for (PictureBlock& rows : m_laneRows) {
+            if ((rows.Width() != frame->width || rows.Height() < tallest) &&
+                !rows.Allocate(frame->width, tallest)) {
+                m_cut.clear();
+                part.at = Rect{};
+                return false;
+            }
+        }
+    }
+    const int count = static_cast<int>(m_cut.size());
+    std::vector<char> ok(static_cast<std::size_t>(count), 1);
+    const std::function<void(int, int)> job = [&](int i, int lane) {
+        if (i >= count)
+            return;
+        const ScaledBand& band = m_cut[static_cast<std::size_t>(i)];
+        PictureBlock& rows = m_laneRows[static_cast<std::size_t>(lane)];
+        const int n = band.end - band.top;
+        std::uint8_t* top = rows.Bits() + static_cast<std::size_t>(rows.Stride()) * (n - 1);
+        if (!ConvertSlice(frame, band.top, n, m_cutContexts[static_cast<std::size_t>(i)], top,
+                          rows.Stride())) {
+            ok[static_cast<std::size_t>(i)] = 0;
+            return;
+        }
+        scaler.ScaleFromBand(PictureRows{rows.Bits(), frame->width, n, rows.Stride(), 0}, band.top,
+                             part, lane, band.clientFirst, band.clientLast);
+    };
+    m_workers.Run(count, job);
+    if (std::all_of(ok.begin(), ok.end(), [](char b) { return b != 0; }))
+        return true;
+    part.at = Rect{};
+    return false;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/band_workers.h"
+#include "image/picture_scaler.h"
 
 struct AVFrame;
 struct SwsContext;
@@ -119,6 +120,18 @@ public:
     bool Convert(const AVFrame* frame, PictureBlock& rows, bool parallel,
                  ConvertedBands* told = nullptr);
 
+    // Scales `frame` to `at` with `scaler` into `part` without making the
+    // picture's whole rows: the picture rows under a run of client rows are
+    // converted as one band into a lane's own scratch, small enough to stay
+    // in its core's cache, and scaled from there on the thread that
+    // converted them; rows under two runs are converted in both. Below 1x
+    // only, for formats whose conversion in bands cut at any chroma row
+    // gives the whole conversion's bytes (checked once, like the bands of
+    // Convert), and when part of the picture shows: false otherwise, and
+    // `part` is then to be made otherwise.
+    bool ConvertScaled(const AVFrame* frame, PictureScaler& scaler, const PicturePlacement& at,
+                       ScaledPart& part);
+
 private:
     struct Format {
         int width = 0;
@@ -131,6 +144,14 @@ private:
     // Band `band` of `frame`, its top row written at `top` and the rows
     // below it `stride` bytes lower each.
     bool ConvertBand(const AVFrame* frame, int band, std::uint8_t* top, int stride);
+    // Picture rows [first, first + rows) of `frame` the same way, with
+    // `context` (made or remade for that many rows).
+    static bool ConvertSlice(const AVFrame* frame, int first, int rows, SwsContext*& context,
+                             std::uint8_t* top, int stride);
+    // Converts a pseudo-random picture shaped like `like` whole and in bands
+    // of irregular heights cut at chroma rows; true when they give the same
+    // bytes.
+    static bool SlicesMatchWhole(const AVFrame* like);
     // Converts a pseudo-random picture shaped like `like` both ways: whole
     // into `rows` (of its size), in bands into one band's rows of its own.
     bool BandsMatchWhole(const AVFrame* like, PictureBlock& rows);
@@ -141,6 +162,22 @@ private:
     SwsContext* m_whole = nullptr;
     std::vector<SwsContext*> m_bands;
     std::vector<int> m_bandTop;  // first row of each band, plus the height
+
+    // ConvertScaled's: the bands it cuts for a size and a placement (the
+    // client rows [clientFirst, clientLast) over picture rows [top, end)),
+    // a context for each, and each lane's scratch.
+    struct ScaledBand {
+        int clientFirst = 0;
+        int clientLast = 0;
+        int top = 0;
+        int end = 0;
+    };
+    Format m_sliceFormat;
+    bool m_slicesExact = false;  // for m_sliceFormat
+    PicturePlacement m_cutAt{0.0, 0.0, 0.0, Rect{}};
+    std::vector<ScaledBand> m_cut;
+    std::vector<SwsContext*> m_cutContexts;
+    std::vector<PictureBlock> m_laneRows;
 
     // Helpers beside the calling thread, one band each at most.
     BandWorkers m_workers;

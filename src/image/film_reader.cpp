@@ -34,8 +34,7 @@ constexpr int kKeptBeforeBackStep = kCacheWindow;
 constexpr std::int64_t kLeastKeptBeforeBackStep = std::int64_t{32} << 20;
 
 std::int64_t BudgetBeforeBackStep(std::int64_t budget, std::int64_t pictureBytes) {
-    return std::min(budget,
-                    std::max(kLeastKeptBeforeBackStep, kKeptBeforeBackStep * pictureBytes));
+    return std::min(budget, std::max(kLeastKeptBeforeBackStep, kKeptBeforeBackStep * pictureBytes));
 }
 
 }  // namespace
@@ -125,6 +124,7 @@ FilmReader::FilmReader() = default;
 FilmReader::~FilmReader() {
     m_readAhead.Stop();  // the decoder and the pictures ahead back here
     av_frame_free(&m_frame);
+    av_frame_free(&m_pending);
 }
 
 bool FilmReader::Open(const std::string& path, FilmContainers containers) {
@@ -264,28 +264,75 @@ bool FilmReader::TakeFromReadAhead(int number) {
     const int run = std::min(m_forwardRun + 1, kMaxAhead);
     AVFrame* frame = nullptr;
     bool converted = false;
-    const int shown = m_shown.bits != nullptr ? m_shown.number : -1;
+    const int shown = Showing() ? m_shown.number : -1;
     if (!m_readAhead.Take(number, shown, std::clamp(run, 1, std::max(m_plan.ahead, 1)), frame,
                           converted)) {
         return false;
     }
     m_forwardRun = run;
-    // The cache keeps the picture (by reference) for the way back.
-    m_cache.Adopt(number, frame);
     if (converted) {
-        const PictureBlock* rows = m_readAhead.ShownRows();
-        if (rows == nullptr)
+        bool made = false;
+        const PictureBlock* rows = m_readAhead.TakenRows(made);
+        if (rows == nullptr) {
+            m_cache.Adopt(number, frame);
             return false;
+        }
         Publish(*rows, number);
         m_shownFromAhead = true;  // and scaled there, when it was
+        if (!made) {
+            // Scaled only: the rows are made from the picture as decoded
+            // when they are asked for.
+            if (m_pending == nullptr)
+                m_pending = av_frame_alloc();
+            if (m_pending == nullptr || av_frame_ref(m_pending, frame) != 0) {
+                m_shown = FilmPicture{};
+                m_cache.Adopt(number, frame);
+                return false;
+            }
+            // Converted as stored (not turned): the slot may hold nothing yet.
+            m_rowsPending = true;
+            m_shown.width = frame->width;
+            m_shown.height = frame->height;
+            m_shown.stride = 0;
+            m_shown.bits = nullptr;
+        }
+        m_cache.Adopt(number, frame);  // kept (by reference) for the way back
         return true;
     }
+    // The cache keeps the picture (by reference) for the way back.
+    m_cache.Adopt(number, frame);
     // Read ahead but not converted: converted here.
     const AVFrame* cached = m_cache.Find(number);
     return cached != nullptr && ShowConverted(cached, number) != nullptr;
 }
 
+void FilmReader::ForgetPending() {
+    m_rowsPending = false;
+    if (m_pending != nullptr)
+        av_frame_unref(m_pending);
+}
+
+bool FilmReader::MakePendingRows() {
+    const int number = m_shown.number;
+    PictureBlock* rows = m_readAhead.ShownRows();
+    ++m_conversions;
+    const bool made = rows != nullptr && SizeUpright(m_pending, m_decoder.Turn(), *rows) &&
+                      ConvertUpright(m_converter, m_pending, m_decoder.Turn(), *rows, m_scratch,
+                                     m_plan.parallelConversion);
+    const bool fromAhead = m_shownFromAhead;
+    if (!made) {
+        ForgetPending();
+        m_shown = FilmPicture{};
+        m_shownFromAhead = false;
+        return false;
+    }
+    Publish(*rows, number);
+    m_shownFromAhead = fromAhead;  // its scaled picture stands
+    return true;
+}
+
 void FilmReader::Publish(const PictureBlock& rows, int number) {
+    ForgetPending();
     m_shownFromAhead = false;
     m_shown.number = number;
     m_shown.width = rows.Width();
@@ -295,9 +342,11 @@ void FilmReader::Publish(const PictureBlock& rows, int number) {
 }
 
 const FilmPicture* FilmReader::ShowConverted(const AVFrame* frame, int number) {
+    // Only rows that were made are kept for the way back.
     const int shown = m_shown.bits != nullptr ? m_shown.number : -1;
     m_shown = FilmPicture{};
     m_shownFromAhead = false;
+    ForgetPending();
     if (frame == nullptr || frame->width <= 0 || frame->height <= 0)
         return nullptr;
     PictureBlock* rows = m_readAhead.ShownRows();
@@ -320,9 +369,11 @@ bool FilmReader::ShowKept(int number) {
     PictureBlock* rows = m_readAhead.ShownRows();
     if (rows == nullptr)
         return false;
+    // Only rows that were made are kept for the way back.
     const int shown = m_shown.bits != nullptr ? m_shown.number : -1;
     m_shown = FilmPicture{};
     m_shownFromAhead = false;
+    ForgetPending();
     // The shown slot and the kept picture trade buffers.
     if (!m_keptPictures.Take(number, *rows, shown))
         return false;
@@ -356,8 +407,10 @@ FilmReader::MemoryUse FilmReader::Memory() {
     return use;
 }
 
-const FilmPicture* FilmReader::Frame(int requested) {
+const FilmPicture* FilmReader::Frame(int requested, bool rows) {
     const FilmPicture* picture = Serve(requested);
+    if (picture != nullptr && rows && m_rowsPending && !MakePendingRows())
+        picture = nullptr;
     // A stopped decoder (a picture beyond the plan or the work bound) still
     // leaves what was decoded before it: only a request it fails is told.
     if (picture == nullptr && m_decoder.Stopped() && m_toldStop == FilmDecoder::Stop::None)
@@ -371,7 +424,7 @@ const FilmPicture* FilmReader::Serve(int requested) {
     const int number = m_decoder.PictureShownAt(requested);
     if (number < 0)
         return nullptr;
-    if (m_shown.bits && m_shown.number == number)
+    if (Showing() && m_shown.number == number)
         return &m_shown;  // painted again
     const std::int64_t limit = m_decoder.PictureLimit();
     if (limit >= 0 && number >= limit)
@@ -379,11 +432,11 @@ const FilmPicture* FilmReader::Serve(int requested) {
 
     // Stepping on: the picture is there, or about to be.
     if (TakeFromReadAhead(number))
-        return m_shown.bits ? &m_shown : nullptr;
+        return Showing() ? &m_shown : nullptr;
     m_forwardRun = 0;
 
     // Stepping back: from the caches, while the read-ahead goes on.
-    const bool back = m_shown.bits != nullptr && number < m_shown.number;
+    const bool back = Showing() && number < m_shown.number;
     const bool kept = ShowKept(number);
     const AVFrame* cached = kept ? nullptr : m_cache.Find(number);
     if (kept || cached != nullptr) {

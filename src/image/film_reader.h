@@ -104,8 +104,11 @@ public:
     bool HasDecoder() const { return m_decoder.HasDecoder(); }
 
     // Frame `number` of stream 0, or null when the film has no such frame.
-    // Valid until the next call.
-    const FilmPicture* Frame(int number);
+    // Valid until the next call. Without `rows`, a picture the read-ahead
+    // converted only as scaled (ShownScaled gives it) comes without them:
+    // `bits` null until a later Frame call for it with `rows` makes them,
+    // on the caller's thread, from the picture as decoded (kept meanwhile).
+    const FilmPicture* Frame(int number, bool rows = true);
     // True when pictures are numbered by their stream position.
     bool NumbersByPosition() const { return m_decoder.Index().NumbersByPosition(); }
     // True when pictures are numbered by presentation timestamp (films
@@ -146,7 +149,7 @@ public:
     // it was not (it came from elsewhere, or was scaled to another placement).
     void ScaleFor(const PicturePlacement& at) { m_readAhead.ScaleFor(at); }
     const ScaledPart* ShownScaled(const PicturePlacement& at) {
-        return m_shownFromAhead && m_shown.bits != nullptr ? m_readAhead.ShownScaled(at) : nullptr;
+        return m_shownFromAhead && Showing() ? m_readAhead.ShownScaled(at) : nullptr;
     }
     int ScaleCount() const { return m_readAhead.Scalings(); }
 
@@ -197,6 +200,13 @@ private:
     FilmDecoder::Outcome DecodeUntil(int number);
     const FilmPicture* Decode(int number);
     void Publish(const PictureBlock& rows, int number);
+    // A picture is shown: its rows, or the picture as decoded to make them.
+    bool Showing() const { return m_shown.bits != nullptr || m_rowsPending; }
+    // Drops the picture kept to make the shown one's rows.
+    void ForgetPending();
+    // Makes the shown picture's rows from the picture kept; false when they
+    // cannot be had (nothing is shown then).
+    bool MakePendingRows();
 
     // All on the caller's thread; the decoder is the read-ahead's while it runs.
     FilmDecoder m_decoder;
@@ -207,6 +217,10 @@ private:
     AVFrame* m_frame = nullptr;
     FilmPicture m_shown;            // the one picture handed out, in the read-ahead's shown slot
     bool m_shownFromAhead = false;  // m_shown was taken converted from the read-ahead
+    // m_shown's rows are not made (its bits null): m_pending is its picture
+    // as decoded, a reference of its own (the cache may drop the picture).
+    bool m_rowsPending = false;
+    AVFrame* m_pending = nullptr;
     int m_forwardRun = 0;           // forward steps in a row served by the read-ahead
     bool m_steppedBack = false;     // the caches have served a step back: their whole budget
     MemoryPlan m_plan;

@@ -9,6 +9,17 @@
 
 #include "base/vector_loop.h"
 
+// Where the scaling reads picture rows: the whole picture, or a band of it
+// held apart (its rows bottom-up, `last` the picture row of its lowest one).
+struct PictureRowSource {
+    const std::uint8_t* bits = nullptr;
+    std::ptrdiff_t stride = 0;
+    int last = 0;
+    static PictureRowSource Whole(const PictureRows& p) {
+        return PictureRowSource{p.bits, p.stride, p.height - 1};
+    }
+};
+
 namespace {
 
 // Picture pixel spans [first, last) of each client pixel of one axis, from
@@ -39,8 +50,8 @@ std::vector<Span> Spans(int from, int count, double offset, double scale, int n,
     return spans;
 }
 
-const std::uint8_t* SourceRow(const PictureRows& p, int topDownRow) {
-    return p.bits + static_cast<std::ptrdiff_t>(p.height - 1 - topDownRow) * p.stride;
+const std::uint8_t* SourceRow(const PictureRowSource& p, int topDownRow) {
+    return p.bits + static_cast<std::ptrdiff_t>(p.last - topDownRow) * p.stride;
 }
 
 // Means of at most this many pixels are taken in 16-bit sums: 257 x 255
@@ -166,7 +177,7 @@ struct ColumnCut {
 template <typename Sum>
 class LargeMeanRows {
 public:
-    LargeMeanRows(const PictureRows& picture, const std::vector<Span>& cols)
+    LargeMeanRows(const PictureRowSource& picture, const std::vector<Span>& cols)
         : m_picture(picture), m_first(cols.front().first) {
         const int last = cols.back().last;
         m_bytes = static_cast<std::size_t>(last - m_first) * 3;
@@ -236,7 +247,7 @@ public:
     }
 
 private:
-    const PictureRows& m_picture;
+    const PictureRowSource& m_picture;
     int m_first = 0;
     std::size_t m_bytes = 0;
     std::vector<Sum> m_column;
@@ -412,13 +423,19 @@ void MakePlan(int width, int height, const PicturePlacement& at, int mostBands, 
 bool PictureScaler::Prepare(const PictureRows& picture, const PicturePlacement& at,
                             ScaledPart& part, int lanes) {
     part.at = Rect{};
-    if (picture.bits == nullptr || picture.width <= 0 || picture.height <= 0 || !(at.scale > 0))
+    return picture.bits != nullptr && Prepare(picture.width, picture.height, at, part, lanes);
+}
+
+bool PictureScaler::Prepare(int width, int height, const PicturePlacement& at, ScaledPart& part,
+                            int lanes) {
+    part.at = Rect{};
+    if (width <= 0 || height <= 0 || !(at.scale > 0))
         return false;
     if (!m_plan)
         m_plan = std::make_unique<Plan>();
     Plan& plan = *m_plan;
-    if (plan.width != picture.width || plan.height != picture.height || !(plan.at == at))
-        MakePlan(picture.width, picture.height, at, m_workers.Helpers() + 1, plan);
+    if (plan.width != width || plan.height != height || !(plan.at == at))
+        MakePlan(width, height, at, m_workers.Helpers() + 1, plan);
     if (plan.w <= 0 || plan.h <= 0)
         return false;
     if (plan.small && static_cast<int>(plan.scratch.size()) < lanes) {
@@ -438,6 +455,11 @@ bool PictureScaler::Prepare(const PictureRows& picture, const PicturePlacement& 
 
 void PictureScaler::ScaleRows(const PictureRows& picture, ScaledPart& part, int index, int first,
                               int last) {
+    ScaleRowsFrom(PictureRowSource::Whole(picture), part, index, first, last);
+}
+
+void PictureScaler::ScaleRowsFrom(const PictureRowSource& picture, ScaledPart& part, int index,
+                                  int first, int last) {
     Plan& plan = *m_plan;
     const int w = plan.w;
     const int h = plan.h;
@@ -605,8 +627,7 @@ bool PictureScaler::BeginBands(const PictureRows& picture, const PicturePlacemen
     const Plan& plan = *m_plan;
     const int h = plan.h;
     const int bands = static_cast<int>(tops.size()) - 1;
-    if (!(tops == m_tops) || !(m_bandsAt == at) ||
-        static_cast<int>(m_rowFirstBand.size()) != h) {
+    if (!(tops == m_tops) || !(m_bandsAt == at) || static_cast<int>(m_rowFirstBand.size()) != h) {
         // Where the rows fall is kept while the cut and the placement hold.
         m_tops = tops;
         m_bandsAt = at;
@@ -664,6 +685,33 @@ void PictureScaler::BandMade(const PictureRows& picture, ScaledPart& part, int b
         if (ready && !m_taken[static_cast<std::size_t>(y)].exchange(true))
             ScaleRows(picture, part, lane, y, y + 1);
     }
+}
+
+// ---- scaling from bands held apart ----
+
+bool PictureScaler::BeginRows(int width, int height, const PicturePlacement& at, ScaledPart& part,
+                              int lanes) {
+    return Prepare(width, height, at, part, std::max(lanes, 1));
+}
+
+int PictureScaler::ClientRows() const {
+    return m_plan ? m_plan->h : 0;
+}
+
+bool PictureScaler::Averages() const {
+    return m_plan && m_plan->average;
+}
+
+void PictureScaler::RowsUnder(int clientRow, int& first, int& last) const {
+    const Span s = m_plan->rows[static_cast<std::size_t>(clientRow)];
+    first = s.first;
+    last = s.last;
+}
+
+void PictureScaler::ScaleFromBand(const PictureRows& band, int top, ScaledPart& part, int lane,
+                                  int first, int last) {
+    ScaleRowsFrom(PictureRowSource{band.bits, band.stride, top + band.height - 1}, part, lane,
+                  first, last);
 }
 
 // ---- scaling while the picture is made ----

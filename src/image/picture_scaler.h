@@ -61,6 +61,7 @@ protected:
 };
 
 class PictureScaler;
+struct PictureRowSource;  // where a scaling reads its rows
 
 // Scales a picture to a placement while it is being decoded, on a helper
 // thread of its own, so that the scaled picture is ready about when the
@@ -139,14 +140,34 @@ public:
                     const std::vector<int>& tops, int lanes);
     void BandMade(const PictureRows& picture, ScaledPart& part, int band, int lane);
 
+    // The same from bands of the picture's rows made one at a time into
+    // scratch of their own (the whole picture is never made): BeginRows
+    // sizes `part` for a picture of width x height at `at`, with scratch for
+    // `lanes` lanes (false: nothing shows); RowsUnder gives the picture rows
+    // [first, last) client row `clientRow` covers, counted from the top;
+    // ScaleFromBand makes client rows [first, last) of `part` on lane `lane`
+    // from `band`, rows [top, top + band.height) of the picture, which must
+    // hold every picture row under them. Lanes run at once, on client rows
+    // of their own.
+    bool BeginRows(int width, int height, const PicturePlacement& at, ScaledPart& part, int lanes);
+    int ClientRows() const;
+    // Below 1x: the client pixels are means.
+    bool Averages() const;
+    void RowsUnder(int clientRow, int& first, int& last) const;
+    void ScaleFromBand(const PictureRows& band, int top, ScaledPart& part, int lane, int first,
+                       int last);
+
 private:
     struct Plan;
     // Sizes `part` for `picture` at `at`, the plan made, with scratch for
     // `lanes` lanes; false when nothing shows.
     bool Prepare(const PictureRows& picture, const PicturePlacement& at, ScaledPart& part,
                  int lanes);
+    bool Prepare(int width, int height, const PicturePlacement& at, ScaledPart& part, int lanes);
     // Client rows [first, last) of `part`, with lane `lane`'s scratch.
     void ScaleRows(const PictureRows& picture, ScaledPart& part, int lane, int first, int last);
+    void ScaleRowsFrom(const PictureRowSource& picture, ScaledPart& part, int lane, int first,
+                       int last);
 
     std::unique_ptr<Plan> m_plan;
     BandWorkers m_workers;

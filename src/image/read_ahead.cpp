@@ -112,7 +112,8 @@ void ReadAhead::Wake(const Wakes& wakes) {
 
 void ReadAhead::Hand(AheadPicture& p) {
     if (p.slot >= 0) {
-        m_keeper.KeepConverted(p.number, m_slots[p.slot].rows);
+        if (m_slots[p.slot].rowsMade)
+            m_keeper.KeepConverted(p.number, m_slots[p.slot].rows);
         m_slots[p.slot].state = SlotState::Free;
         m_slots[p.slot].scaledValid = false;
         p.slot = -1;
@@ -218,18 +219,27 @@ void ReadAhead::ConverterLoop() {
         // whole is left to the scaling helper.
         PictureBlock& rows = m_slots[slot].rows;
         const DisplayTurn turn = m_decoder.Turn();
-        bool converted = SizeUpright(frame, turn, rows);
-        bool scaled = false;
-        if (converted && at.scale > 0) {
-            ScaledAsConverted scaling(m_bandScaler, rows, at, m_slots[slot].scaled);
-            converted = ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel, &scaling);
-            scaled = converted && scaling.Scaled();
-        } else if (converted) {
-            converted = ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel);
+        // Scaled down as stored: converted a band at a time into the
+        // converter's scratch and scaled from there, its rows not made.
+        const bool onlyScaled =
+            turn == DisplayTurn::None && parallel &&
+            m_converter.ConvertScaled(frame, m_bandScaler, at, m_slots[slot].scaled);
+        bool converted = onlyScaled;
+        bool scaled = onlyScaled;
+        if (!onlyScaled && SizeUpright(frame, turn, rows)) {
+            if (at.scale > 0) {
+                ScaledAsConverted scaling(m_bandScaler, rows, at, m_slots[slot].scaled);
+                converted =
+                    ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel, &scaling);
+                scaled = converted && scaling.Scaled();
+            } else {
+                converted = ConvertUpright(m_converter, frame, turn, rows, m_scratch, parallel);
+            }
         }
         ++m_conversions;
 
         lock.lock();
+        m_slots[slot].rowsMade = !onlyScaled;
         if (scaled) {
             m_slots[slot].scaledAt = at;
             m_slots[slot].scaledValid = true;
@@ -358,7 +368,7 @@ bool ReadAhead::Take(int number, int shown, int depth, AVFrame*& frame, bool& co
                     if (m_shownSlot >= 0) {
                         // The picture shown so far is kept for the way back;
                         // its slot gets a buffer given up by the keeper.
-                        if (shown >= 0)
+                        if (shown >= 0 && m_slots[m_shownSlot].rowsMade)
                             m_keeper.KeepConverted(shown, m_slots[m_shownSlot].rows);
                         m_slots[m_shownSlot].state = SlotState::Free;
                         m_slots[m_shownSlot].scaledValid = false;
@@ -403,6 +413,16 @@ PictureBlock* ReadAhead::ShownRows() {
         m_slots[m_shownSlot].scaledValid = false;
     }
     // The shown slot is the caller's alone: its rows are used outside the lock.
+    m_slots[m_shownSlot].rowsMade = true;
+    return &m_slots[m_shownSlot].rows;
+}
+
+PictureBlock* ReadAhead::TakenRows(bool& made) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    made = false;
+    if (m_shownSlot < 0)
+        return nullptr;
+    made = m_slots[m_shownSlot].rowsMade;
     return &m_slots[m_shownSlot].rows;
 }
 
@@ -444,7 +464,9 @@ ReadAhead::AheadPicture* ReadAhead::PictureToScale() {
         if (p.state != AheadState::Ready || p.slot < 0 || p.scaling || p.number < m_awaited)
             continue;
         const Slot& slot = m_slots[static_cast<std::size_t>(p.slot)];
-        if (!slot.scaledValid || !(slot.scaledAt == m_placement))
+        // A picture whose rows were not made is scaled anew only once they
+        // are (by whoever shows it).
+        if (slot.rowsMade && (!slot.scaledValid || !(slot.scaledAt == m_placement)))
             return &p;
     }
     return nullptr;

@@ -62,8 +62,13 @@ public:
     // picture shown before, `shown`, goes to the keeper unless it is -1).
     // `depth` is what is wanted ahead from now on.
     bool Take(int number, int shown, int depth, AVFrame*& frame, bool& converted);
-    // The shown slot's rows (made a slot first); null when none is to be had.
+    // The shown slot's rows (made a slot first), for the caller to write:
+    // from now on they count as made. Null when none is to be had.
     PictureBlock* ShownRows();
+    // The rows of the slot Take made the shown one, and whether they were
+    // made: a picture converted only as scaled (see ScaleFor) has none, its
+    // rows are left for the caller to make when they are needed.
+    PictureBlock* TakenRows(bool& made);
     // Waits until the helpers have nothing left to do.
     void WaitUntilIdle();
     int Queued();
@@ -74,7 +79,9 @@ public:
     // as they are converted or by the scaling helper after (none when `at`
     // has no scale: the view draws the rows as they are; none either when
     // the scaled pictures of all slots could take more than kScaledBytes, a
-    // client area beyond some 4K screens).
+    // client area beyond some 4K screens). Below 1x, pictures shown as
+    // stored are only scaled where that gives the same bytes (see
+    // BandConverter::ConvertScaled): their slot's rows are not made.
     static constexpr std::int64_t kScaledBytes = std::int64_t{64} << 20;
     void ScaleFor(const PicturePlacement& at);
     // The shown slot's rows scaled to `at`; null when they were not (the
@@ -101,6 +108,9 @@ private:
         ScaledPart scaled;
         PicturePlacement scaledAt{};
         bool scaledValid = false;
+        // False when the picture was converted only as scaled: `rows` hold
+        // nothing of it (and may not be allocated).
+        bool rowsMade = true;
     };
     enum class AheadState { Decoded, Converting, Ready };
     struct AheadPicture {

@@ -279,6 +279,21 @@ void CVorView::FollowFigure(bool reduced) {
     m_follow.shownProposal = a;
     m_follow.shownOn = ShownPictureKey();
     m_followReport = doubtful;
+    // The figure is to be checked where it went: a zoomed view goes with it.
+    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (int i = 0; i < kLandmarkCount; ++i) {
+        const Point p = m_figures[a][i];
+        if (p.x == 0)
+            continue;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    if (left <= right) {
+        BringIntoView(Point{static_cast<std::int32_t>((std::int64_t{left} + right) / 2),
+                            static_cast<std::int32_t>((std::int64_t{top} + bottom) / 2)});
+    }
     FullRedraw();
 }
 
@@ -307,6 +322,8 @@ void CVorView::FollowTrajectory() {
     m_follow.TrajectoryNote(t, slot) =
         FollowNote{true, tracked[0].doubtful, p, tracked[0].x, tracked[0].y};
     m_followReport = tracked[0].doubtful ? 1 : 0;
+    // The point is to be checked where it went: a zoomed view goes with it.
+    BringIntoView(p);
     FullRedraw();
 }
 
@@ -337,6 +354,8 @@ void CVorView::OnNextDoubtful() {
             m_activeFigure = a;
             m_nextLandmark = n;
             m_figureVisible[a] = 1;
+            // The point is to be clicked again: a zoomed view goes to it.
+            BringIntoView(m_figures[a][n]);
             FullRedraw();
             return;
         }

@@ -86,7 +86,7 @@ void CVorView::OnDraw(Canvas& canvas) {
         m_film.ScaleFor(ScaledPicture::Scales(m_viewTransform)
                             ? ScaledPicture::Placement(m_viewTransform, client)
                             : PicturePlacement{0.0, 0.0, 0.0, Rect{}});
-        if (const DrawnFilmPicture* frame = AviFrame(m_film, m_videoFrame)) {
+        if (const DrawnFilmPicture* frame = AviFrameToDraw(m_film, m_videoFrame)) {
             const PictureRows rows{
                 frame->bits, frame->width, frame->height, frame->stride,
                 (m_pictureVersion << 32) ^ static_cast<std::uint32_t>(frame->frame)};

@@ -14,7 +14,8 @@ bool ScaledPicture::Scales(const ViewTransform& t) {
 
 void ScaledPicture::Draw(Canvas& canvas, const PictureRows& picture, const ViewTransform& t,
                          const Rect& client, const ScaledPart* ready) {
-    if (picture.bits == nullptr || picture.width <= 0 || picture.height <= 0)
+    if (picture.width <= 0 || picture.height <= 0 ||
+        (picture.bits == nullptr && (ready == nullptr || !Scales(t))))
         return;
     if (!Scales(t)) {
         // 1:1 on whole pixels: the picture's own rows.

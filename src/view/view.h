@@ -386,6 +386,10 @@ private:
     // A new transform (`chosen` by the user: kept on resize), redrawn.
     void SetTransform(const ViewTransform& t, bool chosen);
     void ZoomBy(double factor, double aboutX, double aboutY);
+    // Pans a zoomed view so that picture point `p` is well inside it (centred
+    // when it was out of sight or near an edge); a view that shows it already
+    // stays as it is.
+    void BringIntoView(Point p);
     int m_viewPictureWidth = 0;  // the picture size the transform was made for
     int m_viewPictureHeight = 0;
     // The work fingerprint (unsaved_work.cpp) of the last save or load.

@@ -90,6 +90,24 @@ void CVorView::ZoomBy(double factor, double aboutX, double aboutY) {
                  true);
 }
 
+void CVorView::BringIntoView(Point p) {
+    int w = 0, h = 0;
+    if (!ShownPictureSize(w, h))
+        return;
+    const Rect client = m_platform.ClientRect();
+    const Point c = m_viewTransform.ToClient(p);
+    // A point within an eighth of the view from its edge is hard to click on.
+    const int mx = client.Width() / 8;
+    const int my = client.Height() / 8;
+    if (c.x >= client.left + mx && c.x < client.right - mx && c.y >= client.top + my &&
+        c.y < client.bottom - my) {
+        return;
+    }
+    const double dx = (client.left + client.right) / 2.0 - c.x;
+    const double dy = (client.top + client.bottom) / 2.0 - c.y;
+    SetTransform(PanBy(m_viewTransform, dx, dy, w, h, client, ShownPictureKind()), false);
+}
+
 void CVorView::OnZoomIn() {
     const Rect client = m_platform.ClientRect();
     ZoomBy(kZoomStep, client.Width() / 2.0, client.Height() / 2.0);

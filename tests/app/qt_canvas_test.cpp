@@ -99,11 +99,13 @@ TEST(QtCanvas, WidePictureRowsConvertAsQPainterDrawsThem) {
 void ExpectEveryRowWidthConverted(
     const std::function<void(const std::uint8_t* bits, int stride, const std::uint8_t* row,
                              quint32* surface, int left, int width)>& convert) {
-    for (int w = 0; w <= 70; ++w) {
+    // Up to rows long enough for the vector loops, starting at each place
+    // within 32 bytes.
+    for (int w = 0; w <= 110; ++w) {
         const int stride = w * 3;
         const std::vector<std::uint8_t> bits =
             NoiseBytes(static_cast<std::size_t>(stride) * 2, 11u + static_cast<std::uint32_t>(w));
-        const int left = 3, width = w + 6;
+        const int left = 3 + w % 8, width = left + w + 3;
         std::vector<quint32> surface(static_cast<std::size_t>(width) * 2, 0x12345678u);
         convert(bits.data(), stride, bits.data() + stride, surface.data(), left, w);
         for (int x = 0; x < width; ++x) {
@@ -124,7 +126,7 @@ TEST(QtCanvas, EveryRowWidthConvertsEachPixelAndNothingBeyondTheRow) {
     ExpectEveryRowWidthConverted([](const std::uint8_t* bits, int stride, const std::uint8_t*,
                                     quint32* surface, int left, int w) {
         // Surface row 1 is the picture's row 0 in memory: the last one.
-        const int width = w + 6;
+        const int width = left + w + 3;
         ScreenCanvas::ConvertRow(reinterpret_cast<uchar*>(surface),
                                  static_cast<qsizetype>(width) * 4, QPoint(left, 0), 2, bits,
                                  stride, 0, left, w);
@@ -139,6 +141,7 @@ TEST(QtCanvas, EachRowConversionConvertsEveryWidth) {
     } conversions[] = {
         {"plain", &ScreenCanvas::BgrToRgb32Plain},
         {"AVX2 shuffle", ScreenCanvas::BgrToRgb32Shuffle()},
+        {"AVX2 shuffle past the caches", ScreenCanvas::BgrToRgb32Streamed()},
     };
     int run = 0;
     for (const auto& c : conversions) {
@@ -151,7 +154,7 @@ TEST(QtCanvas, EachRowConversionConvertsEveryWidth) {
             c.convert(row, surface + left, static_cast<std::size_t>(w));
         });
     }
-    if (run < 2)
+    if (run < 3)
         GTEST_SKIP() << "this processor has no AVX2: only the plain conversion was tested";
 }
 

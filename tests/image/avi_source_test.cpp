@@ -209,6 +209,89 @@ TEST_F(FilmModuleTest, PicturesScaledAheadAreThePicturesScaledAsTheyAreDrawn) {
     EXPECT_TRUE(sink.shown.empty());
 }
 
+// Reference picture `n` scaled to `at`.
+ScaledPart ReferenceScaled(const Reference& ref, int n, const PicturePlacement& at) {
+    std::vector<std::uint8_t> rows(ref.FrameBytes());
+    const std::size_t rowBytes = static_cast<std::size_t>(ref.width) * 3;
+    for (int y = 0; y < ref.height; ++y)
+        std::memcpy(rows.data() + static_cast<std::size_t>(ref.height - 1 - y) * rowBytes,
+                    ref.Row(n, y), rowBytes);
+    ScaledPart part;
+    PictureScaler scaler;
+    scaler.Scale(PictureRows{rows.data(), ref.width, ref.height, static_cast<int>(rowBytes), 0}, at,
+                 part);
+    return part;
+}
+
+TEST_F(FilmModuleTest, RowsLeftUnmadeWhenScaledAheadAreFfmpegsPictureWhenAskedFor) {
+    // Drawn scaled down as the view draws it, a picture read ahead comes
+    // scaled with its rows left unmade; asked for (tracking, printing) they
+    // are made, and they and the scaled picture are FFmpeg's picture,
+    // after steps forward and back and jumps, for films whose pictures are
+    // kept converted for the way back (key frames only) and others.
+    const PicturePlacement fit{0.625, 0.5, 12.25, Rect{0, 0, 200, 180}};
+    for (const char* name : {"h264.avi", "mpeg4.avi", "mjpeg.avi"}) {
+        SCOPED_TRACE(name);
+        const Reference ref = LoadReference(name);
+        ASSERT_EQ(ref.Frames(), 80);
+        AviOpen(Film(), FilmPath(name), sink);
+        Film().ScaleFor(fit);
+        int unmade = 0;
+        // Draws `frame`; with `ask`, its rows are asked for after (LastDrawn,
+        // or AviFrame as printing does).
+        enum class Ask { No, LastDrawn, Print };
+        auto draw = [&](int frame, Ask ask) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            const DrawnFilmPicture* drawn = AviFrameToDraw(Film(), frame);
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->frame, frame);
+            if (drawn->bits == nullptr) {
+                ++unmade;
+                ASSERT_NE(drawn->scaled, nullptr);
+            } else {
+                EXPECT_TRUE(IsReferenceRows(drawn->bits, drawn->width, drawn->height, drawn->stride,
+                                            ref, frame));
+            }
+            if (drawn->scaled != nullptr) {
+                const ScaledPart want = ReferenceScaled(ref, frame, fit);
+                EXPECT_EQ(drawn->scaled->at, want.at);
+                EXPECT_TRUE(drawn->scaled->rows == want.rows);
+            }
+            if (ask == Ask::No)
+                return;
+            const DrawnFilmPicture* rows =
+                ask == Ask::LastDrawn ? Film().LastDrawn() : AviFrame(Film(), frame);
+            ASSERT_NE(rows, nullptr);
+            EXPECT_EQ(rows->frame, frame);
+            EXPECT_TRUE(
+                IsReferenceRows(rows->bits, rows->width, rows->height, rows->stride, ref, frame));
+        };
+        for (int f = 0; f < 12; ++f)
+            draw(f, Ask::No);
+        for (int f = 11; f >= 0; --f)
+            draw(f, Ask::LastDrawn);
+        for (int f = 1; f < 40; ++f)
+            draw(f, f % 3 == 0 ? Ask::LastDrawn : (f % 7 == 0 ? Ask::Print : Ask::No));
+        for (int f = 39; f >= 30; --f)
+            draw(f, Ask::LastDrawn);
+        for (int f = 30; f < 45; ++f)
+            draw(f, Ask::No);
+        draw(70, Ask::No);  // a jump
+        for (int f = 71; f < 80; ++f)
+            draw(f, f == 75 ? Ask::Print : Ask::No);
+        draw(79, Ask::LastDrawn);
+        for (int f = 78; f >= 72; --f)
+            draw(f, Ask::LastDrawn);
+        draw(5, Ask::No);  // a jump back
+        for (int f = 6; f < 20; ++f)
+            draw(f, Ask::No);
+        draw(19, Ask::Print);
+        EXPECT_GT(unmade, 0);
+        AviClose(Film());
+    }
+    EXPECT_TRUE(sink.shown.empty());
+}
+
 TEST_F(FilmModuleTest, FilmWithSoundOpensSilentlyAndDrawsNothing) {
     AviOpen(Film(), FilmPath("sound.avi"), sink);
     EXPECT_TRUE(sink.shown.empty());

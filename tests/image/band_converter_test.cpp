@@ -13,6 +13,8 @@ extern "C" {
 }
 
 #include "image/band_converter.h"
+#include "image/picture_scaler.h"
+#include "support/noise.h"
 
 namespace {
 
@@ -114,6 +116,104 @@ INSTANTIATE_TEST_SUITE_P(Formats, BandConverterTest,
                          [](const ::testing::TestParamInfo<AVPixelFormat>& info) {
                              return std::string(av_get_pix_fmt_name(info.param));
                          });
+
+// Scaled from bands converted one at a time into scratch, against the whole
+// conversion scaled: the same bytes for every size, format and placement
+// (offsets in fractions of a pixel, pictures partly outside the client,
+// spans taller than a band, odd sizes), at a placement met before and after
+// another one; refused at and above 1x, where nothing shows, and where
+// swscale converts bands otherwise than the whole picture.
+struct ScaledCase {
+    AVPixelFormat format;
+    int width;
+    int height;
+    PicturePlacement at;
+    enum { No, Yes, Either } fused;  // ConvertScaled makes it (Either: as swscale has it)
+};
+
+void PrintTo(const ScaledCase& c, std::ostream* out) {
+    *out << av_get_pix_fmt_name(c.format) << " " << c.width << "x" << c.height << " at "
+         << c.at.scale << " (" << c.at.x << ", " << c.at.y << ")";
+}
+
+TEST(BandConverterScaledTest, BandsScaledFromScratchAreTheWholeConversionScaled) {
+    const Rect screen{0, 0, 960, 540};
+    const ScaledCase cases[] = {
+        {AV_PIX_FMT_YUV420P, 1920, 1080, {0.5, 0.0, 0.0, screen}, ScaledCase::Yes},
+        {AV_PIX_FMT_YUV420P, 1920, 1080, {0.4453125, 52.25, 29.5, screen}, ScaledCase::Yes},
+        {AV_PIX_FMT_YUV420P,
+         1920,
+         1080,
+         {0.37, -100.3, -50.7, Rect{0, 0, 500, 300}},
+         ScaledCase::Yes},
+        {AV_PIX_FMT_YUV420P,
+         1920,
+         1080,
+         {0.999, 0.5, 0.25, Rect{0, 0, 1900, 1000}},
+         ScaledCase::Yes},
+        {AV_PIX_FMT_YUV420P, 1920, 1080, {0.013, 3.5, 1.25, Rect{0, 0, 40, 30}}, ScaledCase::Yes},
+        {AV_PIX_FMT_YUV420P, 333, 240, {0.7, 1.5, 2.75, Rect{0, 0, 300, 200}}, ScaledCase::Yes},
+        {AV_PIX_FMT_YUV420P, 333, 241, {0.29, 0.0, 0.0, Rect{0, 0, 300, 200}}, ScaledCase::Either},
+        {AV_PIX_FMT_YUV420P, 2, 2, {0.5, 0.0, 0.0, Rect{0, 0, 10, 10}}, ScaledCase::Yes},
+        {AV_PIX_FMT_NV12, 640, 360, {0.55, 3.25, 7.5, Rect{0, 0, 400, 300}}, ScaledCase::Either},
+        {AV_PIX_FMT_YUV422P,
+         640,
+         361,
+         {0.61, 0.0, 0.125, Rect{0, 0, 400, 300}},
+         ScaledCase::Either},
+        {AV_PIX_FMT_YUV444P, 320, 240, {0.33, 0.0, 0.0, Rect{0, 0, 400, 300}}, ScaledCase::Either},
+        {AV_PIX_FMT_GRAY8, 320, 240, {0.5, 0.75, 0.75, Rect{0, 0, 400, 300}}, ScaledCase::Either},
+        {AV_PIX_FMT_BGR24, 320, 240, {0.5, 0.0, 0.0, Rect{0, 0, 400, 300}}, ScaledCase::Either},
+        // At and above 1x the picture's rows are read as they are.
+        {AV_PIX_FMT_YUV420P, 320, 240, {1.0, 0.0, 0.0, Rect{0, 0, 400, 300}}, ScaledCase::No},
+        {AV_PIX_FMT_YUV420P, 320, 240, {1.5, -10.0, 0.0, Rect{0, 0, 400, 300}}, ScaledCase::No},
+        // Converted otherwise in bands than whole: packed 4:2:2 is filtered
+        // across rows.
+        {AV_PIX_FMT_YUYV422, 320, 240, {0.5, 0.0, 0.0, Rect{0, 0, 400, 300}}, ScaledCase::No},
+        // Nothing shows.
+        {AV_PIX_FMT_YUV420P, 320, 240, {0.5, 500.0, 0.0, Rect{0, 0, 400, 300}}, ScaledCase::No},
+    };
+    BandConverter fused;  // one for all: its cuts are remade as placements change
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const ScaledCase& c : cases) {
+            SCOPED_TRACE(::testing::PrintToString(c) + " pass " + std::to_string(pass));
+            Noise noise(static_cast<std::uint32_t>(c.width * 31 + c.height + pass));
+            auto frame =
+                MakeFrame(c.format, c.width, c.height, [&](int, int, int) { return noise.Next(); });
+            BandConverter whole;
+            PictureBlock rows;
+            ASSERT_TRUE(rows.Allocate(c.width, c.height));
+            ASSERT_TRUE(whole.Convert(frame.get(), rows, false));
+            PictureScaler reference;
+            ScaledPart want;
+            reference.Scale(PictureRows{rows.Bits(), rows.Width(), rows.Height(), rows.Stride(), 0},
+                            c.at, want);
+
+            PictureScaler scaler(1);
+            ScaledPart got;
+            const bool made = fused.ConvertScaled(frame.get(), scaler, c.at, got);
+            if (c.fused != ScaledCase::Either) {
+                EXPECT_EQ(made, c.fused == ScaledCase::Yes);
+            }
+            if (!made) {
+                EXPECT_EQ(got.at.Width(), 0);
+                continue;
+            }
+            ASSERT_GT(want.at.Width(), 0);
+            EXPECT_EQ(got.at, want.at);
+            ASSERT_EQ(got.stride, want.stride);
+            ASSERT_EQ(got.rows.size(), want.rows.size());
+            int different = -1;
+            for (int y = 0; different < 0 && y < want.at.Height(); ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * want.stride;
+                if (std::memcmp(got.rows.data() + at, want.rows.data() + at,
+                                static_cast<std::size_t>(want.at.Width()) * 3) != 0)
+                    different = y;
+            }
+            EXPECT_EQ(different, -1);
+        }
+    }
+}
 
 TEST(PictureBlockTest, RowsHaveRoomBeyondTheirPixelsAndAreAligned) {
     for (int width : {1, 2, 6, 330, 1366, 1920}) {

@@ -424,6 +424,50 @@ TEST_F(FollowTest, NextDoubtfulSkipsTheCopiesOfTheReducedCapture) {
     }
 }
 
+TEST_F(FollowTest, NextDoubtfulBringsTheDoubtIntoAZoomedView) {
+    OpenJump(Source::Bmp, 2, kRightKnee, 1);
+    Command(cmd::kDigitize21);
+    ClickFigure(0, false);
+    Command(cmd::kNextImage);
+    Command(cmd::kFollow);
+    ASSERT_TRUE(Doubtful(1, kRightKnee));
+    for (int i = 0; i < 21; ++i) {
+        if (i != kRightKnee)
+            view->m_follow.LandmarkNote(1, i).doubtful = false;
+    }
+    const Rect client = platform.ClientRect();
+    auto inView = [&](Point p) {
+        const Point c = view->ToClient(p);
+        return c.x >= client.left && c.x < client.right && c.y >= client.top &&
+               c.y < client.bottom;
+    };
+    // Zoomed in on the sky in a corner: the knee is out of sight.
+    view->OnMouseWheel(8, Point{client.right - 4, client.top + 4});
+    Paint();
+    ASSERT_GT(view->m_viewTransform.scale, 4.0);
+    ASSERT_FALSE(inView(view->m_figures[1][kRightKnee]));
+    const ViewTransform zoomed = view->m_viewTransform;
+
+    // Tab shows it, at the zoom chosen; Tab again, with the doubt in sight,
+    // leaves the view where it is.
+    Command(cmd::kNextDoubtful);
+    ASSERT_EQ(view->m_nextLandmark, kRightKnee);
+    EXPECT_TRUE(inView(view->m_figures[1][kRightKnee]));
+    EXPECT_EQ(view->m_viewTransform.scale, zoomed.scale);
+    const ViewTransform shown = view->m_viewTransform;
+    Command(cmd::kNextDoubtful);
+    ASSERT_EQ(view->m_nextLandmark, kRightKnee);
+    EXPECT_EQ(view->m_viewTransform, shown);
+
+    // A click where its marker is places it there.
+    const Point knee = InPicture(scene.Landmarks(1)[kRightKnee]);
+    ASSERT_TRUE(inView(knee));
+    const Point at = view->ToClient(knee);
+    ClickAndPaint(at.x, at.y);
+    EXPECT_EQ(view->m_figures[1][kRightKnee], knee);
+    EXPECT_FALSE(Doubtful(1, kRightKnee));
+}
+
 TEST_F(FollowTest, ADoubtLastsUntilItsLandmarkIsPlacedAgain) {
     OpenJump(Source::Bmp, 2, kRightKnee, 1);
     Command(cmd::kDigitize21);
@@ -487,6 +531,51 @@ TEST_F(FollowTest, TrajectoryFollowsOneMarkerThroughTwentyFrames) {
         const ScenePoint truth = scene.Landmarks(f)[kVertex];
         const Point p = view->m_trajectories[0][f];
         EXPECT_LE(std::hypot(p.x - truth.x, p.y - truth.y), 1.0) << f;
+    }
+}
+
+TEST_F(FollowTest, AProposedFigureStaysInAZoomedView) {
+    OpenJump(Source::Bmp, 11);
+    Command(cmd::kDigitize21);
+    ClickFigure(0, false);
+    // Zoomed in on the athlete's hip: it leaves the view within a few frames.
+    view->OnMouseWheel(8, OnScreen(scene.Landmarks(0)[kRightHip]));
+    Paint();
+    ASSERT_GT(view->m_viewTransform.scale, 5.0);
+    const Rect client = platform.ClientRect();
+    const double scale = view->m_viewTransform.scale;
+    for (int f = 1; f <= 10; ++f) {
+        Command(cmd::kNextImage);
+        Command(cmd::kFollow);
+        ASSERT_EQ(view->m_activeFigure, f + 1);
+        const Point c = view->ToClient(view->m_figures[f][kRightHip]);
+        EXPECT_TRUE(c.x >= client.left && c.x < client.right && c.y >= client.top &&
+                    c.y < client.bottom)
+            << "frame " << f << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(view->m_viewTransform.scale, scale);
+    }
+}
+
+TEST_F(FollowTest, AFollowedTrajectoryPointStaysInAZoomedView) {
+    OpenJump(Source::Bmp, 11);
+    Command(cmd::kMarkTrajectory);
+    const Point start = OnScreen(scene.Landmarks(0)[kVertex]);
+    ClickAndPaint(start.x, start.y);
+    // Zoomed in on the marker: the athlete leaves the view within a few frames.
+    view->OnMouseWheel(12, start);
+    Paint();
+    ASSERT_GT(view->m_viewTransform.scale, 10.0);
+    const Rect client = platform.ClientRect();
+    const double scale = view->m_viewTransform.scale;
+    for (int f = 1; f <= 10; ++f) {
+        Command(cmd::kNextImage);
+        Command(cmd::kFollow);
+        ASSERT_EQ(view->m_trajectoryCount[0], f + 1);
+        const Point c = view->ToClient(view->m_trajectories[0][f]);
+        EXPECT_TRUE(c.x >= client.left && c.x < client.right && c.y >= client.top &&
+                    c.y < client.bottom)
+            << "frame " << f << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(view->m_viewTransform.scale, scale);
     }
 }
 
