@@ -34,7 +34,8 @@ constexpr int kKeptBeforeBackStep = kCacheWindow;
 constexpr std::int64_t kLeastKeptBeforeBackStep = std::int64_t{32} << 20;
 
 std::int64_t BudgetBeforeBackStep(std::int64_t budget, std::int64_t pictureBytes) {
-    return std::min(budget, std::max(kLeastKeptBeforeBackStep, kKeptBeforeBackStep * pictureBytes));
+    return std::min(budget,
+                    std::max(kLeastKeptBeforeBackStep, kKeptBeforeBackStep * pictureBytes));
 }
 
 }  // namespace
