@@ -108,6 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view.OnNextImage();
     view.OnPreviousImage();
     view.OnPreviousImage();
+    // The zoom from the restored transform and picture size.
+    view.OnMouseWheel(3, Point{60, 40});
+    view.OnZoomIn();
+    view.OnZoomOut();
+    view.OnDraw(canvas);
+    view.OnActualSize();
+    view.OnFitWindow();
     view.OnTrayCubic();
     view.OnDeleteFigure();
     view.OnDraw(canvas);

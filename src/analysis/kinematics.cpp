@@ -121,6 +121,7 @@ Kinematics ComputeKinematics(const AnalysisState& state, const FigureClock& cloc
     Kinematics k;
     k.timeBase = clock.base;
     k.scale = FlightFitScale(state).scale;
+    k.inPixels = state.m_scaleSetX == 0 && state.m_scaleSetY == 0;
 
     PathSamples cg;
     for (int i = 0; i < kMaxFigures; ++i) {

@@ -80,6 +80,8 @@ struct FitCurves {
 struct Kinematics {
     TimeBase timeBase = TimeBase::FrameRate;
     AxisScale scale;                        // the flight fit's scale (1:1 when it falls back)
+    // No scale of set 0 was marked: positions are in picture pixels.
+    bool inPixels = false;
     std::vector<FigureKinematics> figures;  // complete figures, in figure order
     std::vector<TrajectoryPointKinematics> trajectoryPoints;  // by trajectory, then point
     // The trajectories with points timed by their film stamps, and those

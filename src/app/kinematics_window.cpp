@@ -193,7 +193,7 @@ bool FitSpan(const Kinematics& k, double& t0, double& t1) {
 
 void FillCgPosition(QChart* chart, const Kinematics& k) {
     PlotBuilder b(chart, QString::fromUtf8("Centro de gravedad: posición"),
-                  QString::fromUtf8("Posición (m)"));
+                  QString::fromUtf8(k.inPixels ? "Posición (px)" : "Posición (m)"));
     b.Points("x", "cg_x", QColor(31, 119, 180), k.figures,
              [](const FigureKinematics& f) { return f.cg.x; });
     b.Points("y", "cg_y", QColor(214, 39, 40), k.figures,
@@ -210,7 +210,7 @@ void FillCgPosition(QChart* chart, const Kinematics& k) {
 
 void FillCgVelocity(QChart* chart, const Kinematics& k) {
     PlotBuilder b(chart, QString::fromUtf8("Centro de gravedad: velocidad"),
-                  QString::fromUtf8("Velocidad (m/s)"));
+                  QString::fromUtf8(k.inPixels ? "Velocidad (px/s)" : "Velocidad (m/s)"));
     b.Points("vx", "cg_vx", QColor(31, 119, 180), k.figures,
              [](const FigureKinematics& f) { return f.vx; });
     b.Points("vy", "cg_vy", QColor(214, 39, 40), k.figures,
@@ -241,7 +241,7 @@ void FillAngles(QChart* chart, const Kinematics& k, const std::vector<bool>& sho
 
 void FillTrajectories(QChart* chart, const Kinematics& k) {
     PlotBuilder b(chart, QString::fromUtf8("Trayectorias: rapidez"),
-                  QString::fromUtf8("Rapidez (m/s)"));
+                  QString::fromUtf8(k.inPixels ? "Rapidez (px/s)" : "Rapidez (m/s)"));
     std::size_t i = 0;
     while (i < k.trajectoryPoints.size()) {
         const int t = k.trajectoryPoints[i].trajectory;
@@ -360,9 +360,9 @@ void CKinematicsWindow::Refresh() {
     m_kinematics = m_view.ComputeKinematicsNow();
     m_drawn = Signature(m_kinematics);
     QString text = TimeBaseText();
-    // Without a scale of set 0 the fit and the plots are in picture pixels,
-    // and nothing else says so.
-    if (m_view.m_scaleSetX == 0 && m_view.m_scaleSetY == 0)
+    // Without a scale of set 0 the fit and the plots are in picture pixels
+    // (their axes say px): said here, where the time base is.
+    if (m_kinematics.inPixels)
         text += QString::fromUtf8(
             "\nSin escala (Escala x / Escala y): las posiciones están en píxeles, no en metros.");
     m_timeBase->setText(text);

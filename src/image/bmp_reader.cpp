@@ -193,10 +193,11 @@ PixelBlock BmpReader::Read(const std::string& path, int& width, int& height, boo
     // Palette: blue, green, red kept, the reserved byte read and dropped.
     std::vector<std::uint8_t> palette;
     if (bitsPerPixel != 24) {
-        // The palette follows the info header: 40 bytes, or a longer one
-        // (108 and 124 bytes for the version 4 and 5 headers), whose fields
-        // past the first 40 are read and dropped.
-        if (infoHeaderSize < 40 || (infoHeaderSize > 40 && 14 + infoHeaderSize > pixelOffset))
+        // The palette follows the info header: the 40 bytes read above, or a
+        // longer header (108 and 124 bytes for the version 4 and 5 headers),
+        // whose fields past the first 40 are read and dropped. A smaller size
+        // is ignored, as it is for 24-bit files: the 40 bytes were read.
+        if (infoHeaderSize > 40 && 14 + infoHeaderSize > pixelOffset)
             return fail(kBmpBadHeaderSize);
         if (infoHeaderSize > 40) {
             const long long extra = infoHeaderSize - 40;

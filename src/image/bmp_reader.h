@@ -2,7 +2,8 @@
 // and refuses files byte-exactly as the program always has, with the same
 // messages in m_errorText, but reads the file through a large buffer. The one
 // addition: a palette follows a longer info header (version 4 and 5, 108 and
-// 124 bytes) after the whole header, not after its first 40 bytes. Before the
+// 124 bytes) after the whole header, not after its first 40 bytes; a header
+// size below 40 is ignored, the 40-byte header read as always. Before the
 // pixel block is allocated the file must supply its rows ("Read Error") and
 // the picture must fit the picture budget (PictureTooLargeMessage); only
 // regular files are opened.

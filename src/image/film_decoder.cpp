@@ -265,6 +265,11 @@ std::int64_t FilmDecoder::DeclaredFrameBytes() const {
     const std::int64_t h = DeclaredHeight();
     if (w <= 0 || h <= 0)
         return 0;
+    // Sides beyond the picture budget (a header may name 2^31 - 1 each, whose
+    // product times 3 does not fit 64 bits): more than the budget, which the
+    // memory plan refuses.
+    if (!FitsPictureBudget(w, h, 3))
+        return kPictureBudgetBytes + 1;
     const int format = m_format->streams[m_stream]->codecpar->format;
     if (format >= 0 && w <= INT_MAX / 4 && h <= INT_MAX / 4) {
         const int bytes = av_image_get_buffer_size(static_cast<AVPixelFormat>(format),

@@ -180,7 +180,7 @@ void CVorView::OnPrintPlots(Canvas& page, int printableWidthMm) {
         }
     }
     DrawPlot(page, Rect{1500, -1700, right, -7200}, "Centro de gravedad: posici\xC3\xB3n",
-             "Posici\xC3\xB3n (m)", {x, y});
+             k.inPixels ? "Posici\xC3\xB3n (px)" : "Posici\xC3\xB3n (m)", {x, y});
     DrawPlot(page, Rect{1500, -8900, right, -14400}, "Rodillas: \xC3\xA1ngulo interior",
              "\xC3\x81ngulo (\xC2\xB0)", {kneeR, kneeL});
     page.SetFont(FontDesc{});

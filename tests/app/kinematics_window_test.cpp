@@ -53,6 +53,23 @@ TEST_F(KinematicsWindowTest, PlotsShowTheDigitizedFiguresAsTheCsvHasThem) {
     auto* timeBase = window->findChild<QLabel*>("TimeBase");
     ASSERT_NE(timeBase, nullptr);
     EXPECT_TRUE(timeBase->text().contains(QString::fromUtf8("en píxeles")));
+    // So do the units of the plots of positions and speeds; with a scale
+    // they are metres.
+    auto unit = [&](CKinematicsWindow::Plot plot) {
+        const auto axes = window->Chart(plot)->axes(Qt::Vertical);
+        return axes.isEmpty() ? QString() : axes.first()->titleText();
+    };
+    EXPECT_EQ(unit(CKinematicsWindow::kCgPosition), QString::fromUtf8("Posición (px)"));
+    EXPECT_EQ(unit(CKinematicsWindow::kCgVelocity), QString::fromUtf8("Velocidad (px/s)"));
+    EXPECT_EQ(unit(CKinematicsWindow::kTrajectories), QString::fromUtf8("Rapidez (px/s)"));
+    EXPECT_EQ(unit(CKinematicsWindow::kAngles), QString::fromUtf8("Ángulo (°)"));
+    View().m_scaleSetX = 1;
+    window->Refresh();
+    EXPECT_EQ(unit(CKinematicsWindow::kCgPosition), QString::fromUtf8("Posición (m)"));
+    EXPECT_EQ(unit(CKinematicsWindow::kCgVelocity), QString::fromUtf8("Velocidad (m/s)"));
+    EXPECT_EQ(unit(CKinematicsWindow::kTrajectories), QString::fromUtf8("Rapidez (m/s)"));
+    EXPECT_FALSE(timeBase->text().contains(QString::fromUtf8("en píxeles")));
+    View().m_scaleSetX = 0;
 
     // Capture hides each figure once it is complete: hollow points. Figure 1
     // shown again takes part in the fit: filled.

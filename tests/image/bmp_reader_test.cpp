@@ -272,6 +272,43 @@ TEST(BmpReaderTest, PaletteAfterVersionFourAndFiveHeaders) {
     }
 }
 
+TEST(BmpReaderTest, InfoHeaderSizeBelowFortyIsIgnored) {
+    // The 40 bytes are read whatever the size says: the palette follows them.
+    for (std::uint32_t header : {0u, 12u, 39u}) {
+        const std::string tag = std::to_string(header);
+        BmpLayout one;  // 1 bit, two colours, 3 x 2
+        one.infoHeaderSize = header;
+        one.width = 3;
+        one.height = 2;
+        one.bitsPerPixel = 1;
+        one.coloursUsed = 2;
+        one.palette = {10, 20, 30, 0, 200, 150, 100, 0};
+        one.pixels = {0xA0, 0, 0, 0,   // bottom row: 1 0 1
+                      0x40, 0, 0, 0};  // top row: 0 1 0
+        ExpectLoads(MakeBmp(one), 3, 2,
+                    {30, 20, 10, 100, 150, 200, 30, 20, 10,  //
+                     100, 150, 200, 30, 20, 10, 100, 150, 200},
+                    "h1_" + tag + ".bmp");
+
+        BmpLayout eight;  // 8 bits, three colours, 2 x 1
+        eight.infoHeaderSize = header;
+        eight.width = 2;
+        eight.height = 1;
+        eight.bitsPerPixel = 8;
+        eight.coloursUsed = 3;
+        eight.palette = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
+        eight.pixels = {2, 0, 0, 0};
+        ExpectLoads(MakeBmp(eight), 2, 1, {9, 8, 7, 3, 2, 1}, "h8_" + tag + ".bmp");
+
+        BmpLayout twentyFour;  // as for 24 bits, which has no palette
+        twentyFour.infoHeaderSize = header;
+        twentyFour.width = 1;
+        twentyFour.height = 1;
+        twentyFour.pixels = {1, 2, 3, 0};
+        ExpectLoads(MakeBmp(twentyFour), 1, 1, {3, 2, 1}, "h24_" + tag + ".bmp");
+    }
+}
+
 TEST(BmpReaderTest, TwentyFourBitFileEndingInsideItsLastUnpaddedRowLoads) {
     BmpLayout s;
     s.width = 4;  // 12 bytes a row: no padding
@@ -387,9 +424,6 @@ std::vector<FailureCase> FailureCases() {
     BmpLayout hugePalette = pal;
     hugePalette.coloursUsed = 0x40000000;
     cases.push_back({"huge_palette", MakeBmp(hugePalette), "Read Error!"});
-    BmpLayout coreHeader = pal;  // a 12-byte header: the fields above are not its own
-    coreHeader.infoHeaderSize = 12;
-    cases.push_back({"header_below_40", MakeBmp(coreHeader), kBmpBadHeaderSize});
     BmpLayout v5 = pal;
     v5.infoHeaderSize = 124;
     BmpLayout headerPastPixels = v5;

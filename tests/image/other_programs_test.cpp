@@ -17,24 +17,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A command run with {in} and {out} replaced by the quoted paths.
-std::string Filled(std::string command, const std::string& in, const std::string& out) {
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{in}", in},
-                                     std::pair<std::string, std::string>{"{out}", out}}) {
-        for (std::size_t at = command.find(key); at != std::string::npos;
-             at = command.find(key, at + value.size() + 2)) {
-            command.replace(at, key.size(), ShellQuote(value));
-        }
-    }
-    return command;
-}
-
 // The picture a command decodes `path` to, as the PNM file it writes.
 RgbPicture DecodedBy(const std::string& command, const std::string& path,
                      const std::string& pnmPath) {
     RgbPicture picture;
     std::string errors;
-    RunCommand(Filled(command, path, pnmPath), &errors);
+    RunCommand(FilledCommand(command, path, pnmPath), &errors);
     EXPECT_TRUE(FileExists(pnmPath)) << errors;
     if (FileExists(pnmPath)) {
         EXPECT_TRUE(ParsePnm(ReadBytes(pnmPath), picture));
@@ -103,10 +91,10 @@ TEST(OtherProgramsTest, JpegFilesDecodeToDjpegsSamplesWithItsWarnings) {
         const std::string path = folder / (std::string(c.name) + ".jpg");
         WriteTestPpm(source, c.width, c.height);
         std::string errors;
-        ASSERT_TRUE(RunCommand(Filled(c.make, source, path), &errors)) << errors;
+        ASSERT_TRUE(RunCommand(FilledCommand(c.make, source, path), &errors)) << errors;
         const std::string pnm = folder / "djpeg.pnm";
         std::string warnings;
-        RunCommand(Filled("djpeg -pnm {in} > {out}", path, pnm), &warnings);
+        RunCommand(FilledCommand("djpeg -pnm {in} > {out}", path, pnm), &warnings);
         RgbPicture want;
         ASSERT_TRUE(ParsePnm(ReadBytes(pnm), want));
         if (std::string(c.name).rfind("cut_short", 0) == 0) {
@@ -167,7 +155,7 @@ TEST(OtherProgramsTest, BmpFilesReadAsImageMagickReadsThem) {
         const std::string path = folder / (std::string(c.name) + ".bmp");
         WriteTestPpm(source, c.width, c.height);
         std::string errors;
-        ASSERT_TRUE(RunCommand(Filled(c.make, source, path), &errors)) << errors;
+        ASSERT_TRUE(RunCommand(FilledCommand(c.make, source, path), &errors)) << errors;
         const RgbPicture want =
             DecodedBy("convert {in} -depth 8 ppm:{out}", path, folder / "convert.ppm");
         ASSERT_EQ(want.width, c.width);
@@ -215,7 +203,7 @@ TEST(OtherProgramsTest, BmpFilesOfNoReadPathAreRefusedWithTheirMessages) {
         const std::string path = folder / (std::string(c.name) + ".bmp");
         WriteTestPpm(source, 67, 45);
         std::string errors;
-        ASSERT_TRUE(RunCommand(Filled(c.make, source, path), &errors)) << errors;
+        ASSERT_TRUE(RunCommand(FilledCommand(c.make, source, path), &errors)) << errors;
         BmpReader reader;
         int w = -1;
         int h = -1;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "support/temp_folder.h"
 
@@ -113,4 +114,16 @@ std::string ShellQuote(const std::string& text) {
             quoted += c;
     }
     return quoted + "'";
+}
+
+std::string FilledCommand(std::string command, const std::string& in, const std::string& out) {
+    for (const auto& [key, path] : {std::pair<std::string, std::string>{"{in}", in},
+                                    std::pair<std::string, std::string>{"{out}", out}}) {
+        const std::string quoted = ShellQuote(path);
+        for (std::size_t at = command.find(key); at != std::string::npos;
+             at = command.find(key, at + quoted.size())) {
+            command.replace(at, key.size(), quoted);
+        }
+    }
+    return command;
 }

@@ -30,3 +30,5 @@ void WriteTestPpm(const std::string& path, int w, int h);
 
 // Single quotes for the shell.
 std::string ShellQuote(const std::string& text);
+// `command` with every {in} and {out} replaced by the quoted paths.
+std::string FilledCommand(std::string command, const std::string& in, const std::string& out);

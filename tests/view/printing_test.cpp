@@ -234,6 +234,19 @@ TEST_F(PrintingTest, ImprimirGraficasAddsAPageOfTheCentreOfGravityAndKneePlots) 
             }
         }
     }
+
+    // With no scale marked the positions are pixels, and the axis says so.
+    view->m_scaleSetX = 0;
+    RecordingCanvas unscaled;
+    view->OnPrintPlots(unscaled, 203);
+    std::vector<std::string> unscaledTexts;
+    for (const CanvasOp& op : unscaled.OpsOf(CanvasOp::TextOut))
+        unscaledTexts.push_back(op.text);
+    auto has = [&](const char* text) {
+        return std::find(unscaledTexts.begin(), unscaledTexts.end(), text) != unscaledTexts.end();
+    };
+    EXPECT_TRUE(has("Posición (px)"));
+    EXPECT_FALSE(has("Posición (m)"));
 }
 
 }  // namespace
