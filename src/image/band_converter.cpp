@@ -294,9 +294,12 @@ bool BandConverter::SlicesMatchWhole(const AVFrame* like) {
     if (probe == nullptr)
         return false;
     // Bands of a few chroma rows and of more than kBandRows, in turn: the
-    // cuts ConvertScaled makes are of such heights, at such rows.
+    // cuts ConvertScaled makes are of such heights, at such rows. Heights of
+    // both parities start at rows of both parities within the first rows,
+    // and a second run, one chroma row on, cuts at the other parity: short
+    // pictures are cut at every kind of row too.
     const int step = ChromaStep(desc);
-    constexpr int kHeights[] = {1, 3, 32, 5, 33, 7, 65, 2};
+    constexpr int kHeights[] = {1, 2, 3, 4, 32, 5, 33, 6, 65, 2, 7, 64};
     const int tallest = 65 * step;
     PictureBlock whole;
     PictureBlock band;
@@ -312,17 +315,22 @@ bool BandConverter::SlicesMatchWhole(const AVFrame* like) {
         sws_freeContext(wholeContext);
     }
     const std::size_t rowBytes = static_cast<std::size_t>(like->width) * 3;
-    for (int first = 0, k = 0; exact && first < like->height; ++k) {
-        const int count = std::min(kHeights[k % std::size(kHeights)] * step, like->height - first);
-        std::uint8_t* bandTop = band.Bits() + static_cast<std::size_t>(band.Stride()) * (count - 1);
-        exact = ConvertSlice(probe, first, count, context, bandTop, band.Stride());
-        for (int y = first; exact && y < first + count; ++y) {
-            const std::uint8_t* a =
-                whole.Bits() + static_cast<std::size_t>(whole.Stride()) * (like->height - 1 - y);
-            const std::uint8_t* b = bandTop - static_cast<std::size_t>(band.Stride()) * (y - first);
-            exact = std::memcmp(a, b, rowBytes) == 0;
+    for (int run = 0; run < 2; ++run) {
+        for (int first = 0, k = run; exact && first < like->height; ++k) {
+            const int count =
+                std::min(kHeights[k % std::size(kHeights)] * step, like->height - first);
+            std::uint8_t* bandTop =
+                band.Bits() + static_cast<std::size_t>(band.Stride()) * (count - 1);
+            exact = ConvertSlice(probe, first, count, context, bandTop, band.Stride());
+            for (int y = first; exact && y < first + count; ++y) {
+                const std::uint8_t* a = whole.Bits() + static_cast<std::size_t>(whole.Stride()) *
+                                                           (like->height - 1 - y);
+                const std::uint8_t* b =
+                    bandTop - static_cast<std::size_t>(band.Stride()) * (y - first);
+                exact = std::memcmp(a, b, rowBytes) == 0;
+            }
+            first += count;
         }
-        first += count;
     }
     sws_freeContext(context);
     av_frame_free(&probe);

@@ -152,6 +152,8 @@ TEST(BandConverterScaledTest, BandsScaledFromScratchAreTheWholeConversionScaled)
          {0.999, 0.5, 0.25, Rect{0, 0, 1900, 1000}},
          ScaledCase::Yes},
         {AV_PIX_FMT_YUV420P, 1920, 1080, {0.013, 3.5, 1.25, Rect{0, 0, 40, 30}}, ScaledCase::Yes},
+        {AV_PIX_FMT_YUVJ420P, 1280, 720, {0.437, 3.3, -2.6, screen}, ScaledCase::Yes},
+        {AV_PIX_FMT_YUV420P, 1080, 1920, {0.25, 0.5, 0.0, screen}, ScaledCase::Yes},
         {AV_PIX_FMT_YUV420P, 333, 240, {0.7, 1.5, 2.75, Rect{0, 0, 300, 200}}, ScaledCase::Yes},
         {AV_PIX_FMT_YUV420P, 333, 241, {0.29, 0.0, 0.0, Rect{0, 0, 300, 200}}, ScaledCase::Either},
         {AV_PIX_FMT_YUV420P, 2, 2, {0.5, 0.0, 0.0, Rect{0, 0, 10, 10}}, ScaledCase::Yes},
@@ -162,6 +164,11 @@ TEST(BandConverterScaledTest, BandsScaledFromScratchAreTheWholeConversionScaled)
          {0.61, 0.0, 0.125, Rect{0, 0, 400, 300}},
          ScaledCase::Either},
         {AV_PIX_FMT_YUV444P, 320, 240, {0.33, 0.0, 0.0, Rect{0, 0, 400, 300}}, ScaledCase::Either},
+        // Short planar 4:2:2 of odd width and height, cut at either row parity.
+        {AV_PIX_FMT_YUV422P, 641, 35, {0.437, 3.3, -2.6, Rect{0, 0, 700, 500}}, ScaledCase::Either},
+        {AV_PIX_FMT_YUV422P, 641, 7, {0.437, 3.3, -0.6, Rect{0, 0, 700, 500}}, ScaledCase::Either},
+        {AV_PIX_FMT_YUVJ422P, 33, 21, {0.437, 3.3, -2.6, Rect{0, 0, 100, 100}}, ScaledCase::Either},
+        {AV_PIX_FMT_YUVJ422P, 97, 35, {0.437, 3.3, -2.6, Rect{0, 0, 100, 100}}, ScaledCase::Either},
         {AV_PIX_FMT_GRAY8, 320, 240, {0.5, 0.75, 0.75, Rect{0, 0, 400, 300}}, ScaledCase::Either},
         {AV_PIX_FMT_BGR24, 320, 240, {0.5, 0.0, 0.0, Rect{0, 0, 400, 300}}, ScaledCase::Either},
         // At and above 1x the picture's rows are read as they are.
