@@ -200,8 +200,15 @@ void CViewWidget::PaintPending() {
             update(shown);
         } else {
             // The picture's rows are the view's: they are converted while
-            // they are sure to be as drawn, now.
-            repaint(shown);
+            // they are sure to be as drawn, now. Within a resize of the
+            // window its backing store may not have the new size yet: a
+            // paint made at once would leave its rows where the window then
+            // paints nothing (under the dock's texts), so the surface takes
+            // them and the screen has them at the next paint.
+            if (m_resizing)
+                update(shown);
+            else
+                repaint(shown);
             m_held.Realize(m_surface);
         }
         if (m_resizePending) {
@@ -357,9 +364,11 @@ void CViewWidget::resizeEvent(QResizeEvent* event) {
         return;
     // The surface is new: the picture is fitted again (unless the user chose
     // a zoom) and everything is drawn again.
+    m_resizing = true;
     m_view->OnSize();
     m_repaint.Add(ClientRect(), true);
     PaintPending();
+    m_resizing = false;
     emit ViewChanged();
 }
 

@@ -101,6 +101,7 @@ private:
     void FetchMirrored(const QRegion& part);
     bool m_painting = false;
     bool m_resizePending = false;
+    bool m_resizing = false;  // within resizeEvent: no paint to the screen at once
     bool m_surfaceRefused = false;
     int m_screenPaints = 0;
     bool m_panning = false;

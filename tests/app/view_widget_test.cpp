@@ -161,6 +161,31 @@ TEST_F(AppTest, ResizeRedrawsThePictureOnANewSurface) {
     EXPECT_EQ(w.grab().toImage().pixel(centre), kPicture);
 }
 
+TEST_F(AppTest, AResizedViewPaintsTheScreenOnlyAfterTheResize) {
+    // Within a resize of the window the backing store may still have its
+    // old size: the view paints its new surface then, and the screen after.
+    PictureFolder folder;
+    const QString picture = MakePicture(folder, 100, 80);
+    CMainFrame& frame = Start({"kinovex", picture});
+    frame.showNormal();
+    frame.setGeometry(QRect(20, 20, 640, 480));
+    CViewWidget& w = Widget();
+    const QPoint centre(w.width() / 2, w.height() / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return w.Surface().size() == w.size() && w.Surface().pixel(centre) == kPicture &&
+               w.ScreenPaints() > 0;
+    }));
+    const int paints = w.ScreenPaints();
+    w.resize(w.width() - 120, w.height() - 40);
+    EXPECT_EQ(w.ScreenPaints(), paints);
+    // The new surface holds the picture, fitted again, and the screen shows it.
+    ASSERT_EQ(w.Surface().size(), w.size());
+    const QPoint middle(w.width() / 2, w.height() / 2);
+    EXPECT_EQ(w.Surface().pixel(middle), kPicture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ScreenPaints() > paints; }));
+    EXPECT_EQ(w.grab().toImage().pixel(middle), kPicture);
+}
+
 TEST_F(AppTest, APictureReachesTheScreenAsTheSurfaceHoldsIt) {
     // A picture of many colours (each pixel its own), opened at 1:1 and
     // then fitted to the view: the surface holds the picture turned
