@@ -49,7 +49,12 @@ inline constexpr const char* kJpegTooManyScans =
 // A file longer than this is refused before it is read: the library and the
 // work count both read a file to its end of image, and a file of a picture
 // and a run of zeros (one that takes no room on disk) would be read for
-// minutes. Twice the picture budget: no picture the budget allows needs more.
+// minutes. Twice the picture budget: a picture of the budget's size in noise
+// at quality 100 without chroma subsampling takes about 4.1 bytes a pixel
+// (some 370 MB), within it. A baseline file can in theory take up to about
+// 9.75 bytes a pixel: one of a budget-size picture above about 5.7 bytes a
+// pixel, far beyond what encoders make of real pictures, is refused although
+// its picture would fit the budget.
 inline constexpr std::int64_t kJpegFileBudgetBytes = 2 * kPictureBudgetBytes;
 inline constexpr const char* kJpegFileTooLong =
     "JpegFile :\nFichero demasiado largo para una imagen: no se decodifica";

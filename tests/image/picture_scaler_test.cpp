@@ -95,6 +95,45 @@ TEST(PictureScaler, AScalerKeptAcrossPicturesAndPlacementsScalesAsAFreshOne) {
     }
 }
 
+TEST(PictureScaler, MeansOfBrightBoxesOfAnySizeAreExact) {
+    // Every client pixel of a picture of one value is that value, whatever
+    // box of picture pixels it covers: sums of boxes of about 257 x 255
+    // (the most 16 bits hold) and beyond, tall, wide and square, of 255s and
+    // of 254s, show no sum or rounding carried out of its width.
+    struct Case {
+        int w, h;
+        PicturePlacement at;
+    };
+    const Rect client{0, 0, 64, 64};
+    const Case cases[] = {
+        {1, 4000, {1.0 / 256, 0, 0, client}},         // 1 x 256
+        {1, 4000, {1.0 / 257, 0, 0, client}},         // 1 x 257
+        {1, 4000, {1.0 / 257, 0.5, 0.25, client}},    // 1 x 258 where cut between
+        {4000, 1, {1.0 / 257, 0.75, 0, client}},      // 258 x 1
+        {256, 256, {1.0 / 16, 0, 0, client}},         // 16 x 16
+        {300, 300, {1.0 / 16.03, 0.5, 0.5, client}},  // 17 x 17
+        {1, 4000, {0.001, 0, 0, client}},             // 1 x 1001
+        {7680, 256, {1.0 / 96, 0.3, 0.6, client}},    // a wide picture at an eighth of fit
+        {4000, 4000, {1.0 / 2000, 0, 0, client}},     // 2001 x 2001
+    };
+    for (const std::uint8_t value : {std::uint8_t{255}, std::uint8_t{254}}) {
+        for (const Case& c : cases) {
+            const int stride = (c.w * 3 + 3) & ~3;
+            const std::vector<std::uint8_t> rows(
+                static_cast<std::size_t>(stride) * static_cast<std::size_t>(c.h), value);
+            ScaledPart got;
+            PictureScaler().Scale(PictureRows{rows.data(), c.w, c.h, stride, 0}, c.at, got);
+            ASSERT_GT(got.at.Width(), 0);
+            int wrong = 0;
+            for (int y = 0; y < got.at.Height(); ++y)
+                for (int x = 0; x < got.at.Width() * 3; ++x)
+                    wrong += got.rows[static_cast<std::size_t>(y) * got.stride + x] != value;
+            EXPECT_EQ(wrong, 0) << int{value} << " " << c.w << "x" << c.h << " at 1/"
+                                << 1 / c.at.scale;
+        }
+    }
+}
+
 TEST(PictureScaler, APictureScaledBandByBandIsThePictureScaledWhole) {
     // Bands made in any order, on several threads or one, cut finer or
     // coarser than the client rows' spans, at scales below and above 1 and
@@ -107,8 +146,7 @@ TEST(PictureScaler, APictureScaledBandByBandIsThePictureScaledWhole) {
     };
     const Rect client{0, 0, 640, 400};
     const Case cases[] = {
-        {1920, 1080, {0.5333, 0, 12, client}, 64},
-        {1920, 1080, {0.5333, 0, 12, client}, 16},
+        {1920, 1080, {0.5333, 0, 12, client}, 64},      {1920, 1080, {0.5333, 0, 12, client}, 16},
         {1280, 720, {0.375, 10.5, 3.25, client}, 1000},  // one band
         {1000, 701, {0.0625, 1, 1, client}, 16},         // spans over several bands
         {1000, 701, {0.01, 3, 2, client}, 48},           // a mean of many pixels
