@@ -146,7 +146,8 @@ TEST(PictureScaler, APictureScaledBandByBandIsThePictureScaledWhole) {
     };
     const Rect client{0, 0, 640, 400};
     const Case cases[] = {
-        {1920, 1080, {0.5333, 0, 12, client}, 64},      {1920, 1080, {0.5333, 0, 12, client}, 16},
+        {1920, 1080, {0.5333, 0, 12, client}, 64},
+        {1920, 1080, {0.5333, 0, 12, client}, 16},
         {1280, 720, {0.375, 10.5, 3.25, client}, 1000},  // one band
         {1000, 701, {0.0625, 1, 1, client}, 16},         // spans over several bands
         {1000, 701, {0.01, 3, 2, client}, 48},           // a mean of many pixels
