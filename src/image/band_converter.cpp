@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <utility>
 
 extern "C" {
@@ -28,13 +29,13 @@ constexpr int kAnyCut = -1;
 // when it cannot be had): a real first picture proves nothing about bands
 // (a black one converts the same whatever is filtered across rows), these
 // show any filtering across a band edge.
-AVFrame* NoiseLike(const AVFrame* like) {
+AVFrame* NoiseLike(int width, int height, int format) {
     AVFrame* probe = av_frame_alloc();
     if (probe == nullptr)
         return nullptr;
-    probe->width = like->width;
-    probe->height = like->height;
-    probe->format = like->format;
+    probe->width = width;
+    probe->height = height;
+    probe->format = format;
     if (av_frame_get_buffer(probe, 0) != 0) {
         av_frame_free(&probe);
         return nullptr;
@@ -68,6 +69,20 @@ bool BandChecks::Matches(const Key& key, const std::function<bool()>& check) {
     if (known == m_known.end())
         known = m_known.emplace(key, check()).first;
     return known->second;
+}
+
+bool BandChecks::Known(const Key& key, bool& answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto known = m_known.find(key);
+    if (known == m_known.end())
+        return false;
+    answer = known->second;
+    return true;
+}
+
+void BandChecks::Record(const Key& key, bool answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_known.emplace(key, answer);
 }
 
 std::size_t BandChecks::Count() {
@@ -137,6 +152,7 @@ bool PictureBlock::Allocate(int width, int height) {
 BandConverter::BandConverter() : m_workers(kMaxBands - 1) {}
 
 BandConverter::~BandConverter() {
+    StopScaledCheck();
     for (SwsContext* c : m_bands)
         sws_freeContext(c);
     for (SwsContext* c : m_cutContexts)
@@ -212,7 +228,7 @@ bool BandConverter::BandsMatchWhole(const AVFrame* like, PictureBlock& rows) {
     // in every plane, which any filtering across a band edge would show.
     // Converted whole into `rows` (the caller converts its picture there
     // next), and band by band into one band's rows, compared as they come.
-    AVFrame* probe = NoiseLike(like);
+    AVFrame* probe = NoiseLike(like->width, like->height, like->format);
     if (probe == nullptr)
         return false;
     bool exact = false;
@@ -286,11 +302,13 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
                         : ConvertWhole(frame, bits, stride);
 }
 
-bool BandConverter::SlicesMatchWhole(const AVFrame* like) {
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(like->format));
+bool BandConverter::SlicesMatchWhole(int width, int height, int format,
+                                     const std::atomic<bool>& stop, bool& done) {
+    done = true;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
     if (desc == nullptr)
         return false;
-    AVFrame* probe = NoiseLike(like);
+    AVFrame* probe = NoiseLike(width, height, format);
     if (probe == nullptr)
         return false;
     // Bands of a few chroma rows and of more than kBandRows, in turn: the
@@ -304,27 +322,33 @@ bool BandConverter::SlicesMatchWhole(const AVFrame* like) {
     PictureBlock whole;
     PictureBlock band;
     SwsContext* context = nullptr;
-    bool exact = whole.Allocate(like->width, like->height) &&
-                 band.Allocate(like->width, std::min(tallest, like->height));
+    bool exact = whole.Allocate(width, height) && band.Allocate(width, std::min(tallest, height));
+    if (exact && stop.load(std::memory_order_relaxed)) {
+        done = false;
+        exact = false;
+    }
     if (exact) {
         SwsContext* wholeContext = nullptr;
-        exact = ConvertSlice(
-            probe, 0, like->height, wholeContext,
-            whole.Bits() + static_cast<std::size_t>(whole.Stride()) * (like->height - 1),
-            whole.Stride());
+        exact = ConvertSlice(probe, 0, height, wholeContext,
+                             whole.Bits() + static_cast<std::size_t>(whole.Stride()) * (height - 1),
+                             whole.Stride());
         sws_freeContext(wholeContext);
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(like->width) * 3;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     for (int run = 0; run < 2; ++run) {
-        for (int first = 0, k = run; exact && first < like->height; ++k) {
-            const int count =
-                std::min(kHeights[k % std::size(kHeights)] * step, like->height - first);
+        for (int first = 0, k = run; exact && first < height; ++k) {
+            if (stop.load(std::memory_order_relaxed)) {
+                done = false;
+                exact = false;
+                break;
+            }
+            const int count = std::min(kHeights[k % std::size(kHeights)] * step, height - first);
             std::uint8_t* bandTop =
                 band.Bits() + static_cast<std::size_t>(band.Stride()) * (count - 1);
             exact = ConvertSlice(probe, first, count, context, bandTop, band.Stride());
             for (int y = first; exact && y < first + count; ++y) {
-                const std::uint8_t* a = whole.Bits() + static_cast<std::size_t>(whole.Stride()) *
-                                                           (like->height - 1 - y);
+                const std::uint8_t* a =
+                    whole.Bits() + static_cast<std::size_t>(whole.Stride()) * (height - 1 - y);
                 const std::uint8_t* b =
                     bandTop - static_cast<std::size_t>(band.Stride()) * (y - first);
                 exact = std::memcmp(a, b, rowBytes) == 0;
@@ -335,6 +359,19 @@ bool BandConverter::SlicesMatchWhole(const AVFrame* like) {
     sws_freeContext(context);
     av_frame_free(&probe);
     return exact;
+}
+
+void BandConverter::StopScaledCheck() {
+    if (!m_sliceCheck.joinable())
+        return;
+    m_stopSliceCheck = true;
+    m_sliceCheck.join();
+    m_stopSliceCheck = false;
+}
+
+void BandConverter::WaitForScaledCheck() {
+    if (m_sliceCheck.joinable())
+        m_sliceCheck.join();
 }
 
 bool BandConverter::ConvertScaled(const AVFrame* frame, PictureScaler& scaler,
@@ -348,13 +385,38 @@ bool BandConverter::ConvertScaled(const AVFrame* frame, PictureScaler& scaler,
     if (!scaler.BeginRows(frame->width, frame->height, at, part, lanes))
         return false;
     const Format format{frame->width, frame->height, frame->format};
+    const BandChecks::Key key{frame->width, frame->height, frame->format, kAnyCut};
     if (!(format == m_sliceFormat)) {
+        StopScaledCheck();
         m_sliceFormat = format;
         m_cut.clear();
-        const BandChecks::Key key{frame->width, frame->height, frame->format, kAnyCut};
-        m_slicesExact = g_bandChecks.Matches(key, [&] { return SlicesMatchWhole(frame); });
+        m_slicesKnown = g_bandChecks.Known(key, m_slicesExact);
+        if (!m_slicesKnown && m_checkAside) {
+            // The first pictures of the size are made otherwise meanwhile.
+            try {
+                m_sliceCheck = std::thread([this, key] {
+                    bool done = false;
+                    const bool exact =
+                        SlicesMatchWhole(key.width, key.height, key.format, m_stopSliceCheck, done);
+                    if (done)
+                        g_bandChecks.Record(key, exact);
+                });
+            } catch (const std::system_error&) {
+                m_checkAside = false;  // no thread to be had: checked here, below
+            }
+        }
+        if (!m_slicesKnown && !m_sliceCheck.joinable()) {
+            m_slicesExact = g_bandChecks.Matches(key, [&] {
+                bool done = false;
+                return SlicesMatchWhole(frame->width, frame->height, frame->format,
+                                        m_stopSliceCheck, done);
+            });
+            m_slicesKnown = true;
+        }
     }
-    if (!m_slicesExact || !scaler.Averages()) {
+    if (!m_slicesKnown)
+        m_slicesKnown = g_bandChecks.Known(key, m_slicesExact);
+    if (!m_slicesKnown || !m_slicesExact || !scaler.Averages()) {
         part.at = Rect{};
         return false;
     }

@@ -3,12 +3,14 @@
 // bytes as converting the picture whole.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "image/band_workers.h"
@@ -77,6 +79,10 @@ public:
     // The answer for `key`, running `check` when it is not known yet. A
     // second converter asking meanwhile waits for the first one's answer.
     bool Matches(const Key& key, const std::function<bool()>& check);
+    // The answer for `key` when it is known (without waiting for a check
+    // under way), and an answer found elsewhere.
+    bool Known(const Key& key, bool& answer);
+    void Record(const Key& key, bool answer);
     // Keys checked so far.
     std::size_t Count();
 
@@ -131,6 +137,12 @@ public:
     // `part` is then to be made otherwise.
     bool ConvertScaled(const AVFrame* frame, PictureScaler& scaler, const PicturePlacement& at,
                        ScaledPart& part);
+    // With `aside`, ConvertScaled does not wait for that check: it starts it
+    // on a thread of its own and refuses the pictures (to be made otherwise)
+    // until the answer is known. The check stops when the converter goes.
+    void CheckScaledAside(bool aside) { m_checkAside = aside; }
+    // Waits until a check started aside has given its answer.
+    void WaitForScaledCheck();
 
 private:
     struct Format {
@@ -151,7 +163,10 @@ private:
     // Converts a pseudo-random picture shaped like `like` whole and in bands
     // of irregular heights cut at chroma rows; true when they give the same
     // bytes.
-    static bool SlicesMatchWhole(const AVFrame* like);
+    // False in `done` when `stop` was raised before the answer was known.
+    static bool SlicesMatchWhole(int width, int height, int format, const std::atomic<bool>& stop,
+                                 bool& done);
+    void StopScaledCheck();
     // Converts a pseudo-random picture shaped like `like` both ways: whole
     // into `rows` (of its size), in bands into one band's rows of its own.
     bool BandsMatchWhole(const AVFrame* like, PictureBlock& rows);
@@ -174,6 +189,10 @@ private:
     };
     Format m_sliceFormat;
     bool m_slicesExact = false;  // for m_sliceFormat
+    bool m_slicesKnown = false;  // m_slicesExact is the answer for m_sliceFormat
+    bool m_checkAside = false;
+    std::thread m_sliceCheck;  // SlicesMatchWhole for m_sliceFormat, aside
+    std::atomic<bool> m_stopSliceCheck{false};
     PicturePlacement m_cutAt{0.0, 0.0, 0.0, Rect{}};
     std::vector<ScaledBand> m_cut;
     std::vector<SwsContext*> m_cutContexts;

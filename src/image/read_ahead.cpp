@@ -29,7 +29,11 @@ bool SizeUpright(const AVFrame* frame, DisplayTurn turn, PictureBlock& rows) {
 }
 
 ReadAhead::ReadAhead(FilmDecoder& decoder, PictureKeeper& keeper)
-    : m_decoder(decoder), m_keeper(keeper) {}
+    : m_decoder(decoder), m_keeper(keeper) {
+    // A step right after the film opened does not wait for the check of
+    // scaling in bands: those pictures are made the other way meanwhile.
+    m_converter.CheckScaledAside(true);
+}
 
 ReadAhead::~ReadAhead() {
     {

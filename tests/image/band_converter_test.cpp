@@ -222,6 +222,76 @@ TEST(BandConverterScaledTest, BandsScaledFromScratchAreTheWholeConversionScaled)
     }
 }
 
+// Checked aside, the first picture of a size not met before is refused (to
+// be made otherwise) instead of waiting for the check; once the check has
+// answered, pictures are made in bands where they give the whole
+// conversion's bytes, and refused where they do not. Sizes met nowhere else
+// in these tests: the answers are kept for the whole process.
+TEST(BandConverterScaledTest, CheckedAsideTheFirstPicturesAreRefusedUntilTheAnswerIsKnown) {
+    const struct {
+        AVPixelFormat format;
+        int width;
+        int height;
+        bool fused;
+    } cases[] = {
+        {AV_PIX_FMT_YUV420P, 1002, 562, true},
+        {AV_PIX_FMT_YUYV422, 322, 242, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(av_get_pix_fmt_name(c.format));
+        const PicturePlacement at{0.45, 1.5, 2.25, Rect{0, 0, 600, 400}};
+        Noise noise(static_cast<std::uint32_t>(c.width + c.height));
+        auto frame =
+            MakeFrame(c.format, c.width, c.height, [&](int, int, int) { return noise.Next(); });
+        BandConverter fused;
+        fused.CheckScaledAside(true);
+        PictureScaler scaler(1);
+        ScaledPart got;
+        EXPECT_FALSE(fused.ConvertScaled(frame.get(), scaler, at, got));
+        EXPECT_EQ(got.at.Width(), 0);
+        fused.WaitForScaledCheck();
+        ASSERT_EQ(fused.ConvertScaled(frame.get(), scaler, at, got), c.fused);
+        if (!c.fused) {
+            EXPECT_EQ(got.at.Width(), 0);
+            continue;
+        }
+        BandConverter whole;
+        PictureBlock rows;
+        ASSERT_TRUE(rows.Allocate(c.width, c.height));
+        ASSERT_TRUE(whole.Convert(frame.get(), rows, false));
+        PictureScaler reference;
+        ScaledPart want;
+        reference.Scale(PictureRows{rows.Bits(), rows.Width(), rows.Height(), rows.Stride(), 0}, at,
+                        want);
+        ASSERT_GT(want.at.Width(), 0);
+        EXPECT_EQ(got.at, want.at);
+        ASSERT_EQ(got.rows.size(), want.rows.size());
+        EXPECT_EQ(std::memcmp(got.rows.data(), want.rows.data(), want.rows.size()), 0);
+    }
+}
+
+// A converter that goes while its check runs aside stops the check and
+// leaves no answer from it: a later converter checks again and makes the
+// pictures in bands.
+TEST(BandConverterScaledTest, ACheckStoppedWhenItsConverterGoesLeavesNoAnswer) {
+    const PicturePlacement at{0.5, 0.0, 0.0, Rect{0, 0, 600, 400}};
+    Noise noise(7);
+    auto frame =
+        MakeFrame(AV_PIX_FMT_YUV420P, 1006, 566, [&](int, int, int) { return noise.Next(); });
+    {
+        BandConverter gone;
+        gone.CheckScaledAside(true);
+        PictureScaler scaler(1);
+        ScaledPart got;
+        EXPECT_FALSE(gone.ConvertScaled(frame.get(), scaler, at, got));
+    }
+    BandConverter later;
+    PictureScaler scaler(1);
+    ScaledPart got;
+    EXPECT_TRUE(later.ConvertScaled(frame.get(), scaler, at, got));
+    EXPECT_GT(got.at.Width(), 0);
+}
+
 TEST(PictureBlockTest, RowsHaveRoomBeyondTheirPixelsAndAreAligned) {
     for (int width : {1, 2, 6, 330, 1366, 1920}) {
         PictureBlock block;
