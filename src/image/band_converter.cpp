@@ -149,14 +149,15 @@ bool PictureBlock::Allocate(int width, int height) {
     return true;
 }
 
-BandConverter::BandConverter() : m_workers(kMaxBands - 1) {}
+BandConverter::BandConverter()
+    : m_laneContexts(static_cast<std::size_t>(kMaxBands)), m_workers(kMaxBands - 1) {}
 
 BandConverter::~BandConverter() {
     StopScaledCheck();
-    for (SwsContext* c : m_bands)
-        sws_freeContext(c);
-    for (SwsContext* c : m_cutContexts)
-        sws_freeContext(c);
+    for (const std::vector<SliceContext>& lane : m_laneContexts) {
+        for (const SliceContext& c : lane)
+            sws_freeContext(c.context);
+    }
     sws_freeContext(m_whole);
 }
 
@@ -173,9 +174,26 @@ bool BandConverter::ConvertWhole(const AVFrame* frame, std::uint8_t* bits, int s
     return true;
 }
 
-bool BandConverter::ConvertBand(const AVFrame* frame, int band, std::uint8_t* top, int stride) {
+SwsContext*& BandConverter::LaneContext(int lane, int rows) {
+    // A few heights a lane: a picture's bands, and a placement's cut.
+    constexpr std::size_t kHeightsKept = 8;
+    std::vector<SliceContext>& contexts = m_laneContexts[static_cast<std::size_t>(lane)];
+    for (SliceContext& c : contexts) {
+        if (c.rows == rows)
+            return c.context;
+    }
+    if (contexts.size() < kHeightsKept)
+        contexts.push_back(SliceContext{});
+    SliceContext& reused = contexts.back();  // remade for the new height
+    reused.rows = rows;
+    return reused.context;
+}
+
+bool BandConverter::ConvertBand(const AVFrame* frame, int band, int lane, std::uint8_t* top,
+                                int stride) {
     const int first = m_bandTop[band];
-    return ConvertSlice(frame, first, m_bandTop[band + 1] - first, m_bands[band], top, stride);
+    const int rows = m_bandTop[band + 1] - first;
+    return ConvertSlice(frame, first, rows, LaneContext(lane, rows), top, stride);
 }
 
 bool BandConverter::ConvertSlice(const AVFrame* frame, int first, int rows, SwsContext*& context,
@@ -214,7 +232,7 @@ bool BandConverter::ConvertBands(const AVFrame* frame, std::uint8_t* bits, int s
         // The band's top row goes to its place counted from the bottom.
         std::uint8_t* top =
             bits + static_cast<std::size_t>(stride) * (frame->height - 1 - m_bandTop[i]);
-        ok[static_cast<std::size_t>(i)] = ConvertBand(frame, i, top, stride) ? 1 : 0;
+        ok[static_cast<std::size_t>(i)] = ConvertBand(frame, i, lane, top, stride) ? 1 : 0;
         if (told != nullptr && ok[static_cast<std::size_t>(i)] != 0)
             told->Made(i, lane);
     };
@@ -246,7 +264,7 @@ bool BandConverter::BandsMatchWhole(const AVFrame* like, PictureBlock& rows) {
             const int count = m_bandTop[i + 1] - first;
             std::uint8_t* bandTop =
                 band.Bits() + static_cast<std::size_t>(band.Stride()) * (count - 1);
-            exact = ConvertBand(probe, i, bandTop, band.Stride());
+            exact = ConvertBand(probe, i, 0, bandTop, band.Stride());
             // Row y of the picture, bottom-up in both; the row slack is not
             // compared (swscale may leave different scraps there).
             for (int y = first; exact && y < first + count; ++y) {
@@ -284,7 +302,6 @@ bool BandConverter::Convert(const AVFrame* frame, PictureBlock& rows, bool paral
         for (int top = 0; top < frame->height; top += bandRows)
             m_bandTop.push_back(top);
         m_bandTop.push_back(frame->height);
-        m_bands.resize(std::max<std::size_t>(m_bands.size(), m_bandTop.size() - 1), nullptr);
     }
     // Palette formats keep their palette in plane 1: never offset, never banded.
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
@@ -444,7 +461,6 @@ bool BandConverter::ConvertScaled(const AVFrame* frame, PictureScaler& scaler,
             m_cut.push_back(band);
             y = band.clientLast;
         }
-        m_cutContexts.resize(std::max(m_cutContexts.size(), m_cut.size()), nullptr);
         m_laneRows.resize(static_cast<std::size_t>(lanes));
         for (PictureBlock& rows : m_laneRows) {
             if ((rows.Width() != frame->width || rows.Height() < tallest) &&
@@ -464,8 +480,7 @@ bool BandConverter::ConvertScaled(const AVFrame* frame, PictureScaler& scaler,
         PictureBlock& rows = m_laneRows[static_cast<std::size_t>(lane)];
         const int n = band.end - band.top;
         std::uint8_t* top = rows.Bits() + static_cast<std::size_t>(rows.Stride()) * (n - 1);
-        if (!ConvertSlice(frame, band.top, n, m_cutContexts[static_cast<std::size_t>(i)], top,
-                          rows.Stride())) {
+        if (!ConvertSlice(frame, band.top, n, LaneContext(lane, n), top, rows.Stride())) {
             ok[static_cast<std::size_t>(i)] = 0;
             return;
         }

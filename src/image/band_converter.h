@@ -155,7 +155,11 @@ private:
     bool ConvertBands(const AVFrame* frame, std::uint8_t* bits, int stride, ConvertedBands* told);
     // Band `band` of `frame`, its top row written at `top` and the rows
     // below it `stride` bytes lower each.
-    bool ConvertBand(const AVFrame* frame, int band, std::uint8_t* top, int stride);
+    bool ConvertBand(const AVFrame* frame, int band, int lane, std::uint8_t* top, int stride);
+    // Lane `lane`'s context for slices of `rows` rows: a lane converts one
+    // slice at a time, and slices of one height share a context (making
+    // one costs more than converting a band).
+    SwsContext*& LaneContext(int lane, int rows);
     // Picture rows [first, first + rows) of `frame` the same way, with
     // `context` (made or remade for that many rows).
     static bool ConvertSlice(const AVFrame* frame, int first, int rows, SwsContext*& context,
@@ -175,7 +179,11 @@ private:
     bool m_bandsVerified = false;  // the check has run for m_format
     bool m_bandsExact = false;
     SwsContext* m_whole = nullptr;
-    std::vector<SwsContext*> m_bands;
+    struct SliceContext {
+        int rows = 0;
+        SwsContext* context = nullptr;
+    };
+    std::vector<std::vector<SliceContext>> m_laneContexts;
     std::vector<int> m_bandTop;  // first row of each band, plus the height
 
     // ConvertScaled's: the bands it cuts for a size and a placement (the
@@ -195,7 +203,6 @@ private:
     std::atomic<bool> m_stopSliceCheck{false};
     PicturePlacement m_cutAt{0.0, 0.0, 0.0, Rect{}};
     std::vector<ScaledBand> m_cut;
-    std::vector<SwsContext*> m_cutContexts;
     std::vector<PictureBlock> m_laneRows;
 
     // Helpers beside the calling thread, one band each at most.
