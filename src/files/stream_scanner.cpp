@@ -68,6 +68,24 @@ bool StreamScanner::Expect(char lower) {
     return false;
 }
 
+std::int64_t StreamScanner::ReadExponent(char lower) {
+    if (Lower(Peek()) != lower)
+        return 0;
+    Next();
+    bool negative = false;
+    if (Peek() == '+' || Peek() == '-')
+        negative = Next() == '-';
+    // An exponent's digits are consumed whatever their number; beyond any
+    // double's range its size no longer matters. Without digits it is 0.
+    std::int64_t exponent = 0;
+    while (IsDigit(Peek())) {
+        const int digit = Next() - '0';
+        if (exponent < kExponentCap)
+            exponent = exponent * 10 + digit;
+    }
+    return negative ? -exponent : exponent;
+}
+
 bool StreamScanner::ReadInt(int& value) {
     SkipSpace();
     bool negative = false;
@@ -179,25 +197,8 @@ bool StreamScanner::ReadDouble(double& value) {
     if (!digits) {
         return false;
     }
-    std::int64_t exponent = 0;
-    if (Lower(Peek()) == 'e') {
-        Next();
-        bool negativeExponent = false;
-        if (Peek() == '+' || Peek() == '-') {
-            negativeExponent = Next() == '-';
-        }
-        // An exponent's digits are consumed whatever their number; beyond
-        // any double's range its size no longer matters.
-        while (IsDigit(Peek())) {
-            const int digit = Next() - '0';
-            if (exponent < kExponentCap)
-                exponent = exponent * 10 + digit;
-        }
-        // glibc takes "6e" as 6: the letter is consumed, the value stands
-        // (an exponent without digits is 0 here).
-        if (negativeExponent)
-            exponent = -exponent;
-    }
+    // glibc takes "6e" as 6: the letter is consumed, the value stands.
+    const std::int64_t exponent = ReadExponent('e');
     double parsed = 0.0;
     if (!kept.empty()) {
         if (dropped) {
@@ -261,21 +262,7 @@ bool StreamScanner::ReadHexMantissa(double& value) {
         value = 0.0;
         return point;
     }
-    std::int64_t exponent = 0;
-    if (Lower(Peek()) == 'p') {
-        Next();
-        bool negativeExponent = false;
-        if (Peek() == '+' || Peek() == '-') {
-            negativeExponent = Next() == '-';
-        }
-        while (IsDigit(Peek())) {
-            const int digit = Next() - '0';
-            if (exponent < kExponentCap)
-                exponent = exponent * 10 + digit;
-        }
-        if (negativeExponent)
-            exponent = -exponent;
-    }
+    const std::int64_t exponent = ReadExponent('p');
     value = 0.0;
     if (kept.empty()) {
         return true;

@@ -9,6 +9,7 @@
 // conversion the rest of that call is skipped, as fscanf stops there.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 class StreamScanner {
@@ -26,6 +27,9 @@ private:
     bool Accept(char lower);              // consumes the next char if it matches (either case)
     bool Expect(char lower);              // as Accept, but a mismatching char is consumed too
     bool ReadHexMantissa(double& value);  // the part of a "%lf" after "0x"
+    // The signed exponent after the letter `lower` (either case), when it
+    // comes next; 0 otherwise.
+    std::int64_t ReadExponent(char lower);
 
     FILE* m_file;
     int m_pending = -2;  // -2: none held
