@@ -46,27 +46,42 @@ KVX_VECTOR_LOOP void BgrToRgb32PlainLoop(const std::uint8_t* __restrict src,
 // takes the 12 bytes of four pixels and spreads them over 16, the fourth
 // byte of each pixel set. Some six times the plain loop's speed; the row
 // conversion is the largest part of putting a picture on the screen.
-__attribute__((target("avx2"))) void BgrToRgb32Avx2(const std::uint8_t* __restrict src,
-                                                    quint32* __restrict dst, std::size_t n) {
+// Converts pixels from `i` on, sixteen a turn, and returns where it stopped:
+// each load reads 16 bytes for the 12 it uses, so the turn stops while two
+// more pixels follow it in the row. `kStream` writes past the caches (`dst
+// + i` then 32-byte aligned).
+template <bool kStream>
+__attribute__((target("avx2"))) inline std::size_t ShuffleRuns(const std::uint8_t* __restrict src,
+                                                               quint32* __restrict dst,
+                                                               std::size_t i, std::size_t n) {
     const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
                                             0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     auto four = [](const std::uint8_t* p) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     };
-    std::size_t i = 0;
-    // Sixteen pixels a turn; each load reads 16 bytes for the 12 it uses, so
-    // the turn stops while two more pixels follow it in the row.
     for (; i + 18 <= n; i += 16) {
         const std::uint8_t* s = src + 3 * i;
         const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(four(s)), four(s + 12), 1);
         const __m256i b =
             _mm256_inserti128_si256(_mm256_castsi128_si256(four(s + 24)), four(s + 36), 1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_or_si256(_mm256_shuffle_epi8(a, spread), opaque));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8),
-                            _mm256_or_si256(_mm256_shuffle_epi8(b, spread), opaque));
+        const __m256i first = _mm256_or_si256(_mm256_shuffle_epi8(a, spread), opaque);
+        const __m256i second = _mm256_or_si256(_mm256_shuffle_epi8(b, spread), opaque);
+        auto* at = reinterpret_cast<__m256i*>(dst + i);
+        if constexpr (kStream) {
+            _mm256_stream_si256(at, first);
+            _mm256_stream_si256(at + 1, second);
+        } else {
+            _mm256_storeu_si256(at, first);
+            _mm256_storeu_si256(at + 1, second);
+        }
     }
+    return i;
+}
+
+__attribute__((target("avx2"))) void BgrToRgb32Avx2(const std::uint8_t* __restrict src,
+                                                    quint32* __restrict dst, std::size_t n) {
+    const std::size_t i = ShuffleRuns<false>(src, dst, 0, n);
     BgrToRgb32PlainLoop(src + 3 * i, dst + i, n - i);
 }
 
@@ -84,23 +99,7 @@ __attribute__((target("avx2"))) void BgrToRgb32Avx2Stream(const std::uint8_t* __
     // The pixels before the first 32-byte boundary the plain way.
     const std::size_t head = (32 - address % 32) % 32 / 4;
     BgrToRgb32PlainLoop(src, dst, head);
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
-                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    auto four = [](const std::uint8_t* p) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    };
-    std::size_t i = head;
-    for (; i + 18 <= n; i += 16) {
-        const std::uint8_t* s = src + 3 * i;
-        const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(four(s)), four(s + 12), 1);
-        const __m256i b =
-            _mm256_inserti128_si256(_mm256_castsi128_si256(four(s + 24)), four(s + 36), 1);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_or_si256(_mm256_shuffle_epi8(a, spread), opaque));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 8),
-                            _mm256_or_si256(_mm256_shuffle_epi8(b, spread), opaque));
-    }
+    const std::size_t i = ShuffleRuns<true>(src, dst, head, n);
     // The streamed stores are seen by other threads before what follows.
     _mm_sfence();
     BgrToRgb32PlainLoop(src + 3 * i, dst + i, n - i);
